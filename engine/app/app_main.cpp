@@ -1,0 +1,180 @@
+#include "engine/app/app_main.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/app/engine_settings.h"
+#include "engine/app/input.h"
+#include "engine/app/main_loop.h"
+#include "engine/app/screen_manager.h"
+#include "engine/app/text.h"
+#include "engine/net/net.h"
+#include "engine/platform/display.h"
+#include "engine/platform/os_environment.h"
+#include "engine/platform/window.h"
+#include "engine/platform/window_state.h"
+#include "engine/sound/sound_device.h"
+#include "engine/storage/file_table.h"
+#include "engine/storage/mem_block.h"
+
+namespace {
+
+constexpr size_t START_FAILURE_CAPACITY = 256;
+
+EngineSubsystems RealSubsystems() {
+  EngineSubsystems s{};
+  s.osStart = OsStart;
+  s.netStart = NetStart;
+  s.netStop = NetStop;
+  s.displayStart = DisplayStart;
+  s.displayStop = DisplayStop;
+  s.displayExists = DisplayExists;
+  s.displaySetMode = DisplaySwitchMode;
+  s.soundStart = SoundStart;
+  s.soundShutdown = SoundShutdown;
+  s.hitRegionsCreate = HitRegionsCreate;
+  s.hitRegionsFree = HitRegionsFree;
+  s.pumpOneMessage = PumpOneMessage;
+  s.screenFrame = ScreenFrame;
+  s.present = Present;
+  s.postClose = WindowPostClose;
+  return s;
+}
+
+EngineSubsystems g_subsystems = RealSubsystems();
+PreStartFunction g_preStartHook = nullptr;
+ExitFunction g_exitHook = nullptr;
+bool g_running = true;
+bool g_engineStarted = false;
+int g_argumentCount = 0;  // words after the program name
+char** g_arguments = nullptr;
+char g_startFailure[START_FAILURE_CAPACITY] = "";
+
+void ProcessExitHandler() {
+  if (!g_engineStarted) return;
+  EngineStop();
+  EngineRelease();
+}
+
+// Registered at program load, so an exit that bypasses the normal shutdown
+// (exit() from anywhere) still stops and releases the engine.
+const int g_exitHandlerRegistered = atexit(ProcessExitHandler);
+
+// "data/" and the other relative names resolve beside the executable, from
+// whatever folder the program was started in.
+void ChangeToExecutableFolder() {
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return;
+  path[n] = 0;
+  char* slash = strrchr(path, '/');
+  if (!slash) return;
+  *slash = 0;
+  Os().OsChangeFolder(path[0] ? path : "/");
+}
+
+bool FailStart(const char* reason) {
+  AppReportStartFailure(reason);
+  EngineStop();
+  EngineRelease();
+  return false;
+}
+
+}  // namespace
+
+EngineSubsystems& Subsystems() { return g_subsystems; }
+void SubsystemsResetForTest() { g_subsystems = RealSubsystems(); }
+
+void SetPreStartHook(PreStartFunction hook) { g_preStartHook = hook; }
+void SetExitHook(ExitFunction hook) { g_exitHook = hook; }
+
+bool IsRunning() { return g_running; }
+void SetRunning(bool running) { g_running = running; }
+bool EngineStarted() { return g_engineStarted; }
+
+void SetArguments(int argc, char** argv) {
+  g_argumentCount = argc > 0 ? argc - 1 : 0;
+  g_arguments = argv;
+}
+
+bool HasSwitch(const char* text) {
+  for (int i = 1; i <= g_argumentCount; ++i)
+    if (g_arguments[i] && TextEquals(g_arguments[i], text, false)) return true;
+  return false;
+}
+
+void AppReportStartFailure(const char* reason) {
+  if (g_startFailure[0] == 0) TextCopy(g_startFailure, sizeof g_startFailure, reason);
+}
+
+const char* AppStartFailure() { return g_startFailure; }
+
+int AppMain(int argc, char** argv) {
+  SetArguments(argc, argv);
+  WindowState& window = Window();
+  window.moduleInstance = nullptr;
+  window.showCommand = 1;  // shown normally
+  ChangeToExecutableFolder();
+  InstallCloseSignals();
+  if (!AppInit()) {
+    fprintf(stderr, "Yolkshaper could not start: %s\n", g_startFailure[0] ? g_startFailure : "unknown failure");
+    return 1;
+  }
+  MainLoop();
+  return 0;
+}
+
+bool AppInit() {
+  WindowState& window = Window();
+  TextCopy(window.className, sizeof window.className, "VantorApp");
+  TextCopy(window.title, sizeof window.title, "Vantor Application");
+  if (!g_subsystems.osStart()) {
+    AppReportStartFailure("operating-system start failed");
+    return false;
+  }
+  ClockMarkStart();
+  ConfigureGame();
+  if (g_preStartHook && !g_preStartHook()) {
+    AppReportStartFailure("the start was refused before any subsystem started");
+    return false;
+  }
+  g_engineStarted = true;
+  if (!g_subsystems.netStart()) return FailStart("network start failed");
+  if (!g_subsystems.displayStart()) return FailStart("display start failed");
+  if (Settings().soundChannels != 0) g_subsystems.soundStart();
+  int16_t regions = Settings().hitRegionCapacity;
+  if (regions > 0 && g_subsystems.hitRegionsCreate(regions)) EngineTableCreated(ENGINE_TABLE_HIT_REGIONS);
+  if (GameStartup()) return true;
+  return FailStart("the game's start-up failed");
+}
+
+void EngineStop() {
+  if (!g_engineStarted) return;
+  g_subsystems.displayStop();
+  g_subsystems.soundShutdown();
+  g_engineStarted = false;
+}
+
+void EngineRelease() {
+  if (g_exitHook) g_exitHook();
+  g_subsystems.hitRegionsFree();
+  EngineTableReleased(ENGINE_TABLE_HIT_REGIONS);
+  SetHitRegionCapacity(0);
+  g_subsystems.netStop();
+  CloseAllFiles();
+  MemReleaseAll();
+}
+
+void AppResetForTest() {
+  g_preStartHook = nullptr;
+  g_exitHook = nullptr;
+  g_running = true;
+  g_engineStarted = false;
+  g_argumentCount = 0;
+  g_arguments = nullptr;
+  g_startFailure[0] = 0;
+  (void)g_exitHandlerRegistered;
+}

@@ -1,0 +1,73 @@
+// Process entry, start order and shutdown of the engine.
+//
+// The game plugs in through two functions the engine calls by name
+// (ConfigureGame before anything starts, GameStartup after everything has
+// started) and two optional hook slots (PreStartHook, ExitHook).
+#pragma once
+
+#include <cstdint>
+
+// --- hooks the game provides ------------------------------------------------
+void ConfigureGame();
+bool GameStartup();
+
+using PreStartFunction = bool (*)();
+using ExitFunction = void (*)();
+void SetPreStartHook(PreStartFunction hook);
+void SetExitHook(ExitFunction hook);
+
+// --- the subsystems the start order brings up ---------------------------------
+// One table of entry points, filled with the real subsystems at load. Tests
+// replace entries with doubles; nothing else changes it.
+struct EngineSubsystems {
+  bool (*osStart)();
+  bool (*netStart)();
+  void (*netStop)();
+  bool (*displayStart)();
+  void (*displayStop)();
+  bool (*displayExists)();
+  void (*displaySetMode)(uint16_t width, uint16_t height, uint8_t bitsPerPixel, uint8_t windowMode);
+  bool (*soundStart)();
+  void (*soundShutdown)();
+  bool (*hitRegionsCreate)(int16_t capacity);
+  void (*hitRegionsFree)();
+  bool (*pumpOneMessage)();
+  void (*screenFrame)();  // the current screen, the fade overlay, the cursor
+  void (*present)();
+  void (*postClose)();    // posts the close request to the main window
+};
+EngineSubsystems& Subsystems();
+void SubsystemsResetForTest();  // back to the real entry points
+
+// --- process entry ------------------------------------------------------------
+// Stores the argument list, changes to the executable's folder, starts the
+// engine and runs the main loop. Returns the process exit status: 0 after a
+// normal close, 1 after a failed start (one line on standard error names
+// what failed).
+int AppMain(int argc, char** argv);
+
+// The start sequence; true when the game runs and MainLoop must be entered.
+bool AppInit();
+// Stops the display and the sound if the engine has started; repeatable.
+void EngineStop();
+// Exit hook, hit regions, network, files, memory blocks. Always runs through.
+void EngineRelease();
+
+// True if any argument after the program name equals text, ignoring the case
+// of ASCII letters.
+bool HasSwitch(const char* text);
+void SetArguments(int argc, char** argv);  // argv[0] is the program name
+
+// A start step that fails may name its reason (for example a missing data
+// file); the first reason reported is the one printed.
+void AppReportStartFailure(const char* reason);
+const char* AppStartFailure();  // "" when nothing failed
+
+// --- process-wide flags ---------------------------------------------------------
+bool IsRunning();
+void SetRunning(bool running);
+bool EngineStarted();
+
+// Restores the flags, hooks, arguments and failure reason of program load
+// (tests only).
+void AppResetForTest();

@@ -1,0 +1,90 @@
+#include "engine/app/main_loop.h"
+
+#include <csignal>
+
+#include "engine/app/app_main.h"
+#include "engine/app/engine_settings.h"
+#include "engine/app/input.h"
+#include "engine/platform/os_environment.h"
+
+namespace {
+
+constexpr uint32_t SLEEP_LIMIT_MS = 300000;  // five minutes
+
+uint32_t g_startTime = 0;
+int32_t g_drift = 0;
+volatile sig_atomic_t g_closeSignal = 0;
+
+void OnCloseSignal(int) { g_closeSignal = 1; }
+
+}  // namespace
+
+uint32_t ElapsedMs() { return Os().OsClock() - g_startTime; }
+uint32_t ElapsedSeconds() { return ElapsedMs() / 1000u; }
+void ClockMarkStart() { g_startTime = Os().OsClock(); }
+
+void SleepMs(uint32_t milliseconds) {
+  if (milliseconds < SLEEP_LIMIT_MS) Os().OsSleep(milliseconds);
+}
+
+int32_t FrameDrift() { return g_drift; }
+void FrameDriftResetForTest() { g_drift = 0; }
+
+void SetFrameRate(uint16_t framesPerSecond) {
+  int32_t frameTime;
+  if (framesPerSecond == FRAME_TIME_UNPACED || framesPerSecond == FRAME_TIME_SINGLE_FRAME)
+    frameTime = framesPerSecond;
+  else if (framesPerSecond == 0)
+    frameTime = 2000;
+  else
+    frameTime = 950 / framesPerSecond;
+  SettingsSetFrameTime(frameTime);
+}
+
+void RequestClose() { Subsystems().postClose(); }
+
+void InstallCloseSignals() {
+  struct sigaction action = {};
+  action.sa_handler = OnCloseSignal;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGINT, &action, nullptr);
+  sigaction(SIGTERM, &action, nullptr);
+}
+
+void MainLoop() {
+  EngineSubsystems& subsystems = Subsystems();
+  while (IsRunning()) {
+    if (g_closeSignal) {
+      g_closeSignal = 0;
+      RequestClose();
+      continue;
+    }
+    if (!subsystems.pumpOneMessage()) RunFrame();
+  }
+  EngineStop();
+  EngineRelease();
+}
+
+void RunFrame() {
+  if (!IsRunning()) return;
+  EngineSubsystems& subsystems = Subsystems();
+  uint32_t start = ElapsedMs();
+  subsystems.screenFrame();
+  subsystems.present();
+  const int32_t frameTime = Settings().frameTime;
+  if (frameTime == FRAME_TIME_UNPACED) return;
+  if (frameTime == FRAME_TIME_SINGLE_FRAME) {
+    RequestClose();
+    return;
+  }
+  int32_t elapsed = int32_t(ElapsedMs() - start);
+  while (frameTime - g_drift > elapsed) {
+    Os().OsSleep(1);
+    elapsed = int32_t(ElapsedMs() - start);
+  }
+  g_drift += elapsed - frameTime;
+  const int32_t half = frameTime / 2;
+  if (g_drift > half) g_drift = half;
+  if (g_drift < -half) g_drift = -half;
+  if (InputFocusState() != FOCUS_ACTIVE && 2 * frameTime < int32_t(SLEEP_LIMIT_MS)) Os().OsSleep(uint32_t(2 * frameTime));
+}

@@ -1,0 +1,39 @@
+// The main loop, frame pacing, the clock and the close request.
+//
+// Each frame runs the current screen once (update and draw together),
+// presents the back buffer and waits out the frame time in 1 ms sleeps. A
+// drift of at most half a frame carries over- and underruns into the next
+// frame. Window messages always go before frames.
+#pragma once
+
+#include <cstdint>
+
+// Runs until the running flag clears, then EngineStop and EngineRelease.
+void MainLoop();
+// Takes one waiting window message (if running), dispatches it; false when
+// the queue was empty or the engine is not running. Provided by the window.
+bool PumpOneMessage();
+// One frame and its pacing.
+void RunFrame();
+// 26214 and 30583 are taken as the frame time itself; 0 gives 2000 ms;
+// anything else 950 / fps, truncated (30 gives 31).
+void SetFrameRate(uint16_t framesPerSecond);
+// Asks the main window to close; the shutdown follows from the close.
+void RequestClose();
+
+// Milliseconds since the application start time, and that / 1000.
+uint32_t ElapsedMs();
+uint32_t ElapsedSeconds();
+// Sleeps, but only for less than 300000 ms; larger values return at once.
+void SleepMs(uint32_t milliseconds);
+
+// Sets the application start time to the current clock (start sequence).
+void ClockMarkStart();
+
+// Frame drift in milliseconds, within +-frameTime/2 after every paced frame.
+int32_t FrameDrift();
+void FrameDriftResetForTest();
+
+// SIGINT and SIGTERM request an orderly close: the handler only sets a flag,
+// which the loop turns into RequestClose before the next message.
+void InstallCloseSignals();

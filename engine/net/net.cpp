@@ -1,0 +1,4 @@
+#include "engine/net/net.h"
+
+bool NetStart() { return true; }
+void NetStop() {}

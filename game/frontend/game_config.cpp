@@ -1,0 +1,33 @@
+// The game's configuration hook and its exit hook.
+#include "engine/app/app_main.h"
+#include "engine/app/engine_settings.h"
+#include "engine/app/main_loop.h"
+#include "engine/storage/file_table.h"
+#include "game/frontend/game_config.h"
+
+namespace {
+
+bool AlwaysStart() { return true; }
+
+}  // namespace
+
+void GameExitHook() {}
+
+void ConfigureGame() {
+  SetDisplayMode(800, 600, 16, 1);
+  if (!SetUserFolder("Yolkshaper/", 1)) SetUserFolder("data/", 0);
+  GameSetLayout();
+  SetFrameRate(30);
+  HideSystemCursor();
+  SetFileBufferSize(0);
+  SetWindowNames("Yolkshaper", "Yolkshaper");
+  SetSpriteCapacity(1200);
+  SetFontCapacity(3);
+  SetHitRegionCapacity(300);
+  if (HasSwitch("--nosound") || HasSwitch("-s"))
+    SetSoundFormat(0, 8, 22050);
+  else
+    SetSoundFormat(2, 16, 22050);
+  SetExitHook(GameExitHook);
+  SetPreStartHook(AlwaysStart);
+}

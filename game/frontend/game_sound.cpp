@@ -1,0 +1,3 @@
+#include "game/frontend/game_sound.h"
+
+void PlayGameSound(int, uint32_t) {}
