@@ -2,6 +2,7 @@
 
 #include "engine/sound/sound_archive.h"
 #include "engine/sound/sound_device.h"
+#include "game/frontend/game_settings.h"
 
 namespace {
 
@@ -16,23 +17,15 @@ const char* const GAME_SOUND_NAMES[GAME_SOUND_COUNT] = {
 
 const int32_t OPTION_VOLUMES[] = {100, 90, 75, 60};
 
-int g_soundVolumeOption = SOUND_VOLUME_NORMAL;
-
 }  // namespace
 
-void SetSoundVolumeOption(int index) {
-  if (index >= SOUND_VOLUME_LOUD && index <= SOUND_VOLUME_OFF) g_soundVolumeOption = index;
-}
-
-int SoundVolumeOption() { return g_soundVolumeOption; }
-
-int32_t SoundVolumeForOption(int index) {
+int32_t SoundVolumeForOption(int32_t index) {
   if (index < SOUND_VOLUME_LOUD || index >= SOUND_VOLUME_OFF) return -1;
   return OPTION_VOLUMES[index];
 }
 
 void PlayGameSound(int slot, uint32_t playFlags) {
-  int32_t volume = SoundVolumeForOption(g_soundVolumeOption);
+  int32_t volume = SoundVolumeForOption(OptionIndex(OPTION_SOUND_VOLUME));
   if (volume < 0) return;
   SoundPlay(slot, uint8_t(playFlags), volume);
 }

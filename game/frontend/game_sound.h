@@ -36,18 +36,14 @@ constexpr int SOUND_VOLUME_LOWER = 2;
 constexpr int SOUND_VOLUME_QUIET = 3;
 constexpr int SOUND_VOLUME_OFF = 4;
 
-// Plays a slot at the volume the SoundVolume option gives: Loud 100,
-// Normal 90, Lower 75, Quiet 60, Off plays nothing. Does nothing while the
-// sound device is absent.
+// Plays a slot at the volume the player's SoundVolume option gives at this
+// moment (OptionIndex(OPTION_SOUND_VOLUME)): Loud 100, Normal 90, Lower 75,
+// Quiet 60, Off plays nothing. Does nothing while the sound device is absent.
+// The game passes the play flags 0, 4 and 16; they have no audible effect.
 void PlayGameSound(int slot, uint32_t playFlags);
 
-// The SoundVolume option index PlayGameSound uses (1 "Normal" at program
-// start). The settings code sets it whenever the option changes (loading
-// the settings, the options screen); values outside 0-4 are ignored.
-void SetSoundVolumeOption(int index);
-int SoundVolumeOption();
 // Volume 0-100 for an option index, or -1 for "Off" and unknown indices.
-int32_t SoundVolumeForOption(int index);
+int32_t SoundVolumeForOption(int32_t index);
 
 // The archive entry name of a game sound slot (1-26), or null.
 const char* GameSoundName(int slot);
