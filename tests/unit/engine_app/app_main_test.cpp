@@ -6,9 +6,14 @@
 
 #include "engine/app/engine_settings.h"
 #include "engine/app/main_loop.h"
+#include "engine/app/text.h"
 #include "engine/platform/window_state.h"
 #include "step_clock.h"
 #include "tests/support/engine_hooks.h"
+#include "tests/support/test_support.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -231,4 +236,31 @@ TEST(SettingsRecord, SettersAndTheirLimits) {
   SetDisplayMode(800, 600, 16, 4);
   EXPECT_EQ(Settings().windowMode, 1);
   SettingsResetForTest();
+}
+
+TEST_F(Start, ProcessExitStillShutsTheEngineDown) {
+  TempFolder folder;
+  // Plain storage: objects with destructors may already be gone when the
+  // handler registered at load runs.
+  static char marker[256];
+  TextCopy(marker, sizeof marker, folder.file("released").c_str());
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    Hooks().configure = [] {
+      SetExitHook([] {
+        if (FILE* f = fopen(marker, "w")) {
+          fputs(EngineStarted() ? "still started" : "released", f);
+          fclose(f);
+        }
+      });
+    };
+    if (!AppInit()) _exit(3);
+    exit(0);  // bypasses MainLoop
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(ReadText(marker), "released");  // EngineStop ran before the release
 }
