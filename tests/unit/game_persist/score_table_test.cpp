@@ -123,7 +123,9 @@ TEST_F(ScoreTable, FreshStartGivesThirtyDefaults) {
     EXPECT_EQ(score % 10, 0);
     EXPECT_GE(score, 300);
     EXPECT_LE(score, 500);
-    if (r > 0) EXPECT_LE(score, ScoreValue(uint32_t(r - 1), 0));
+    if (r > 0) {
+      EXPECT_LE(score, ScoreValue(uint32_t(r - 1), 0));
+    }
     EXPECT_EQ(e->id, 0);
     EXPECT_EQ(e->values[1], SCORE_EMPTY);
     EXPECT_EQ(ScoreValue(uint32_t(r), 1), 0);
@@ -336,7 +338,6 @@ TEST_F(ScoreTable, DamagedOrForeignFilesAreRefusedWhole) {
       {"game key of 64 characters", BuildFile({good}, std::string(64, 'K'))},
       {"marker byte", BuildFile({good}, SCORE_GAME_KEY, 2)},
       {"more records than the file holds", BuildFile({good}, SCORE_GAME_KEY, 1, 1000000)},
-      {"extra header past the end", BuildFile({good}, SCORE_GAME_KEY, 1, UINT32_MAX, Bytes(3, 0))},
       {"cut inside a record", Bytes(valid.begin(), valid.begin() + 60)},
       {"cut inside the header", Bytes(valid.begin(), valid.begin() + 12)},
   };
@@ -345,6 +346,12 @@ TEST_F(ScoreTable, DamagedOrForeignFilesAreRefusedWhole) {
   size_t lengthAt = past.size() - 24 - 4 - 4;  // before the record's extra length
   PutU32LE(&past[lengthAt], 0x7FFFFFF0u);
   cases.push_back({"attachment past the end", past});
+  // An extra header length that reaches past the payload.
+  Bytes header = valid;
+  Bytes key;
+  PutText(key, SCORE_GAME_KEY);
+  PutU32LE(&header[19 + key.size()], 0xFFFFFFF0u);
+  cases.push_back({"extra header past the end", header});
   // A text without its terminator at the end of the payload.
   Bytes open = Bytes(valid.begin(), valid.begin() + 40);
   cases.push_back({"open text", open});
