@@ -411,6 +411,7 @@ bool CreateMainWindow() {
 
 void DestroyMainWindow() {
   DisplayState& d = Display();
+  d.running = false;  // nothing can be shown without the window
   if (d.texture) SDL_DestroyTexture(static_cast<SDL_Texture*>(d.texture));
   d.texture = nullptr;
   if (d.renderer) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(d.renderer));
