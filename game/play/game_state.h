@@ -146,6 +146,10 @@ struct GameState {
   ScorePopup popups[POPUP_SLOTS];
   Sparkle sparkles[SPARKLE_SLOTS];
   HintState hint;
+
+  // Counts of the current game for tools and tests; not part of a saved game.
+  uint32_t linesScored;     // scored line numbers (a line taken whole by others is not counted)
+  uint32_t cracksInGame;    // eggs cracked by age or by the timer
 };
 
 // The one game state.
