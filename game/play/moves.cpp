@@ -141,14 +141,26 @@ bool PlacementStep(int u, int v, uint32_t nowMs) {
 namespace {
 
 int CountOn(CellMask empty, const Formation& f) {
-  // Turning a copy six times visits the same orientations as turning f and
-  // leaves f untouched, which is where six turns would bring it back.
-  Formation turned = f;
+  // Turning the egg bits and the anchor six times visits the orientations
+  // that turning f would, and leaves f where six turns would bring it back.
   int placements = 0;
+  const bool anchorInFrame = f.anchorU >= 0 && f.anchorU < FRAME_SIZE && f.anchorV >= 0 && f.anchorV < FRAME_SIZE;
+  if (!anchorInFrame) {
+    // Only a damaged record: turn a copy, whose anchor stays put.
+    Formation turned = f;
+    for (int turn = 0; turn < 6; ++turn) {
+      RotateFormation(turned);
+      if (placements < PLACEMENTS_MAX) placements += MaskCount(FitMask(empty, turned));
+    }
+    return placements < PLACEMENTS_MAX ? placements : PLACEMENTS_MAX;
+  }
+  uint16_t bits = FormationEggBits(f);
+  int anchor = FrameIndex(f.anchorU, f.anchorV);
   for (int turn = 0; turn < 6; ++turn) {
-    RotateFormation(turned);
+    bits = RotateEggBits(bits);
+    anchor = RotatedFrameIndex(anchor);
     if (placements >= PLACEMENTS_MAX) continue;
-    placements += MaskCount(FitMask(empty, turned));
+    placements += MaskCount(FitMaskOfBits(empty, bits, anchor));
   }
   return placements < PLACEMENTS_MAX ? placements : PLACEMENTS_MAX;
 }
