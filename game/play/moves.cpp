@@ -127,7 +127,7 @@ bool PlacementStep(int u, int v, uint32_t nowMs) {
   ++g.placedInGame;
   ++g.placedInLevel;
   g.refillsSincePlacement = 0;
-  if (g.placedInLevel >= g.level + 6) LevelUp(nowMs);
+  if (g.placedInLevel >= g.level + LEVEL_EXTRA_PLACEMENTS) LevelUp(nowMs);
   FindAndScoreLines();
   AgeEggs();
   ClearFormation(g.hand);
