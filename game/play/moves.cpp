@@ -329,8 +329,10 @@ void AddScorePopup(int32_t x, int32_t y, int32_t points, int kind) {
   const int32_t a = RandomRange(0, 4);
   const int32_t b = RandomRange(0, 4);
   if (kind > 0) {
-    g.pendingScore += points;
-    g.levelScore += points;
+    // Saturating: the totals never wrap.
+    const int64_t pending = int64_t(g.pendingScore) + points, level = int64_t(g.levelScore) + points;
+    g.pendingScore = int32_t(pending > INT32_MAX ? INT32_MAX : pending < INT32_MIN ? INT32_MIN : pending);
+    g.levelScore = int32_t(level > INT32_MAX ? INT32_MAX : level < INT32_MIN ? INT32_MIN : level);
   }
   for (ScorePopup& p : g.popups) {
     if (p.age >= 0) continue;
