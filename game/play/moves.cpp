@@ -1,6 +1,7 @@
 #include "game/play/moves.h"
 
 #include "game/frontend/game_sound.h"
+#include "game/play/fit_mask.h"
 #include "game/play/random.h"
 #include "game/play/supply.h"
 
@@ -137,30 +138,33 @@ bool PlacementStep(int u, int v, uint32_t nowMs) {
   return true;
 }
 
-void CountPlacements(Formation& f) {
+namespace {
+
+int CountOn(CellMask empty, const Formation& f) {
   // Turning a copy six times visits the same orientations as turning f and
   // leaves f untouched, which is where six turns would bring it back.
-  const GameState& g = Game();
   Formation turned = f;
   int placements = 0;
   for (int turn = 0; turn < 6; ++turn) {
     RotateFormation(turned);
     if (placements >= PLACEMENTS_MAX) continue;
-    const EggOffsets o = OffsetsOf(turned);
-    for (int v = 0; v < BOARD_SIZE && placements < PLACEMENTS_MAX; ++v)
-      for (int u = 0; u < BOARD_SIZE && placements < PLACEMENTS_MAX; ++u)
-        if (OffsetsFit(g, u, v, o)) ++placements;
+    placements += MaskCount(FitMask(empty, turned));
   }
-  f.placements = int8_t(placements);
+  return placements < PLACEMENTS_MAX ? placements : PLACEMENTS_MAX;
 }
+
+}  // namespace
+
+void CountPlacements(Formation& f) { f.placements = int8_t(CountOn(EmptyCellMask(), f)); }
 
 void RecountAll() {
   GameState& g = Game();
   int total = 0, count = 0;
+  const CellMask empty = EmptyCellMask();
   Formation* records[4] = {&g.hand, &g.nest[0], &g.nest[1], &g.nest[2]};
   for (Formation* f : records) {
     if (!f->present) continue;
-    CountPlacements(*f);
+    f->placements = int8_t(CountOn(empty, *f));
     total += f->placements;
     ++count;
   }
@@ -238,6 +242,7 @@ void FindAndScoreLines() {
       }
     }
     if (eggs == 0) continue;
+    ++g.linesScored;
     g.lineCredit = int16_t(g.lineCredit + lines);
     int16_t points;
     if (g.gameKind == GAME_RELAXED)
@@ -287,6 +292,7 @@ void AgeEggs() {
 
 void CrackEgg(int u, int v) {
   GameState& g = Game();
+  ++g.cracksInGame;
   ++g.crackCounter;
   if (g.crackCounter >= 6 || g.crackCounter < 0) g.crackCounter = 0;
   PlayCell& cell = CellAt(u, v);

@@ -110,6 +110,8 @@ void StartGame(bool continueSaved, uint32_t nowMs) {
     g.placedInLevel = 0;
     g.placedInGame = 0;
     g.lineCredit = 0;
+    g.linesScored = 0;
+    g.cracksInGame = 0;
     if (g.gameKind == GAME_EASY) {
       g.hint.on = 1;
       for (uint8_t& seen : g.hint.directionSeen) seen = 0;
