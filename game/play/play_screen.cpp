@@ -7,6 +7,7 @@
 #include "engine/graphics/font.h"
 #include "engine/graphics/sprite.h"
 #include "game/frontend/game_sound.h"
+#include "game/frontend/widgets.h"
 #include "game/play/moves.h"
 #include "game/play/play_draw.h"
 #include "game/play/save_game.h"
@@ -104,6 +105,7 @@ void HandleMouseEvent(const InputEvent& e, uint32_t nowMs) {
 
 void DrawGameOver(uint32_t nowMs) {
   const GameState& g = Game();
+  DrawPanel(GAME_OVER_COLUMNS, GAME_OVER_ROWS, Colours().black, GAME_OVER_OFFSET, GAME_OVER_CENTRE_X);
   DrawTextWrapped(GAME_OVER_TEXT_X, GAME_OVER_TEXT_Y, GAME_OVER_TEXT_WIDTH, g.gameOverText,
                   TEXT_CENTRE | TEXT_SHADOW, Colours().white, DRAW_ALPHA_DEFAULT);
   if (!GameOverShown(nowMs)) return;
