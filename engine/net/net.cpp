@@ -32,6 +32,12 @@ void FreeSlot(int slot) {
   g_net.slots[slot] = 0;
 }
 
+int FreeSlotIndex() {
+  for (int i = 0; i < NET_MAX_CONNECTIONS; ++i)
+    if (g_net.slots[i] == 0) return i;
+  return -1;
+}
+
 // errno values after which the peer is known to be gone.
 bool IsLostError(int error) {
   switch (error) {
@@ -83,9 +89,7 @@ bool NetStarted() { return g_net.started; }
 
 NetHandle NetConnect(const char* host, uint16_t port) {
   if (!g_net.started || host == nullptr) return 0;
-  int slot = -1;
-  for (int i = 0; i < NET_MAX_CONNECTIONS && slot < 0; ++i)
-    if (g_net.slots[i] == 0) slot = i;
+  const int slot = FreeSlotIndex();
   if (slot < 0) return 0;
 
   char service[8];
@@ -117,6 +121,14 @@ NetHandle NetConnect(const char* host, uint16_t port) {
   if (fd < 0) return 0;
   g_net.slots[slot] = fd;
   return fd;
+}
+
+NetHandle NetAdopt(int descriptor) {
+  if (!g_net.started || descriptor <= 0 || FindSlot(descriptor) >= 0) return 0;
+  const int slot = FreeSlotIndex();
+  if (slot < 0) return 0;
+  g_net.slots[slot] = descriptor;
+  return descriptor;
 }
 
 bool NetIsConnected(NetHandle handle) {

@@ -33,6 +33,10 @@ bool NetStarted();
 // refused. 0 when the network is not started, the table is full, the name
 // does not resolve or no address accepts the connection.
 NetHandle NetConnect(const char* host, uint16_t port);
+// Puts a socket connected by other means (one end of a socket pair, a test
+// peer) into the table; the table then owns it. 0 when the network is not
+// started, the table is full, descriptor is not above 0 or already held.
+NetHandle NetAdopt(int descriptor);
 // Peeks without waiting. False (and the connection closed and its slot
 // freed) when the socket reports the connection reset, aborted, timed out or
 // shut down; true otherwise, also while nothing has arrived yet.

@@ -152,6 +152,12 @@ int main(int argc, char** argv) {
   server.set_read_timeout(5, 0);
   server.set_write_timeout(5, 0);
   server.set_keep_alive_max_count(10);
+  // httplib's default also sets SO_REUSEPORT, which would let a second
+  // server share the port silently; address reuse alone allows restarts.
+  server.set_socket_options([](int sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
   auto serve = [&](const httplib::Request& request, httplib::Response& response) {
     ScoreReply reply;
     {
@@ -168,7 +174,7 @@ int main(int argc, char** argv) {
   // Requests httplib itself refuses (malformed, too long, other methods)
   // still carry the refusal marker.
   server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-    if (response.body.empty()) response.set_content("[BAD] malformed request\n", "text/plain; charset=us-ascii");
+    if (response.body.empty()) response.set_content("[BAD] request not served\n", "text/plain; charset=us-ascii");
   });
 
   int port = options.port;

@@ -261,3 +261,19 @@ TEST_F(NetTest, ConnectionTestDoesNotBlockOnABlockingSocket) {
   NetClose(handle);
   EXPECT_EQ(NetOpenCount(), 0);
 }
+
+TEST_F(NetTest, AdoptedSocketPairReadsLikeAConnection) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  peers_.push_back(pair[1]);
+  NetHandle handle = NetAdopt(pair[0]);
+  ASSERT_EQ(handle, pair[0]);
+  EXPECT_EQ(NetAdopt(pair[0]), 0);  // already held
+  EXPECT_EQ(NetAdopt(0), 0);
+  SendAll(pair[1], "[OK]\r\n");
+  char line[8];
+  EXPECT_EQ(NetReceiveLine(handle, line, 7), 4);
+  EXPECT_STREQ(line, "[OK]");
+  NetStop();
+  EXPECT_EQ(NetAdopt(pair[1]), 0);  // not started
+}
