@@ -7,6 +7,7 @@
 #include "engine/graphics/sprite.h"
 #include "engine/storage/settings_store.h"
 #include "game/scores/score_check.h"
+#include "game/scores/score_table.h"
 
 namespace {
 
@@ -191,5 +192,21 @@ int32_t SubmitScoreEntry(const ScoreSubmission& entry, const char* gameName) {
   NetSendText(connection, "\r\n");
   const int32_t status = AwaitScoreReply(connection);
   NetClose(connection);
+  return status;
+}
+
+int32_t SubmitScore(uint32_t rank, const char* gameName) {
+  const ScoreEntry* stored = ScoreEntryAt(rank);
+  if (stored == nullptr) return SHARE_NOT_SENT;
+  if (stored->id == SCORE_EMPTY || stored->shareStatus != SHARE_NOT_SENT) return stored->shareStatus;
+  ScoreSubmission entry;
+  static_assert(SCORE_TEXTS == 5 && SCORE_VALUES == 5);
+  for (int i = 0; i < 5; ++i) {
+    entry.texts[i] = stored->texts[i];
+    entry.values[i] = stored->values[i];
+  }
+  entry.id = stored->id;
+  const int32_t status = SubmitScoreEntry(entry, gameName);
+  SetScoreShareStatus(rank, status);
   return status;
 }

@@ -13,6 +13,7 @@
 #include "engine/storage/settings_store.h"
 #include "game/scores/score_check.h"
 #include "game/scores/score_submit.h"
+#include "game/scores/score_table.h"
 #include "tests/support/test_support.h"
 #include "tests/unit/game_submit/loopback.h"
 
@@ -167,4 +168,30 @@ TEST_F(ScoredClientTest, TamperedRequestsAreRefused) {
     EXPECT_EQ(AwaitScoreReply(handle), c.status);
     NetClose(handle);
   }
+}
+
+TEST_F(ScoredClientTest, TableEntriesAreSharedOncePerRun) {
+  ScoreServer server(folder_.file("scores.db"));
+  if (!server.running()) GTEST_SKIP() << "yolkshaper-scored is not built";
+  SettingSet(SCORE_SERVER_SETTING, server.host().c_str());
+  SetScoreListLength(SCORE_LIST_GAME);
+  ScoresClear();
+  ScoreBegin();
+  ScoreSetTexts("Dot", "Easy", "111", "", "");
+  ScoreSetValues(8800, 5, 0, 9, SCORE_EMPTY);
+  ScoreInsert();
+  ASSERT_STREQ(ScoreText(0, 0), "Dot");
+
+  EXPECT_EQ(SubmitScore(0, "Yolkshaper"), SHARE_ACCEPTED);
+  EXPECT_EQ(ScoreShareStatus(0), SHARE_ACCEPTED);
+  // Not sent again in this run: a second request would have been answered "[BAD_GOT]".
+  EXPECT_EQ(SubmitScore(0, "Yolkshaper"), SHARE_ACCEPTED);
+  // Empty entries and ranks outside the table send nothing.
+  EXPECT_EQ(SubmitScore(1, "Yolkshaper"), SHARE_NOT_SENT);
+  EXPECT_EQ(SubmitScore(SCORE_LIST_GAME, "Yolkshaper"), SHARE_NOT_SENT);
+  EXPECT_EQ(ScoreShareStatus(1), SHARE_NOT_SENT);
+
+  std::string page = Fetch(server.port(), "GET / HTTP/1.0\r\n\r\n");
+  EXPECT_NE(page.find("<td>Dot</td><td class=\"n\">8800</td><td class=\"n\">5</td>"), std::string::npos);
+  ScoresClear();
 }
