@@ -143,8 +143,10 @@ void DrawTableFrame() {
   DrawText(160, 60, "Name", 0, white, DRAW_ALPHA_DEFAULT);
   DrawText(480, 60, "Level", 0, white, DRAW_ALPHA_DEFAULT);
   DrawText(580, 60, "Score", 0, white, DRAW_ALPHA_DEFAULT);
-  for (int16_t y : {int16_t(89), int16_t(90)}) DrawLine(130, y, 660, y, gold, DRAW_MODE_SOLID);
-  for (int16_t x : {157, 158, 477, 478, 577, 578}) DrawLine(x, 62, x, 512, gold, DRAW_MODE_SOLID);
+  static const int16_t rules[] = {89, 90};
+  static const int16_t columns[] = {157, 158, 477, 478, 577, 578};
+  for (int16_t y : rules) DrawLine(130, y, 660, y, gold, DRAW_MODE_SOLID);
+  for (int16_t x : columns) DrawLine(x, 62, x, 512, gold, DRAW_MODE_SOLID);
 }
 
 const char* ShareMessageText(int code) {
