@@ -61,7 +61,7 @@ bool AskForName() {
   PopMouseEvent(&mouse);
   char* name = LastNameBuffer();
   if (TextLength(name) > size_t(PLAYER_NAME_MAX)) name[PLAYER_NAME_MAX] = 0;
-  if (EditTextLine(name, PLAYER_NAME_MAX)) {
+  if (!EditTextLine(name, PLAYER_NAME_MAX)) {  // Return was typed
     const GameState& game = Game();
     ScoreEnterPlayer(name, game.gameKind, game.score, game.level, game.ticks);
     g_newHighScore = false;
