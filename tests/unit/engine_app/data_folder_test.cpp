@@ -85,9 +85,15 @@ TEST(DataFolder, TheFolderHoldingDataBecomesCurrent) {
     ASSERT_EQ(mkdir(root.file("bin").c_str(), 0755), 0);
     ASSERT_EQ(mkdir(root.file("share").c_str(), 0755), 0);
     ASSERT_EQ(mkdir(root.file("share/yolkshaper").c_str(), 0755), 0);
-    if (c.dataBeside) ASSERT_EQ(mkdir(root.file("bin/data").c_str(), 0755), 0);
-    if (c.dataInstalled) ASSERT_EQ(mkdir(root.file("share/yolkshaper/data").c_str(), 0755), 0);
-    if (c.installedIsFile) ASSERT_TRUE(WriteText(root.file("share/yolkshaper/data"), "not a folder"));
+    if (c.dataBeside) {
+      ASSERT_EQ(mkdir(root.file("bin/data").c_str(), 0755), 0);
+    }
+    if (c.dataInstalled) {
+      ASSERT_EQ(mkdir(root.file("share/yolkshaper/data").c_str(), 0755), 0);
+    }
+    if (c.installedIsFile) {
+      ASSERT_TRUE(WriteText(root.file("share/yolkshaper/data"), "not a folder"));
+    }
     const std::string folder = FolderAfterStart(root.file("bin"));
     ASSERT_EQ(chdir(here.c_str()), 0);
     EXPECT_EQ(folder, RealPath(root.file(c.expected)));
