@@ -131,19 +131,19 @@ bool LoadVxp(uint32_t id, const uint8_t* file, uint32_t size, uint8_t flags) {
     return made;
   }
 
-  // Any other depth is stored as it is (unpacked first when compressed).
+  // Any other depth is stored as it is (unpacked first when compressed); a
+  // plain payload must hold the whole picture.
   if (payloadSize > available) return false;
+  if (compression == 0 && payloadSize != expected) return false;
   uint8_t* unpacked = nullptr;
   const uint8_t* pixels = payload;
-  uint32_t pixelBytes = payloadSize;
   if (compression != 0) {
     unpacked = InflatePayload(payload, payloadSize, expected);
     if (!unpacked) return false;
     pixels = unpacked;
-    pixelBytes = expected;
   }
   const bool made = SpriteCreate(id, uint16_t(width), uint16_t(height), bits);
-  if (made) std::memcpy(SpriteAt(id)->pixels, pixels, pixelBytes);
+  if (made) std::memcpy(SpriteAt(id)->pixels, pixels, expected);
   MemFree(unpacked);
   return made;
 }

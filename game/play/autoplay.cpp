@@ -104,6 +104,7 @@ struct BoardView {
   CellMask empty;
   int rowFilled[27];           // cells of each row that fill it now
   int emptyNeighbours[BOARD_CELLS];
+  int contact[BOARD_CELLS];    // neighbours off the play area or taken
 };
 
 bool FillsRow(const PlayCell& cell) { return cell.state >= CELL_EGG && cell.crack == 0; }
@@ -121,6 +122,7 @@ BoardView ViewBoard(const GameState& g) {
     for (int n : t.neighbour[c])
       if (n >= 0 && g.cells[n].state == CELL_EMPTY) ++open;
     b.emptyNeighbours[c] = open;
+    b.contact[c] = 6 - open;
   }
   return b;
 }
@@ -140,23 +142,23 @@ int Value(const BoardView& b, const int* cells, int count) {
       rowHits[r] = 0;  // each row once
     }
   }
-  bool covered[BOARD_CELLS] = {};
-  for (int i = 0; i < count; ++i) covered[cells[i]] = true;
-  int contact = 0, walled = 0;
+  // Contact: the covered cells' neighbours off the play area or taken (their
+  // covered neighbours were empty, so they are not among them).
+  int contact = 0;
+  for (int i = 0; i < count; ++i) contact += b.contact[cells[i]];
+  // Walled: an empty neighbour whose empty neighbours all get covered. It
+  // has at least one covered neighbour, so only cells with at most count
+  // empty neighbours can be walled in.
+  int walled = 0;
   for (int i = 0; i < count; ++i) {
     for (int n : t.neighbour[cells[i]]) {
-      if (n < 0) {
-        ++contact;
-        continue;
-      }
-      if (covered[n]) continue;
-      if (b.g->cells[n].state != CELL_EMPTY) {
-        ++contact;
-        continue;
-      }
+      if (n < 0 || b.g->cells[n].state != CELL_EMPTY || b.emptyNeighbours[n] > count) continue;
+      bool covered = false;
+      for (int j = 0; j < count && !covered; ++j) covered = cells[j] == n;
+      if (covered) continue;
       int coveredNext = 0;
       for (int m : t.neighbour[n])
-        if (m >= 0 && covered[m]) ++coveredNext;
+        for (int j = 0; j < count; ++j) coveredNext += m == cells[j];
       if (b.emptyNeighbours[n] == coveredNext) ++walled;
     }
   }

@@ -13,6 +13,20 @@ CellMask BuildGridMask() {
 
 const CellMask GRID = BuildGridMask();
 
+struct RotationTable {
+  uint16_t bits[1 << FRAME_CELLS];
+};
+
+RotationTable BuildRotationTable() {
+  RotationTable t = {};
+  for (int bits = 0; bits < (1 << FRAME_CELLS); ++bits)
+    for (int k = 0; k < FRAME_CELLS; ++k)
+      if (bits & (1 << k)) t.bits[bits] |= uint16_t(1 << RotatedFrameIndex(k));
+  return t;
+}
+
+const RotationTable ROTATION = BuildRotationTable();
+
 }  // namespace
 
 CellMask GridMask() { return GRID; }
@@ -38,6 +52,29 @@ CellMask FitMask(CellMask empty, const Formation& f) {
   }
   return fits;
 }
+
+CellMask FitMaskOfBits(CellMask empty, uint16_t eggBits, int anchorIndex) {
+  CellMask fits = GRID;
+  const int au = anchorIndex / FRAME_SIZE, av = anchorIndex % FRAME_SIZE;
+  for (int k = 0; k < FRAME_CELLS; ++k) {
+    if ((eggBits & (1 << k)) == 0) continue;
+    const int du = k / FRAME_SIZE - au, dv = k % FRAME_SIZE - av;
+    const int shift = MASK_WIDTH * du + dv;
+    // Bit p of the shifted mask tells whether p + shift is empty.
+    if (shift >= 128 || shift <= -128) return 0;
+    fits &= shift >= 0 ? empty >> shift : empty << -shift;
+  }
+  return fits;
+}
+
+uint16_t FormationEggBits(const Formation& f) {
+  uint16_t bits = 0;
+  for (int k = 0; k < FRAME_CELLS; ++k)
+    if (f.colour[k] > 0) bits |= uint16_t(1 << k);
+  return bits;
+}
+
+uint16_t RotateEggBits(uint16_t eggBits) { return ROTATION.bits[eggBits & ((1 << FRAME_CELLS) - 1)]; }
 
 int MaskCount(CellMask m) {
   return __builtin_popcountll(uint64_t(m)) + __builtin_popcountll(uint64_t(m >> 64));

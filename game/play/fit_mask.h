@@ -26,5 +26,11 @@ CellMask EmptyCellMask();
 // Anchor positions (within the grid) at which f fits on a board whose empty
 // cells are empty; every grid position when f has no egg.
 CellMask FitMask(CellMask empty, const Formation& f);
+// The same from a formation's egg bits (bit k set when frame index k holds
+// an egg) and its anchor frame index.
+CellMask FitMaskOfBits(CellMask empty, uint16_t eggBits, int anchorIndex);
+// Egg bits of f, and both after one turn.
+uint16_t FormationEggBits(const Formation& f);
+uint16_t RotateEggBits(uint16_t eggBits);
 // Number of positions in a mask.
 int MaskCount(CellMask m);

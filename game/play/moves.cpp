@@ -127,7 +127,7 @@ bool PlacementStep(int u, int v, uint32_t nowMs) {
   ++g.placedInGame;
   ++g.placedInLevel;
   g.refillsSincePlacement = 0;
-  if (g.placedInLevel >= g.level + 6) LevelUp(nowMs);
+  if (g.placedInLevel >= g.level + LEVEL_EXTRA_PLACEMENTS) LevelUp(nowMs);
   FindAndScoreLines();
   AgeEggs();
   ClearFormation(g.hand);
@@ -141,14 +141,26 @@ bool PlacementStep(int u, int v, uint32_t nowMs) {
 namespace {
 
 int CountOn(CellMask empty, const Formation& f) {
-  // Turning a copy six times visits the same orientations as turning f and
-  // leaves f untouched, which is where six turns would bring it back.
-  Formation turned = f;
+  // Turning the egg bits and the anchor six times visits the orientations
+  // that turning f would, and leaves f where six turns would bring it back.
   int placements = 0;
+  const bool anchorInFrame = f.anchorU >= 0 && f.anchorU < FRAME_SIZE && f.anchorV >= 0 && f.anchorV < FRAME_SIZE;
+  if (!anchorInFrame) {
+    // Only a damaged record: turn a copy, whose anchor stays put.
+    Formation turned = f;
+    for (int turn = 0; turn < 6; ++turn) {
+      RotateFormation(turned);
+      if (placements < PLACEMENTS_MAX) placements += MaskCount(FitMask(empty, turned));
+    }
+    return placements < PLACEMENTS_MAX ? placements : PLACEMENTS_MAX;
+  }
+  uint16_t bits = FormationEggBits(f);
+  int anchor = FrameIndex(f.anchorU, f.anchorV);
   for (int turn = 0; turn < 6; ++turn) {
-    RotateFormation(turned);
+    bits = RotateEggBits(bits);
+    anchor = RotatedFrameIndex(anchor);
     if (placements >= PLACEMENTS_MAX) continue;
-    placements += MaskCount(FitMask(empty, turned));
+    placements += MaskCount(FitMaskOfBits(empty, bits, anchor));
   }
   return placements < PLACEMENTS_MAX ? placements : PLACEMENTS_MAX;
 }
@@ -317,8 +329,10 @@ void AddScorePopup(int32_t x, int32_t y, int32_t points, int kind) {
   const int32_t a = RandomRange(0, 4);
   const int32_t b = RandomRange(0, 4);
   if (kind > 0) {
-    g.pendingScore += points;
-    g.levelScore += points;
+    // Saturating: the totals never wrap.
+    const int64_t pending = int64_t(g.pendingScore) + points, level = int64_t(g.levelScore) + points;
+    g.pendingScore = int32_t(pending > INT32_MAX ? INT32_MAX : pending < INT32_MIN ? INT32_MIN : pending);
+    g.levelScore = int32_t(level > INT32_MAX ? INT32_MAX : level < INT32_MIN ? INT32_MIN : level);
   }
   for (ScorePopup& p : g.popups) {
     if (p.age >= 0) continue;

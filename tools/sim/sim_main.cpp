@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
   int kindFirst = 0, kindLast = 3;
   SimBot bot = SIM_BOT_GREEDY;
 
-  for (int i = 1; i < argc; ++i) {
+  for (int i = 1; i < argc; i += 2) {  // every option takes one value
     const char* arg = argv[i];
     const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
     if (std::strcmp(arg, "--random") == 0) {
@@ -107,7 +107,6 @@ int main(int argc, char** argv) {
       Usage();
       return 2;
     }
-    ++i;  // every option here takes one value
   }
 
   uint64_t failedGames = 0;

@@ -239,6 +239,8 @@ TEST_F(ImageFileTest, DamagedVxpIsRefusedAndLeavesTheSprite) {
       {"compression without bit 0", MakeVxp(4, 3, 24, 2, packed)},
       {"plain rows cut", MakeVxp(4, 3, 24, 0, Bytes(rgb.begin(), rgb.end() - 1), 0)},
       {"16-bit payload above its size", MakeVxp(2, 2, 16, 0, Bytes(9, 1))},
+      {"16-bit plain payload short of the picture", MakeVxp(2, 2, 16, 0, Bytes(7, 1))},
+      {"32-bit plain payload empty", MakeVxp(20000, 20000, 32, 0, Bytes())},
       {"16-bit stream inflates short", MakeVxp(8, 8, 16, 1, Compress(Bytes(100, 1)))},
       {"compressed payload larger than the pixels", MakeVxp(2, 1, 24, 1, Compress(Bytes{1, 2, 3, 4, 5, 6}))},
       {"depth without bytes", MakeVxp(2, 2, 4, 0, Bytes(4, 1))},

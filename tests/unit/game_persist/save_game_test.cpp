@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/screen_manager.h"
 #include "engine/storage/file_table.h"
 #include "engine/storage/sealed_file.h"
 #include "engine/storage/settings_store.h"
+#include "game/frontend/game_config.h"
 #include "game/frontend/game_settings.h"
 #include "game/play/game_state.h"
 #include "game/play/moves.h"
@@ -430,4 +432,21 @@ TEST_F(SaveGame, SaveSurvivesACrashAfterSaving) {
   LoadSettings();
   EXPECT_TRUE(HasValidSave());
   EXPECT_TRUE(LoadSavedGame());
+}
+
+// The program's end saves the game only from the play screen, and always the
+// settings, which then pair with the saved game.
+TEST_F(SaveGame, ExitHook) {
+  PlayMoves(2, now);
+  ScreenManagerResetForTest();
+  SetCurrentScreen(SCREEN_MAIN_MENU);
+  GameExitHook();
+  EXPECT_TRUE(FileExists("config.xml", FILE_USER));
+  EXPECT_FALSE(HasValidSave());
+  SetCurrentScreen(SCREEN_PLAY);
+  GameExitHook();
+  SettingsClear();
+  LoadSettings();
+  EXPECT_TRUE(HasValidSave());
+  ScreenManagerResetForTest();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstring>
 
 #include "game/play/moves.h"
@@ -182,4 +183,31 @@ TEST_F(FrameTest, PressingTheBoardPlacesTheHand) {
   EXPECT_GE(CellAt(0, 0).state, CELL_EGG);
   EXPECT_EQ(Game().hand.present, 0);
   EXPECT_EQ(Game().placedInGame, 1);
+}
+
+// A game state of arbitrary bytes (what a damaged image could restore)
+// still runs frames and actions without reading outside its tables.
+TEST(DamagedState, RulesStayInsideTheirTables) {
+  RandomSeed(77);
+  for (int round = 0; round < 300; ++round) {
+    GameStateResetToLoad();
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(&Game());
+    for (size_t i = 0; i < offsetof(GameState, popups); ++i) bytes[i] = uint8_t(RandomRange(0, 255));
+    Game().gameOver = 0;
+    uint32_t now = uint32_t(RandomRange(0, 1 << 30));
+    for (int frame = 0; frame < 20; ++frame) {
+      now += 31;
+      AdvanceRemovals();
+      NestFrameRules(now, true, false);
+      CheckOutOfSpace(now);
+      PlayClockStep(now, true, false);
+      PressNest(RandomRange(-1, 3));
+      TurnHand(RandomRange(0, 6));
+      PressBoard(RandomRange(0, 799), RandomRange(0, 599), now);
+      FindAndScoreLines();
+      AgeEggs();
+    }
+    SUCCEED();
+  }
+  GameStateResetToLoad();
 }
