@@ -264,14 +264,16 @@ int32_t PlacementValue(const Formation& f, int u0, int v0) {
   return value;
 }
 
-bool BestDrop(int& turns, int& u, int& v) {
+// The placement the player makes: the best by PlacementValue, or with quick
+// the first fitting cell in scan order (which fills the board fast).
+bool ChooseDrop(bool quick, int& turns, int& u, int& v) {
   Formation f = Game().hand;
   int32_t best = -1;
   for (int r = 0; r < 6; ++r) {
     for (int cv = 0; cv < BOARD_SIZE; ++cv)
       for (int cu = 0; cu < BOARD_SIZE; ++cu) {
         if (!InPlayArea(cu, cv) || !FormationFits(cu, cv, f)) continue;
-        const int32_t value = PlacementValue(f, cu, cv);
+        const int32_t value = quick ? 0 : PlacementValue(f, cu, cv);
         if (value > best) {
           best = value;
           turns = r;
@@ -301,10 +303,10 @@ bool Pick(DriveCall& call) {
   return Game().hand.present || Fail(call, "the formation was not picked up");
 }
 
-bool Drop(DriveCall& call) {
+bool Drop(DriveCall& call, bool quick = false) {
   if (!Game().hand.present) return Fail(call, "no formation in hand");
   int turns = 0, u = 0, v = 0;
-  if (!BestDrop(turns, u, v)) return Fail(call, "the formation in hand fits nowhere");
+  if (!ChooseDrop(quick, turns, u, v)) return Fail(call, "the formation in hand fits nowhere");
   for (int i = 0; i < turns; ++i) {
     WindowSendButton(MOUSE_RIGHT, true);
     Frames(1);
@@ -357,7 +359,7 @@ bool RunToEnd(DriveCall& call) {
     if ((ElapsedMs() - start) / FRAME_TIME_MS > uint32_t(limit))
       return Fail(call, "the game still runs after %s frames", call.args[0]);
     if (MovableNest() >= 0 && CurrentScreenId() == SCREEN_PLAY) {
-      if (!Pick(call) || !Drop(call)) return false;
+      if (!Pick(call) || !Drop(call, true)) return false;
     } else if (!Frames(1)) {
       return Fail(call, "the program closed");
     }
@@ -367,15 +369,18 @@ bool RunToEnd(DriveCall& call) {
 
 bool CheckCell(DriveCall& call) {
   int32_t u, v;
-  if (DriveParseInt(call.args[0], 0, BOARD_SIZE - 1, &u) && DriveParseInt(call.args[1], 0, BOARD_SIZE - 1, &v) &&
+  if (call.argCount == 0) return true;
+  if (call.argCount == 2 && DriveParseInt(call.args[0], 0, BOARD_SIZE - 1, &u) && DriveParseInt(call.args[1], 0, BOARD_SIZE - 1, &v) &&
       InPlayArea(u, v))
     return true;
   return Fail(call, "(%s, %s) is not a cell of the play area", call.args[0], call.args[1]);
 }
-bool RunFillExcept(DriveCall& call) {
-  int32_t keepU = 0, keepV = 0;
-  DriveParseInt(call.args[0], 0, BOARD_SIZE - 1, &keepU);
-  DriveParseInt(call.args[1], 0, BOARD_SIZE - 1, &keepV);
+bool RunFill(DriveCall& call) {
+  int32_t keepU = -1, keepV = -1;
+  if (call.argCount == 2) {
+    DriveParseInt(call.args[0], 0, BOARD_SIZE - 1, &keepU);
+    DriveParseInt(call.args[1], 0, BOARD_SIZE - 1, &keepV);
+  }
   for (int u = 0; u < BOARD_SIZE; ++u)
     for (int v = 0; v < BOARD_SIZE; ++v) {
       PlayCell& c = CellAt(u, v);
@@ -401,7 +406,7 @@ const DriveCommand COMMANDS[] = {
     {"play move", 0, 0, "play move", nullptr, RunMoveOnce},
     {"play moves", 1, 1, "play moves N", CheckCount, RunMoves},
     {"play to-end", 1, 1, "play to-end FRAMES", CheckCount, RunToEnd},
-    {"setup fill-except", 2, 2, "setup fill-except U V", CheckCell, RunFillExcept},
+    {"setup fill", 0, 2, "setup fill [U V]", CheckCell, RunFill},
 };
 
 }  // namespace

@@ -21,10 +21,11 @@
 //                             it on the cell the player would choose
 //   play move                 pick and drop
 //   play moves N              N moves
-//   play to-end FRAMES        moves until the game is over; fails when it
-//                             still runs after FRAMES frames
-//   setup fill-except U V     fills every empty cell but (U, V) with a
-//                             cracked egg and recounts (a board nearly full)
+//   play to-end FRAMES        moves (each on the first cell that fits, so the
+//                             board fills fast) until the game is over; fails
+//                             when it still runs after FRAMES frames
+//   setup fill [U V]          fills every empty cell (but (U, V)) with a
+//                             cracked egg and recounts: a board (nearly) full
 #pragma once
 
 // Adds the commands to the driver. False when the driver's table is full.
