@@ -216,6 +216,7 @@ bool RunExpectHandTurned(DriveCall& call) {
   if (!g_kept.held || !g_kept.hand.present) return Fail(call, "no formation in hand was remembered");
   Formation want = g_kept.hand;
   for (int i = 0; i < n; ++i) RotateFormation(want);
+  LayoutFormation(want, true);
   const Formation& have = Game().hand;
   bool same = have.present && have.anchorU == want.anchorU && have.anchorV == want.anchorV;
   for (int k = 0; k < FRAME_CELLS && same; ++k)
@@ -332,7 +333,37 @@ bool Drop(DriveCall& call, bool quick = false) {
     WindowSendButton(MOUSE_LEFT, false);
     Frames(1);
   }
+  Frames(1);  // a frame drawn after the placement
   return Game().placedInGame == placed + 1 || Fail(call, "the formation was not placed");
+}
+
+// Points at the cell the player would choose, without turning or dropping,
+// so the ghost eggs show where the formation would land.
+bool RunHover(DriveCall& call) {
+  if (!Game().hand.present) return Fail(call, "no formation in hand");
+  int turns = 0, u = 0, v = 0;
+  if (!ChooseDrop(true, turns, u, v) || turns != 0) return Fail(call, "the formation fits nowhere as it lies");
+  const ScreenPoint o = CellOrigin(u, v);
+  WindowSendPointer(int16_t(o.x + 30), int16_t(o.y + 35));
+  Frames(2);
+  return true;
+}
+
+// A click on the empty next nest, which fills it at once.
+bool RunHurry(DriveCall& call) {
+  const GameState& g = Game();
+  const int n = g.nextNest;
+  if (n < 0 || n >= NEST_COUNT || g.nest[n].present) return Fail(call, "no empty nest is the next one");
+  if (MouseButtonDown(MOUSE_LEFT)) {
+    WindowSendButton(MOUSE_LEFT, false);
+    Frames(1);
+  }
+  WindowSendPointer(int16_t(NestPoint[n].x), int16_t(NestPoint[n].y));
+  WindowSendButton(MOUSE_LEFT, true);
+  Frames(1);
+  WindowSendButton(MOUSE_LEFT, false);
+  Frames(1);
+  return g.nest[n].present || Fail(call, "the next nest was not filled");
 }
 
 bool RunPick(DriveCall& call) { return Pick(call); }
@@ -403,6 +434,8 @@ const DriveCommand COMMANDS[] = {
     {"expect hand", 2, 2, "expect hand turned N", CheckTurns, RunExpectHandTurned},
     {"play pick", 0, 0, "play pick", nullptr, RunPick},
     {"play drop", 0, 0, "play drop", nullptr, RunDrop},
+    {"play hurry", 0, 0, "play hurry", nullptr, RunHurry},
+    {"play hover", 0, 0, "play hover", nullptr, RunHover},
     {"play move", 0, 0, "play move", nullptr, RunMoveOnce},
     {"play moves", 1, 1, "play moves N", CheckCount, RunMoves},
     {"play to-end", 1, 1, "play to-end FRAMES", CheckCount, RunToEnd},

@@ -19,6 +19,9 @@
 //                             button down
 //   play drop                 turns the hand with the right button and drops
 //                             it on the cell the player would choose
+//   play hover                points at the first cell where the hand fits as
+//                             it lies (its ghost eggs show there)
+//   play hurry                clicks the empty next nest (it fills at once)
 //   play move                 pick and drop
 //   play moves N              N moves
 //   play to-end FRAMES        moves (each on the first cell that fits, so the

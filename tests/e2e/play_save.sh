@@ -24,7 +24,7 @@ run save <<'SCRIPT'
 frames 30
 click 400 175
 frames 25
-click 220 304
+click 220 335
 frames 25
 expect screen play
 click 780 580
@@ -36,7 +36,7 @@ key Escape
 frames 10
 expect screen game-menu
 board save saved.txt
-click 535 180
+click 535 211
 frames 5
 expect screen play
 expect game-over Exit Game|(Game Saved)
@@ -50,7 +50,7 @@ frames 30
 click 400 175
 frames 25
 expect screen game-choice
-click 400 174
+click 400 205
 frames 25
 expect screen play
 expect game over 0
@@ -69,13 +69,13 @@ run reopen <<'SCRIPT'
 frames 30
 click 400 175
 frames 25
-click 400 174
+click 400 205
 frames 25
 expect screen play
 expect board closed.txt
 key Escape
 frames 10
-click 535 452
+click 535 483
 frames 5
 expect game-over Game Over|(Player Quit)
 close
@@ -86,10 +86,10 @@ run quit <<'SCRIPT'
 frames 30
 click 400 175
 frames 25
-click 400 174
+click 400 205
 frames 25
 expect screen game-choice
-click 220 234
+click 220 265
 frames 25
 expect screen play
 expect game placed 0
