@@ -104,6 +104,7 @@ const GameField FIELDS[] = {
     {"nest1-placements", [] { return long(Game().nest[1].placements); }},
     {"nest2-placements", [] { return long(Game().nest[2].placements); }},
     {"kind", [] { return long(Game().gameKind); }},
+    {"ticks", [] { return long(Game().ticks); }},
     {"cursor", [] { return long(Screens().uiSprites[UI_SPRITE_CURSOR]); }},
 };
 

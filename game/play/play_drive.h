@@ -6,7 +6,7 @@
 //                             placed, level, score (shown plus pending), over,
 //                             mode, instructions, refills, formations,
 //                             next-nest, hand-placements, nest0-placements ..,
-//                             kind; cursor pointer|holding
+//                             kind, ticks; cursor pointer|holding
 //   expect game-over TEXT     the game-over text, "|" included
 //   board remember            keeps the game (cells, scores, level, nests,
 //                             hand, queue) in memory
