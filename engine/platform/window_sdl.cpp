@@ -3,8 +3,6 @@
 #include <SDL.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/app/app_main.h"
@@ -99,7 +97,7 @@ void ReadFrameSize() {
   w.frameHeight = top + bottom;
 }
 
-// Outer corner of the window from its client position.
+// Client position of a window whose outer corner is at (outerX, outerY).
 void ClientPosition(int32_t outerX, int32_t outerY, int* clientX, int* clientY) {
   int top = 0, left = 0, bottom = 0, right = 0;
   SDL_Window* window = MainSdlWindow();
