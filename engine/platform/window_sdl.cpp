@@ -1,11 +1,620 @@
-#include "engine/platform/window.h"
+// The main window on SDL2: creation, geometry, the window procedure that
+// turns SDL events into the engine's input handlers, and synthetic input.
+#include <SDL.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "engine/app/app_main.h"
+#include "engine/app/engine_settings.h"
+#include "engine/app/input.h"
 #include "engine/app/main_loop.h"
+#include "engine/app/text.h"
+#include "engine/platform/display.h"
+#include "engine/platform/os_environment.h"
+#include "engine/platform/window.h"
+#include "engine/platform/window_state.h"
 
-bool PumpOneMessage() { return false; }
+namespace {
+
+constexpr int ICON_SIZE = 32;             // pixels square
+constexpr int ANIMATE_STEP_LIMIT = 400;   // a window manager that refuses sizes cannot hang us
+constexpr size_t ERROR_CAPACITY = 256;
+
+char g_error[ERROR_CAPACITY] = "";
+
+SDL_Window* MainSdlWindow() { return static_cast<SDL_Window*>(Window().window); }
+
+void NoteError(const char* what) { TextFormat(g_error, sizeof g_error, "%s: %s", what, SDL_GetError()); }
+
+int16_t ToInt16(int32_t v) { return int16_t(v < -32768 ? -32768 : (v > 32767 ? 32767 : v)); }
+
+// --- the window's icon -----------------------------------------------------------
+
+// A cream egg, lit from the upper left, drawn with 4 x 4 samples a pixel so
+// its outline is smooth at 32 pixels.
+void SetEggIcon(SDL_Window* window) {
+  SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormat(0, ICON_SIZE, ICON_SIZE, 32, SDL_PIXELFORMAT_ARGB8888);
+  if (!icon) return;
+  uint32_t* pixels = static_cast<uint32_t*>(icon->pixels);
+  const int stride = icon->pitch / 4;
+  const float lx = -0.45f, ly = -0.55f, lz = 0.70f;  // light direction, roughly unit length
+  for (int py = 0; py < ICON_SIZE; ++py) {
+    for (int px = 0; px < ICON_SIZE; ++px) {
+      float coverage = 0, shade = 0;
+      for (int sy = 0; sy < 4; ++sy) {
+        for (int sx = 0; sx < 4; ++sx) {
+          // -1..1 across, -1 (top) .. 1 (bottom); the egg is wider below.
+          float x = ((px + (sx + 0.5f) / 4.0f) / ICON_SIZE) * 2.0f - 1.0f;
+          float y = ((py + (sy + 0.5f) / 4.0f) / ICON_SIZE) * 2.0f - 1.0f;
+          float ex = x / (0.70f * (1.0f + 0.16f * y)), ey = y / 0.94f;
+          float r2 = ex * ex + ey * ey;
+          if (r2 > 1.0f) continue;
+          float nz = std::sqrt(1.0f - r2);
+          float light = ex * lx + ey * ly + nz * lz;
+          coverage += 1.0f / 16.0f;
+          shade += (0.55f + 0.45f * (light > 0 ? light : 0)) / 16.0f;
+        }
+      }
+      uint32_t value = 0;
+      if (coverage > 0) {
+        float s = shade / coverage;
+        uint32_t r = uint32_t(255.0f * s), g = uint32_t(238.0f * s), b = uint32_t(205.0f * s);
+        uint32_t a = uint32_t(255.0f * coverage + 0.5f);
+        value = (a << 24) | (r << 16) | (g << 8) | b;
+      }
+      pixels[py * stride + px] = value;
+    }
+  }
+  SDL_SetWindowIcon(window, icon);
+  SDL_FreeSurface(icon);
+}
+
+// --- geometry ----------------------------------------------------------------------
+
+// The usable part of the display the window is on (without panels), or of
+// the first display before the window exists.
+void ReadScreenArea() {
+  SDL_Window* window = MainSdlWindow();
+  int index = window ? SDL_GetWindowDisplayIndex(window) : 0;
+  if (index < 0) index = 0;
+  SDL_Rect bounds;
+  if (SDL_GetDisplayUsableBounds(index, &bounds) != 0 || bounds.w <= 0 || bounds.h <= 0) return;
+  WindowState& w = Window();
+  w.screenLeft = ToInt16(bounds.x);
+  w.screenTop = ToInt16(bounds.y);
+  w.screenWidth = ToInt16(bounds.w);
+  w.screenHeight = ToInt16(bounds.h);
+}
+
+void ReadFrameSize() {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_Window* window = MainSdlWindow();
+  if (!window || SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right) != 0) return;
+  WindowState& w = Window();
+  w.frameWidth = left + right;
+  w.frameHeight = top + bottom;
+}
+
+// Outer corner of the window from its client position.
+void ClientPosition(int32_t outerX, int32_t outerY, int* clientX, int* clientY) {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  SDL_Window* window = MainSdlWindow();
+  if (window) SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+  *clientX = outerX + left;
+  *clientY = outerY + top;
+}
+
+void UpdatePictureArea() {
+  WindowState& w = Window();
+  SDL_Window* window = MainSdlWindow();
+  if (!window) return;
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  if (w.windowMode == 2) {
+    const EngineSettings& s = Settings();
+    PictureRect fit = FitPicture(width, height, s.displayWidth, s.displayHeight);
+    w.pictureX = ToInt16(fit.x);
+    w.pictureY = ToInt16(fit.y);
+    w.pictureWidth = ToInt16(fit.width);
+    w.pictureHeight = ToInt16(fit.height);
+  } else {
+    w.pictureX = 0;
+    w.pictureY = 0;
+    w.pictureWidth = ToInt16(width);
+    w.pictureHeight = ToInt16(height);
+  }
+}
+
+// --- the window procedure --------------------------------------------------------
+
+void CloseWindowNow() {
+  EngineStop();
+  DestroyMainWindow();
+  SetRunning(false);
+}
+
+// Code points up to 255 become that byte; others, and broken sequences, are
+// dropped.
+void TypeUtf8(const char* text) {
+  const uint8_t* p = reinterpret_cast<const uint8_t*>(text);
+  while (*p) {
+    uint32_t c = *p, extra = 0;
+    if (c < 0x80) {
+      extra = 0;
+    } else if ((c & 0xE0) == 0xC0) {
+      c &= 0x1F, extra = 1;
+    } else if ((c & 0xF0) == 0xE0) {
+      c &= 0x0F, extra = 2;
+    } else if ((c & 0xF8) == 0xF0) {
+      c &= 0x07, extra = 3;
+    } else {
+      ++p;
+      continue;
+    }
+    ++p;
+    bool broken = false;
+    for (uint32_t i = 0; i < extra; ++i, ++p) {
+      if ((*p & 0xC0) != 0x80) {
+        broken = true;
+        break;
+      }
+      c = (c << 6) | (*p & 0x3F);
+    }
+    if (!broken && c >= 1 && c <= 255) OnCharacter(c);
+  }
+}
+
+// Windows sends these characters for the keys as well as the key messages.
+uint32_t CharacterOfKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_TAB: return 9;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 13;
+    case SDLK_ESCAPE: return 27;
+    default: return 0;
+  }
+}
+
+void PointerAt(int32_t x, int32_t y) {
+  const WindowState& w = Window();
+  OnMouseMove(ToInt16(x - w.pictureX), ToInt16(y - w.pictureY));
+}
+
+int ButtonNumber(uint8_t sdlButton) {
+  switch (sdlButton) {
+    case SDL_BUTTON_LEFT: return int(MOUSE_LEFT);
+    case SDL_BUTTON_RIGHT: return int(MOUSE_RIGHT);
+    case SDL_BUTTON_MIDDLE: return int(MOUSE_MIDDLE);
+    default: return -1;
+  }
+}
+
+void HandleWindowEvent(const SDL_WindowEvent& e) {
+  WindowState& w = Window();
+  switch (e.event) {
+    case SDL_WINDOWEVENT_MOVED:
+      UpdateWindowGeometry();
+      break;
+    case SDL_WINDOWEVENT_SIZE_CHANGED:
+    case SDL_WINDOWEVENT_RESIZED:
+      UpdateWindowGeometry();
+      break;
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+      w.visible = false;
+      break;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_MAXIMIZED:
+    case SDL_WINDOWEVENT_SHOWN:
+      w.visible = true;
+      UpdateWindowGeometry();
+      break;
+    case SDL_WINDOWEVENT_FOCUS_GAINED:
+      OnFocus(EVENT_FOCUS_GAINED);
+      break;
+    case SDL_WINDOWEVENT_FOCUS_LOST:
+      OnFocus(EVENT_FOCUS_LOST);
+      break;
+    case SDL_WINDOWEVENT_EXPOSED:
+      Present();
+      break;
+    case SDL_WINDOWEVENT_CLOSE:
+      CloseWindowNow();
+      break;
+    default:
+      break;
+  }
+}
+
+void MainWindowProc(const SDL_Event& e) {
+  switch (e.type) {
+    case SDL_WINDOWEVENT:
+      HandleWindowEvent(e.window);
+      break;
+    case SDL_QUIT:
+      CloseWindowNow();
+      break;
+    case SDL_KEYDOWN: {
+      uint32_t vk = VirtualKeyFromSdlKey(e.key.keysym.sym);
+      if (vk) {
+        OnKeyDown(vk);
+        HandleDisplayKeys(vk);
+      }
+      uint32_t c = CharacterOfKey(e.key.keysym.sym);
+      if (c) OnCharacter(c);
+      break;
+    }
+    case SDL_KEYUP: {
+      uint32_t vk = VirtualKeyFromSdlKey(e.key.keysym.sym);
+      if (vk) OnKeyUp(vk);
+      break;
+    }
+    case SDL_TEXTINPUT:
+      TypeUtf8(e.text.text);
+      break;
+    case SDL_MOUSEMOTION:
+      PointerAt(e.motion.x, e.motion.y);
+      break;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int button = ButtonNumber(e.button.button);
+      if (button < 0) break;
+      // The press or release happens where the pointer is now, even when no
+      // motion was reported just before it.
+      PointerAt(e.button.x, e.button.y);
+      if (e.type == SDL_MOUSEBUTTONDOWN)
+        OnMouseDown(uint32_t(button));
+      else
+        OnMouseUp(uint32_t(button));
+      break;
+    }
+    case SDL_MOUSEWHEEL: {
+      int32_t delta = e.wheel.y;
+      if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
+      if (e.wheel.y == 0 && e.wheel.x != 0) break;  // a sideways wheel is not this wheel
+      uint32_t button = delta > 0 ? MOUSE_WHEEL_FORWARD : MOUSE_WHEEL_BACKWARD;
+      OnMouseDown(button);
+      OnMouseUp(button);
+      break;
+    }
+    case SDL_RENDER_DEVICE_RESET:
+    case SDL_RENDER_TARGETS_RESET:
+      DisplayDeviceLost();
+      break;
+    default:
+      break;
+  }
+}
+
+void SetTitle(const char* text) {
+  SDL_Window* window = MainSdlWindow();
+  if (window && text) SDL_SetWindowTitle(window, text);
+}
+
+bool PushEvent(SDL_Event& e) { return SDL_PushEvent(&e) == 1; }
+
+}  // namespace
+
+// --- keys ------------------------------------------------------------------------------
+
+uint32_t VirtualKeyFromSdlKey(int32_t key) {
+  if (key >= SDLK_a && key <= SDLK_z) return uint32_t(65 + (key - SDLK_a));
+  if (key >= SDLK_0 && key <= SDLK_9) return uint32_t(48 + (key - SDLK_0));
+  if (key >= SDLK_F1 && key <= SDLK_F12) return uint32_t(112 + (key - SDLK_F1));
+  if (key >= SDLK_F13 && key <= SDLK_F24) return uint32_t(124 + (key - SDLK_F13));
+  if (key >= SDLK_KP_1 && key <= SDLK_KP_9) return uint32_t(97 + (key - SDLK_KP_1));
+  switch (key) {
+    case SDLK_BACKSPACE: return 8;
+    case SDLK_TAB: return 9;
+    case SDLK_CLEAR: return 12;
+    case SDLK_RETURN:
+    case SDLK_KP_ENTER: return 13;
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT: return 16;  // a window hears the generic Shift, Control, Alt
+    case SDLK_LCTRL:
+    case SDLK_RCTRL: return 17;
+    case SDLK_LALT:
+    case SDLK_RALT: return 18;
+    case SDLK_PAUSE: return 19;
+    case SDLK_CAPSLOCK: return 20;
+    case SDLK_ESCAPE: return 27;
+    case SDLK_SPACE: return 32;
+    case SDLK_PAGEUP: return 33;
+    case SDLK_PAGEDOWN: return 34;
+    case SDLK_END: return 35;
+    case SDLK_HOME: return 36;
+    case SDLK_LEFT: return 37;
+    case SDLK_UP: return 38;
+    case SDLK_RIGHT: return 39;
+    case SDLK_DOWN: return 40;
+    case SDLK_SELECT: return 41;
+    case SDLK_INSERT: return 45;
+    case SDLK_DELETE: return 46;
+    case SDLK_HELP: return 47;
+    case SDLK_LGUI: return 91;
+    case SDLK_RGUI: return 92;
+    case SDLK_APPLICATION: return 93;
+    case SDLK_KP_0: return 96;
+    case SDLK_KP_MULTIPLY: return 106;
+    case SDLK_KP_PLUS: return 107;
+    case SDLK_KP_MINUS: return 109;
+    case SDLK_KP_PERIOD: return 110;
+    case SDLK_KP_DIVIDE: return 111;
+    case SDLK_NUMLOCKCLEAR: return 144;
+    case SDLK_SCROLLLOCK: return 145;
+    case SDLK_SEMICOLON: return 186;
+    case SDLK_EQUALS: return 187;
+    case SDLK_COMMA: return 188;
+    case SDLK_MINUS: return 189;
+    case SDLK_PERIOD: return 190;
+    case SDLK_SLASH: return 191;
+    case SDLK_BACKQUOTE: return 192;
+    case SDLK_LEFTBRACKET: return 219;
+    case SDLK_BACKSLASH: return 220;
+    case SDLK_RIGHTBRACKET: return 221;
+    case SDLK_QUOTE: return 222;
+    default: return 0;
+  }
+}
+
+// --- the window ---------------------------------------------------------------------
+
+const char* WindowError() { return g_error; }
+
+bool CreateMainWindow() {
+  WindowState& w = Window();
+  g_error[0] = 0;
+  ReadScreenArea();
+  FitWindowToScreen(w);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
+  if (w.windowMode == 2) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  int x, y;
+  ClientPosition(w.windowX, w.windowY, &x, &y);
+  SDL_Window* window = SDL_CreateWindow(w.title, x, y, w.clientWidth, w.clientHeight, flags);
+  if (!window) {
+    NoteError("no window could be created");
+    return false;
+  }
+  w.window = window;
+  SetEggIcon(window);
+  OsSetWindowTitleFunction(SetTitle);
+  SDL_ShowCursor(w.systemCursorShown ? SDL_ENABLE : SDL_DISABLE);
+  switch (w.showCommand) {
+    case 0:  // hidden
+      w.visible = false;
+      break;
+    case 2:
+    case 6:
+    case 7:  // minimised
+      SDL_ShowWindow(window);
+      SDL_MinimizeWindow(window);
+      break;
+    case 3:  // maximised
+      SDL_ShowWindow(window);
+      SDL_MaximizeWindow(window);
+      break;
+    default:
+      SDL_ShowWindow(window);
+      break;
+  }
+  ReadScreenArea();
+  ReadFrameSize();
+  SDL_RaiseWindow(window);
+  UpdateWindowGeometry();
+  SDL_StartTextInput();
+  return true;
+}
+
+void DestroyMainWindow() {
+  DisplayState& d = Display();
+  d.running = false;  // nothing can be shown without the window
+  if (d.texture) SDL_DestroyTexture(static_cast<SDL_Texture*>(d.texture));
+  d.texture = nullptr;
+  if (d.renderer) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(d.renderer));
+  d.renderer = nullptr;
+  WindowState& w = Window();
+  if (w.window) {
+    OsSetWindowTitleFunction(nullptr);
+    SDL_DestroyWindow(MainSdlWindow());
+  }
+  // Unlike a window handle, a destroyed SDL window must not be touched again.
+  w.window = nullptr;
+}
+
+void WindowApplyMode() {
+  SDL_Window* window = MainSdlWindow();
+  if (!window) return;
+  WindowState& w = Window();
+  if (w.windowMode == 2) {
+    SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+  } else {
+    SDL_SetWindowFullscreen(window, 0);
+    int x, y;
+    ClientPosition(w.windowX, w.windowY, &x, &y);
+    SDL_SetWindowSize(window, w.clientWidth, w.clientHeight);
+    SDL_SetWindowPosition(window, x, y);
+  }
+  SDL_ShowWindow(window);
+  UpdateWindowGeometry();
+}
+
+void UpdateWindowGeometry() {
+  WindowState& w = Window();
+  SDL_Window* window = MainSdlWindow();
+  if (!window) return;
+  if (w.windowMode == 1 && !(SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN)) {
+    int top = 0, left = 0, bottom = 0, right = 0;
+    SDL_GetWindowBordersSize(window, &top, &left, &bottom, &right);
+    int x = 0, y = 0, cw = 0, ch = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_GetWindowSize(window, &cw, &ch);
+    w.windowX = ToInt16(x - left);
+    w.windowY = ToInt16(y - top);
+    w.clientWidth = ToInt16(cw);
+    w.clientHeight = ToInt16(ch);
+    w.windowRect = {x - left, y - top, x + cw + right, y + ch + bottom};
+    w.clientRect = {x, y, x + cw, y + ch};
+  }
+  UpdatePictureArea();
+}
+
+void AnimateWindowSize(int32_t width, int32_t height) {
+  WindowState& w = Window();
+  SDL_Window* window = MainSdlWindow();
+  if (!window) return;
+  ReadScreenArea();
+  ReadFrameSize();
+  const int32_t targetWidth = Min(width, w.screenWidth - w.frameWidth);
+  const int32_t targetHeight = Min(height, w.screenHeight - w.frameHeight);
+  if (targetWidth <= 0 || targetHeight <= 0) return;
+  // The steps follow the sizes asked for, so a window manager that keeps
+  // the window at another size cannot make the animation run forever.
+  int32_t cw = w.clientWidth, ch = w.clientHeight;
+  for (int step = 0; step < ANIMATE_STEP_LIMIT && (cw != targetWidth || ch != targetHeight); ++step) {
+    cw = WindowAnimateStep(cw, targetWidth);
+    ch = WindowAnimateStep(ch, targetHeight);
+    int x, y;
+    ClientPosition(w.screenLeft + (w.screenWidth - (cw + w.frameWidth)) / 2,
+                   w.screenTop + (w.screenHeight - (ch + w.frameHeight)) / 2, &x, &y);
+    SDL_SetWindowSize(window, cw, ch);
+    SDL_SetWindowPosition(window, x, y);
+    UpdateWindowGeometry();
+    Present();
+  }
+}
+
+void HandleDisplayKeys(uint32_t virtualKey) {
+  const uint32_t code = KeyCodeFromVirtualKey(virtualKey);
+  const EngineSettings& s = Settings();
+  if (code == KEY_F6) {
+    SetDisplayMode(s.displayWidth, s.displayHeight, s.bitsPerPixel, 4);
+  } else if ((code == KEY_F7 || code == KEY_F8) && Window().windowMode == 1) {
+    const int32_t factor = code == KEY_F8 ? 2 : 1;
+    AnimateWindowSize(int32_t(s.displayWidth) * factor, int32_t(s.displayHeight) * factor);
+  }
+}
+
+bool PumpOneMessage() {
+  if (!IsRunning()) return false;
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;
+  SDL_Event e;
+  if (SDL_PollEvent(&e) == 0) return false;
+  MainWindowProc(e);
+  return true;
+}
 
 void WindowPostClose() {
-  EngineStop();
-  SetRunning(false);
+  if (!WindowSendClose()) CloseWindowNow();  // no window to post to: close at once
+}
+
+// --- synthetic input ----------------------------------------------------------------
+
+bool WindowSendPointer(int16_t logicalX, int16_t logicalY) {
+  SDL_Window* window = MainSdlWindow();
+  if (!window) return false;
+  const WindowState& w = Window();
+  const EngineSettings& s = Settings();
+  SDL_Event e = {};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = SDL_GetWindowID(window);
+  // The centre of the logical pixel, in window pixels.
+  double sx = s.displayWidth ? double(w.pictureWidth) / s.displayWidth : 1.0;
+  double sy = s.displayHeight ? double(w.pictureHeight) / s.displayHeight : 1.0;
+  e.motion.x = w.pictureX + int32_t(std::floor((logicalX + 0.5) * sx));
+  e.motion.y = w.pictureY + int32_t(std::floor((logicalY + 0.5) * sy));
+  return PushEvent(e);
+}
+
+bool WindowSendButton(uint32_t button, bool down) {
+  SDL_Window* window = MainSdlWindow();
+  if (!window) return false;
+  uint8_t sdlButton = button == MOUSE_LEFT ? SDL_BUTTON_LEFT : button == MOUSE_RIGHT ? SDL_BUTTON_RIGHT
+                                                                : button == MOUSE_MIDDLE ? SDL_BUTTON_MIDDLE : 0;
+  if (!sdlButton) return false;
+  int x = 0, y = 0;
+  const WindowState& w = Window();
+  // Where the last pointer motion put the logical pointer.
+  const EngineSettings& s = Settings();
+  double sx = s.displayWidth ? double(w.pictureWidth) / s.displayWidth : 1.0;
+  double sy = s.displayHeight ? double(w.pictureHeight) / s.displayHeight : 1.0;
+  x = w.pictureX + int32_t(std::floor((MouseX() + 0.5) * sx));
+  y = w.pictureY + int32_t(std::floor((MouseY() + 0.5) * sy));
+  SDL_Event e = {};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.windowID = SDL_GetWindowID(window);
+  e.button.button = sdlButton;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = x;
+  e.button.y = y;
+  return PushEvent(e);
+}
+
+bool WindowSendWheel(int32_t notches) {
+  SDL_Window* window = MainSdlWindow();
+  if (!window) return false;
+  SDL_Event e = {};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.windowID = SDL_GetWindowID(window);
+  e.wheel.y = notches;
+  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  return PushEvent(e);
+}
+
+bool WindowSendKey(const char* keyName, bool down) {
+  SDL_Window* window = MainSdlWindow();
+  if (!window || !keyName) return false;
+  SDL_Keycode key = SDL_GetKeyFromName(keyName);
+  if (key == SDLK_UNKNOWN) return false;
+  SDL_Event e = {};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.windowID = SDL_GetWindowID(window);
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = key;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+  return PushEvent(e);
+}
+
+bool WindowSendText(const char* utf8) {
+  SDL_Window* window = MainSdlWindow();
+  if (!window || !utf8) return false;
+  // One event holds up to 31 bytes; cut only between UTF-8 sequences.
+  const size_t room = sizeof(SDL_TextInputEvent::text) - 1;
+  size_t length = strlen(utf8), at = 0;
+  while (at < length) {
+    size_t n = length - at < room ? length - at : room;
+    while (n > 0 && at + n < length && (uint8_t(utf8[at + n]) & 0xC0) == 0x80) --n;
+    if (n == 0) return false;
+    SDL_Event e = {};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = SDL_GetWindowID(window);
+    memcpy(e.text.text, utf8 + at, n);
+    if (!PushEvent(e)) return false;
+    at += n;
+  }
+  return true;
+}
+
+bool WindowSendFocus(bool gained) {
+  SDL_Window* window = MainSdlWindow();
+  if (!window) return false;
+  SDL_Event e = {};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(window);
+  e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+  return PushEvent(e);
+}
+
+bool WindowSendClose() {
+  SDL_Window* window = MainSdlWindow();
+  if (!window) return false;
+  SDL_Event e = {};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(window);
+  e.window.event = SDL_WINDOWEVENT_CLOSE;
+  return PushEvent(e);
 }

@@ -2,8 +2,11 @@
 #include "engine/app/app_main.h"
 #include "engine/app/engine_settings.h"
 #include "engine/app/main_loop.h"
+#include "engine/app/screen_manager.h"
 #include "engine/storage/file_table.h"
 #include "game/frontend/game_config.h"
+#include "game/frontend/game_settings.h"
+#include "game/play/save_game.h"
 
 namespace {
 
@@ -11,7 +14,11 @@ bool AlwaysStart() { return true; }
 
 }  // namespace
 
-void GameExitHook() {}
+void GameExitHook() {
+  // The game first: saving it changes "CValue", which the settings carry.
+  if (CurrentScreenId() == SCREEN_PLAY) SaveGameToFile();
+  SaveSettings();
+}
 
 void ConfigureGame() {
   SetDisplayMode(800, 600, 16, 1);
@@ -29,5 +36,6 @@ void ConfigureGame() {
   else
     SetSoundFormat(2, 16, 22050);
   SetExitHook(GameExitHook);
+  SaveGameInstallHooks();
   SetPreStartHook(AlwaysStart);
 }

@@ -26,6 +26,28 @@ enum GameSound : int {
   SOUND_EGG_CRACKING3 = 26,
 };
 
-// Plays a slot at the volume the SoundVolume option gives ("Off" plays
-// nothing). Does nothing while the sound device is absent.
+constexpr int GAME_SOUND_COUNT = 26;  // slots 1 .. 26; slot 0 stays empty
+constexpr const char* GAME_SOUND_ARCHIVE = "data/sounds.var";
+
+// SoundVolume option indices ("Loud", "Normal", "Lower", "Quiet", "Off").
+constexpr int SOUND_VOLUME_LOUD = 0;
+constexpr int SOUND_VOLUME_NORMAL = 1;
+constexpr int SOUND_VOLUME_LOWER = 2;
+constexpr int SOUND_VOLUME_QUIET = 3;
+constexpr int SOUND_VOLUME_OFF = 4;
+
+// Plays a slot at the volume the player's SoundVolume option gives at this
+// moment (OptionIndex(OPTION_SOUND_VOLUME)): Loud 100, Normal 90, Lower 75,
+// Quiet 60, Off plays nothing. Does nothing while the sound device is absent.
+// The game passes the play flags 0, 4 and 16; they have no audible effect.
 void PlayGameSound(int slot, uint32_t playFlags);
+
+// Volume 0-100 for an option index, or -1 for "Off" and unknown indices.
+int32_t SoundVolumeForOption(int32_t index);
+
+// The archive entry name of a game sound slot (1-26), or null.
+const char* GameSoundName(int slot);
+// Opens "data/sounds.var" and loads the 26 sounds into slots 1-26. Returns
+// how many loaded (with sound off: how many entries were found); missing
+// sounds stay silent.
+int LoadSoundBank();

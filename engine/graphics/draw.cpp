@@ -1,0 +1,508 @@
+#include "engine/graphics/draw.h"
+
+#include <cstring>
+#include <utility>
+
+#include "engine/graphics/blend_rows.h"
+#include "engine/graphics/sprite.h"
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+// ---------------------------------------------------------------------------
+// Blend state and weights
+// ---------------------------------------------------------------------------
+namespace {
+
+BlendState g_blend;
+
+int16_t ClampPercent(int16_t value) { return value < 0 ? 0 : (value > 100 ? 100 : value); }
+
+// Channel expansion and packing for one 16-bit format. A blended channel is
+// a sum of two products (0..65025) whose top byte is the 8-bit result; Pack
+// puts those top bytes back as PackRgb would.
+template <bool k555>
+struct Format {
+  static uint32_t R(uint32_t p) { return k555 ? (p >> 7) & 0xF8 : (p >> 8) & 0xF8; }
+  static uint32_t G(uint32_t p) { return k555 ? (p >> 2) & 0xF8 : (p >> 3) & 0xFC; }
+  static uint32_t B(uint32_t p) { return (p & 0x1F) << 3; }
+  static uint16_t Pack(uint32_t vr, uint32_t vg, uint32_t vb) {
+    if (k555) return uint16_t(((vr >> 1) & 0x7C00) | ((vg >> 6) & 0x03E0) | (vb >> 11));
+    return uint16_t((vr & 0xF800) | ((vg >> 5) & 0x07E0) | (vb >> 11));
+  }
+};
+
+bool Is555() { return SpritePixelFormat() == PIXEL_FORMAT_555; }
+
+}  // namespace
+
+uint16_t BlendWeight(int16_t alpha) {
+  // The single-precision constant, multiplied exactly: 100 * 2.55f is
+  // 254.99999523..., which truncates to 254.
+  return uint16_t(double(ClampPercent(alpha)) * double(2.55f));
+}
+
+int16_t AlphaFade(int16_t opacity) {
+  if (opacity >= 100) return 0;
+  return int16_t(255.0 - double(ClampPercent(opacity)) * double(2.56f));
+}
+
+void SetBlend(uint16_t colour, int16_t alpha) {
+  alpha = ClampPercent(alpha);
+  g_blend.a = BlendWeight(alpha);
+  g_blend.inv = uint16_t(255 - g_blend.a);
+  uint8_t r, g, b;
+  UnpackRgb(colour, r, g, b);
+  g_blend.colourR = uint16_t(r * g_blend.inv);
+  g_blend.colourG = uint16_t(g * g_blend.inv);
+  g_blend.colourB = uint16_t(b * g_blend.inv);
+  g_blend.fast50 = alpha >= 48 && alpha <= 52;
+  g_blend.halfColour = uint16_t((colour >> 1) & HalfMask());
+}
+
+const BlendState& Blend() { return g_blend; }
+
+// ---------------------------------------------------------------------------
+// Reference row operations: the arithmetic one pixel at a time
+// ---------------------------------------------------------------------------
+namespace {
+
+uint16_t MixReference(uint16_t s, uint32_t sw, uint16_t d, uint32_t dw) {
+  uint8_t sr, sg, sb, dr, dg, db;
+  UnpackRgb(s, sr, sg, sb);
+  UnpackRgb(d, dr, dg, db);
+  return PackRgb(uint8_t((sr * sw + dr * dw) >> 8), uint8_t((sg * sw + dg * dw) >> 8),
+                 uint8_t((sb * sw + db * dw) >> 8));
+}
+
+uint16_t HalfMix(uint16_t s, uint16_t d) {
+  return uint16_t(((s >> 1) & HalfMask()) + ((d >> 1) & HalfMask()));
+}
+
+uint16_t TintReference(uint16_t d) {
+  if (g_blend.fast50) return uint16_t(((d >> 1) & HalfMask()) + g_blend.halfColour);
+  uint8_t r, g, b;
+  UnpackRgb(d, r, g, b);
+  return PackRgb(uint8_t((r * g_blend.a + g_blend.colourR) >> 8), uint8_t((g * g_blend.a + g_blend.colourG) >> 8),
+                 uint8_t((b * g_blend.a + g_blend.colourB) >> 8));
+}
+
+}  // namespace
+
+void BlendRowReference(uint16_t* d, const uint16_t* s, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) {
+    if (s[i] == d[i]) continue;
+    d[i] = g_blend.fast50 ? HalfMix(s[i], d[i]) : MixReference(s[i], g_blend.inv, d[i], g_blend.a);
+  }
+}
+
+void BlendRowKeyedReference(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key) {
+  for (int32_t i = 0; i < n; ++i) {
+    if (s[i] == d[i] || s[i] == key) continue;
+    d[i] = g_blend.fast50 ? HalfMix(s[i], d[i]) : MixReference(s[i], g_blend.inv, d[i], g_blend.a);
+  }
+}
+
+void TintRowReference(uint16_t* d, int32_t n) {
+  for (int32_t i = 0; i < n; ++i) d[i] = TintReference(d[i]);
+}
+
+void TintRowKeyedReference(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key) {
+  for (int32_t i = 0; i < n; ++i)
+    if (s[i] != key) d[i] = TintReference(d[i]);
+}
+
+void SpriteThroughAlphaReference(uint16_t* d, const uint16_t* s, const uint8_t* alpha, int32_t n, int16_t fade) {
+  for (int32_t i = 0; i < n; ++i) {
+    if (d[i] == s[i]) continue;
+    int32_t k = int32_t(alpha[i]) - fade;
+    if (k > 251) d[i] = s[i];
+    else if (k > 3) d[i] = MixReference(s[i], uint32_t(k), d[i], uint32_t(255 - k));
+  }
+}
+
+void ColourThroughAlphaReference(uint16_t* d, const uint8_t* alpha, int32_t n, int16_t fade, uint16_t colour) {
+  for (int32_t i = 0; i < n; ++i) {
+    if (d[i] == colour) continue;
+    int32_t k = int32_t(alpha[i]) - fade;
+    if (k > 251) d[i] = colour;
+    else if (k > 3) d[i] = MixReference(colour, uint32_t(k), d[i], uint32_t(255 - k));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Optimised row operations: one format chosen per call, no calls per pixel
+// ---------------------------------------------------------------------------
+namespace {
+
+template <bool k555, bool keyed>
+void BlendRowT(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key) {
+  using F = Format<k555>;
+  const uint32_t a = g_blend.a, inv = g_blend.inv;
+  const uint16_t half = HalfMask();
+  const bool fast = g_blend.fast50;
+  for (const uint16_t* end = s + n; s < end; ++s, ++d) {
+    const uint32_t sp = *s, dp = *d;
+    if (sp == dp || (keyed && sp == key)) continue;
+    if (fast) {
+      *d = uint16_t(((sp >> 1) & half) + ((dp >> 1) & half));
+    } else {
+      *d = F::Pack(F::R(sp) * inv + F::R(dp) * a, F::G(sp) * inv + F::G(dp) * a,
+                   F::B(sp) * inv + F::B(dp) * a);
+    }
+  }
+}
+
+template <bool k555, bool keyed>
+void TintRowT(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key) {
+  using F = Format<k555>;
+  const uint32_t a = g_blend.a;
+  const uint32_t cr = g_blend.colourR, cg = g_blend.colourG, cb = g_blend.colourB;
+  const uint16_t half = HalfMask(), halfColour = g_blend.halfColour;
+  if (g_blend.fast50) {
+    for (int32_t i = 0; i < n; ++i)
+      if (!keyed || s[i] != key) d[i] = uint16_t(((d[i] >> 1) & half) + halfColour);
+    return;
+  }
+  for (int32_t i = 0; i < n; ++i) {
+    if (keyed && s[i] == key) continue;
+    const uint32_t dp = d[i];
+    d[i] = F::Pack(F::R(dp) * a + cr, F::G(dp) * a + cg, F::B(dp) * a + cb);
+  }
+}
+
+// One pixel of the alpha operations: S (or the colour) weighted k, D 255 - k.
+template <bool k555>
+inline uint16_t AlphaMix(uint32_t sp, uint32_t dp, uint32_t k) {
+  using F = Format<k555>;
+  const uint32_t ik = 255 - k;
+  return F::Pack(F::R(sp) * k + F::R(dp) * ik, F::G(sp) * k + F::G(dp) * ik, F::B(sp) * k + F::B(dp) * ik);
+}
+
+#if defined(__SSE2__)
+// Eight pixels at a time. Every intermediate fits 16-bit lanes: a channel is
+// at most 248, so S * k + D * (255 - k) <= 248 * 255 < 65536.
+template <bool k555>
+inline __m128i AlphaMix8(__m128i sp, __m128i dp, __m128i k) {
+  const __m128i ik = _mm_sub_epi16(_mm_set1_epi16(255), k);
+  const __m128i maskRB = _mm_set1_epi16(0xF8);
+  const __m128i maskG = _mm_set1_epi16(k555 ? 0xF8 : 0xFC);
+  const int rShift = k555 ? 7 : 8, gShift = k555 ? 2 : 3;
+  __m128i sr = _mm_and_si128(_mm_srli_epi16(sp, rShift), maskRB);
+  __m128i dr = _mm_and_si128(_mm_srli_epi16(dp, rShift), maskRB);
+  __m128i sg = _mm_and_si128(_mm_srli_epi16(sp, gShift), maskG);
+  __m128i dg = _mm_and_si128(_mm_srli_epi16(dp, gShift), maskG);
+  __m128i sb = _mm_and_si128(_mm_slli_epi16(sp, 3), maskRB);
+  __m128i db = _mm_and_si128(_mm_slli_epi16(dp, 3), maskRB);
+  __m128i vr = _mm_add_epi16(_mm_mullo_epi16(sr, k), _mm_mullo_epi16(dr, ik));
+  __m128i vg = _mm_add_epi16(_mm_mullo_epi16(sg, k), _mm_mullo_epi16(dg, ik));
+  __m128i vb = _mm_add_epi16(_mm_mullo_epi16(sb, k), _mm_mullo_epi16(db, ik));
+  __m128i r, g;
+  if (k555) {
+    r = _mm_and_si128(_mm_srli_epi16(vr, 1), _mm_set1_epi16(0x7C00));
+    g = _mm_and_si128(_mm_srli_epi16(vg, 6), _mm_set1_epi16(0x03E0));
+  } else {
+    r = _mm_and_si128(vr, _mm_set1_epi16(int16_t(0xF800)));
+    g = _mm_and_si128(_mm_srli_epi16(vg, 5), _mm_set1_epi16(0x07E0));
+  }
+  return _mm_or_si128(_mm_or_si128(r, g), _mm_srli_epi16(vb, 11));
+}
+
+inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
+  return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
+}
+
+// k = A - fade for eight alpha bytes, and the lanes that copy (k > 251) and
+// blend (3 < k <= 251).
+inline void AlphaLanes(const uint8_t* alpha, __m128i fade, __m128i& k, __m128i& copy, __m128i& blend) {
+  __m128i a8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(alpha));
+  k = _mm_sub_epi16(_mm_unpacklo_epi8(a8, _mm_setzero_si128()), fade);
+  copy = _mm_cmpgt_epi16(k, _mm_set1_epi16(251));
+  blend = _mm_andnot_si128(copy, _mm_cmpgt_epi16(k, _mm_set1_epi16(3)));
+}
+#endif
+
+template <bool k555>
+void SpriteThroughAlphaT(uint16_t* d, const uint16_t* s, const uint8_t* alpha, int32_t n, int16_t fade) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i fade8 = _mm_set1_epi16(fade);
+  for (; i + 8 <= n; i += 8) {
+    __m128i k, copy, blend;
+    AlphaLanes(alpha + i, fade8, k, copy, blend);
+    const int touched = _mm_movemask_epi8(_mm_or_si128(copy, blend));
+    if (touched == 0) continue;
+    const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    if (touched == 0xFFFF && _mm_movemask_epi8(blend) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sp);
+      continue;
+    }
+    const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    __m128i out = Select(copy, sp, dp);
+    // Pixels with D == S stay; for copy lanes that is the same value.
+    blend = _mm_andnot_si128(_mm_cmpeq_epi16(sp, dp), blend);
+    if (_mm_movemask_epi8(blend)) out = Select(blend, AlphaMix8<k555>(sp, dp, k), out);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint32_t sp = s[i], dp = d[i];
+    if (sp == dp) continue;
+    const int32_t k = int32_t(alpha[i]) - fade;
+    if (k > 251) d[i] = uint16_t(sp);
+    else if (k > 3) d[i] = AlphaMix<k555>(sp, dp, uint32_t(k));
+  }
+}
+
+template <bool k555>
+void ColourThroughAlphaT(uint16_t* d, const uint8_t* alpha, int32_t n, int16_t fade, uint16_t colour) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i fade8 = _mm_set1_epi16(fade);
+  const __m128i cp = _mm_set1_epi16(int16_t(colour));
+  for (; i + 8 <= n; i += 8) {
+    __m128i k, copy, blend;
+    AlphaLanes(alpha + i, fade8, k, copy, blend);
+    const int touched = _mm_movemask_epi8(_mm_or_si128(copy, blend));
+    if (touched == 0) continue;
+    if (touched == 0xFFFF && _mm_movemask_epi8(blend) == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), cp);
+      continue;
+    }
+    const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    __m128i out = Select(copy, cp, dp);
+    blend = _mm_andnot_si128(_mm_cmpeq_epi16(cp, dp), blend);
+    if (_mm_movemask_epi8(blend)) out = Select(blend, AlphaMix8<k555>(cp, dp, k), out);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint32_t dp = d[i];
+    if (dp == colour) continue;
+    const int32_t k = int32_t(alpha[i]) - fade;
+    if (k > 251) d[i] = colour;
+    else if (k > 3) d[i] = AlphaMix<k555>(colour, dp, uint32_t(k));
+  }
+}
+
+}  // namespace
+
+void BlendRow(uint16_t* d, const uint16_t* s, int32_t n) {
+  Is555() ? BlendRowT<true, false>(d, s, n, 0) : BlendRowT<false, false>(d, s, n, 0);
+}
+
+void BlendRowKeyed(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key) {
+  Is555() ? BlendRowT<true, true>(d, s, n, key) : BlendRowT<false, true>(d, s, n, key);
+}
+
+void TintRow(uint16_t* d, int32_t n) {
+  Is555() ? TintRowT<true, false>(d, nullptr, n, 0) : TintRowT<false, false>(d, nullptr, n, 0);
+}
+
+void TintRowKeyed(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key) {
+  Is555() ? TintRowT<true, true>(d, s, n, key) : TintRowT<false, true>(d, s, n, key);
+}
+
+void SpriteThroughAlpha(uint16_t* d, const uint16_t* s, const uint8_t* alpha, int32_t n, int16_t fade) {
+  Is555() ? SpriteThroughAlphaT<true>(d, s, alpha, n, fade) : SpriteThroughAlphaT<false>(d, s, alpha, n, fade);
+}
+
+void ColourThroughAlpha(uint16_t* d, const uint8_t* alpha, int32_t n, int16_t fade, uint16_t colour) {
+  Is555() ? ColourThroughAlphaT<true>(d, alpha, n, fade, colour)
+          : ColourThroughAlphaT<false>(d, alpha, n, fade, colour);
+}
+
+// ---------------------------------------------------------------------------
+// Blits
+// ---------------------------------------------------------------------------
+namespace {
+
+uint16_t* TargetRow(const Sprite& target, const BlitArea& area, int32_t row) {
+  return reinterpret_cast<uint16_t*>(target.pixels) +
+         (int32_t(area.y) + row) * int32_t(target.width) + area.x + area.left;
+}
+
+}  // namespace
+
+void BlitKeyed(const Sprite& sprite, const BlitArea& area, uint8_t flags, uint16_t colour, int16_t alpha) {
+  Sprite* target = TargetSprite();
+  if (!target) return;
+  const bool opaque = (flags & DRAW_OPAQUE) != 0;
+  uint8_t mode = uint8_t(flags & ~DRAW_OPAQUE);
+  if (mode == DRAW_TINT) {
+    if (alpha < 2) mode = DRAW_FILL;
+    else if (alpha > 98) return;
+  } else if (mode == DRAW_BLEND) {
+    if (alpha < 2) mode = 0;
+    else if (alpha > 98) return;
+  }
+  if (mode != 0 && mode != DRAW_FILL && mode != DRAW_TINT && mode != DRAW_BLEND && mode != DRAW_TINTED_COPY) return;
+  // Modes 2 and 4 need no source pixels when the blit is opaque.
+  if (!sprite.pixels && !(opaque && (mode == DRAW_FILL || mode == DRAW_TINT))) return;
+  if (mode == DRAW_TINT || mode == DRAW_TINTED_COPY) SetBlend(colour, alpha);
+  if (mode == DRAW_BLEND) SetBlend(0, alpha);
+  const uint16_t key = ColourKey();
+  const int32_t n = area.right - area.left;
+  for (int32_t r = area.top; r < area.bottom; ++r) {
+    uint16_t* d = TargetRow(*target, area, r);
+    const uint16_t* s =
+        sprite.pixels ? reinterpret_cast<const uint16_t*>(sprite.pixels) + r * int32_t(sprite.width) + area.left
+                      : nullptr;
+    switch (mode) {
+      case 0:
+      case DRAW_TINTED_COPY:
+        if (opaque) {
+          std::memcpy(d, s, size_t(n) * 2);
+        } else {
+          for (int32_t i = 0; i < n; ++i)
+            if (s[i] != key) d[i] = s[i];
+        }
+        if (mode == DRAW_TINTED_COPY) opaque ? TintRow(d, n) : TintRowKeyed(d, s, n, key);
+        break;
+      case DRAW_FILL:
+        if (opaque) {
+          for (int32_t i = 0; i < n; ++i) d[i] = colour;
+        } else {
+          for (int32_t i = 0; i < n; ++i)
+            if (s[i] != key) d[i] = colour;
+        }
+        break;
+      case DRAW_TINT:
+        opaque ? TintRow(d, n) : TintRowKeyed(d, s, n, key);
+        break;
+      case DRAW_BLEND:
+        opaque ? BlendRow(d, s, n) : BlendRowKeyed(d, s, n, key);
+        break;
+    }
+  }
+}
+
+void BlitAlpha(const Sprite& sprite, const BlitArea& area, uint8_t flags, uint16_t colour, int16_t opacity) {
+  Sprite* target = TargetSprite();
+  if (!target || !sprite.alpha) return;
+  const int16_t fade = AlphaFade(opacity);
+  const int32_t n = area.right - area.left;
+  // An alpha-only sprite has nothing to copy: it is drawn as the colour.
+  const bool fill = (flags & DRAW_FILL) || !sprite.pixels;
+  for (int32_t r = area.top; r < area.bottom; ++r) {
+    uint16_t* d = TargetRow(*target, area, r);
+    const uint8_t* a = sprite.alpha + r * int32_t(sprite.width) + area.left;
+    if (fill) {
+      ColourThroughAlpha(d, a, n, fade, colour);
+    } else {
+      const uint16_t* s = reinterpret_cast<const uint16_t*>(sprite.pixels) + r * int32_t(sprite.width) + area.left;
+      SpriteThroughAlpha(d, s, a, n, fade);
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Drawing
+// ---------------------------------------------------------------------------
+void DrawSprite(uint32_t id, int16_t x, int16_t y, uint8_t flags, uint16_t colour, int16_t alpha) {
+  if (!SpriteExists(id, flags)) return;
+  const Sprite& sprite = *SpriteAt(id);
+  const Sprite* target = TargetSprite();
+  // Only 16-bit pixels draw; anything else would be read or written past
+  // its rows.
+  if (!target || target->bytesPerPixel != 2) return;
+  if (sprite.pixels && sprite.bytesPerPixel != 2) return;
+
+  BlitArea area;
+  area.x = int32_t(x) - sprite.originX;
+  area.y = int32_t(y) - sprite.originY;
+  area.right = sprite.width;
+  area.bottom = sprite.height;
+  if (area.x + area.right > target->width) area.right = target->width - area.x;
+  if (area.y + area.bottom > target->height) area.bottom = target->height - area.y;
+  if (area.right < 1 || area.bottom < 1) return;
+  area.left = area.x < 0 ? -area.x : 0;
+  area.top = area.y < 0 ? -area.y : 0;
+  if (area.left > area.right || area.top > area.bottom) return;
+
+  if (alpha != DRAW_ALPHA_DEFAULT) alpha = ClampPercent(alpha);
+  const bool alphaPlane = sprite.alpha && sprite.alphaBytes >= int32_t(sprite.width) * sprite.height;
+  if (flags & DRAW_ALPHA) {
+    if (alpha == DRAW_ALPHA_DEFAULT) alpha = 100;
+    if (!alphaPlane) flags = uint8_t(flags & ~DRAW_ALPHA);
+  } else {
+    if (alpha == DRAW_ALPHA_DEFAULT) alpha = 50;
+    if (flags & DRAW_TINTED_COPY) {
+      alpha = int16_t(100 - alpha);
+      if (alpha > 97) flags = 0;
+      else if (alpha < 3) flags = DRAW_FILL;
+    }
+  }
+  if (!sprite.hasKeyPixels) flags |= DRAW_OPAQUE;
+  if (flags & DRAW_ALPHA) BlitAlpha(sprite, area, flags, colour, alpha);
+  else BlitKeyed(sprite, area, flags, colour, alpha);
+}
+
+void FillRectRaw(int32_t left, int32_t top, int32_t width, int32_t height, uint16_t colour, uint8_t mode,
+                 int16_t alpha) {
+  Sprite* target = TargetSprite();
+  if (!target || target->bytesPerPixel != 2 || width <= 0 || height <= 0) return;
+  if (mode == DRAW_MODE_TINT) SetBlend(colour, alpha);
+  else if (mode != DRAW_MODE_SOLID) return;
+  for (int32_t r = top; r < top + height; ++r) {
+    uint16_t* d = reinterpret_cast<uint16_t*>(target->pixels) + r * int32_t(target->width) + left;
+    if (mode == DRAW_MODE_TINT) {
+      TintRow(d, width);
+    } else {
+      for (int32_t i = 0; i < width; ++i) d[i] = colour;
+    }
+  }
+}
+
+void FillRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t colour, uint8_t mode, int16_t alpha) {
+  const Sprite* target = TargetSprite();
+  if (!target) return;
+  int32_t ax = x1, ay = y1, bx = x2, by = y2;
+  if (ax > bx) std::swap(ax, bx);
+  if (ay > by) std::swap(ay, by);
+  const int32_t left = ax < 0 ? 0 : ax, top = ay < 0 ? 0 : ay;
+  const int32_t right = bx > target->width - 1 ? target->width - 1 : bx;
+  const int32_t bottom = by > target->height - 1 ? target->height - 1 : by;
+  alpha = alpha == DRAW_ALPHA_DEFAULT ? 50 : ClampPercent(alpha);
+  FillRectRaw(left, top, right - left + 1, bottom - top + 1, colour, mode, alpha);
+}
+
+void DrawLine(int16_t x0, int16_t y0, int16_t x1, int16_t y1, uint16_t colour, uint8_t mode) {
+  const int32_t dx = int32_t(x1) - x0, dy = int32_t(y1) - y0;
+  const int32_t ax = dx < 0 ? -dx : dx, ay = dy < 0 ? -dy : dy;
+  const int32_t sx = dx < 0 ? -1 : 1, sy = dy < 0 ? -1 : 1;
+  const uint16_t half = HalfMask();
+  int32_t x = x0, y = y0;
+  auto plot = [&]() {
+    uint16_t value = colour;
+    if (mode == DRAW_MODE_TINT)
+      value = uint16_t(((colour >> 1) & half) + ((GetPixel(int16_t(x), int16_t(y)) >> 1) & half));
+    PutPixel(int16_t(x), int16_t(y), value);
+  };
+  if (2 * ax > 2 * ay) {
+    int32_t err = 2 * ay - ax;
+    for (;;) {
+      plot();
+      if (x == x1) break;
+      if (err >= 0) {
+        y += sy;
+        err -= 2 * ax;
+      }
+      x += sx;
+      err += 2 * ay;
+    }
+  } else {
+    int32_t err = 2 * ax - ay;
+    for (;;) {
+      plot();
+      if (y == y1) break;
+      if (err >= 0) {
+        x += sx;
+        err -= 2 * ay;
+      }
+      y += sy;
+      err += 2 * ax;
+    }
+  }
+}

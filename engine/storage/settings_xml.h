@@ -1,0 +1,39 @@
+// The settings store's file: a flat XML document.
+//
+// Written as the declaration, "<VantorXML>", one "\t<key>value</key>" line
+// per entry in store order and "</VantorXML>", each line ended by one line
+// feed; nothing is escaped. Read back by a forgiving byte scanner: every
+// element with non-empty text becomes a setting named after its tag,
+// whatever its nesting; bytes outside printable ASCII read as spaces;
+// entities are not decoded; attributes are part of the tag name.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+constexpr int XML_TAG_CHARS = 239;   // longer tag names are cut
+constexpr int XML_TEXT_CHARS = 255;  // longer texts are cut
+
+struct XmlScanner {
+  char tag[XML_TAG_CHARS + 1];
+  char text[XML_TEXT_CHARS + 1];
+  int tagLength;
+  int textLength;
+  bool insideTag;
+  bool collectingText;
+};
+
+// Both switches off, both buffers empty.
+void XmlScanStart(XmlScanner& scanner);
+// Feeds one byte; a finished element is stored with SettingSet.
+void XmlScanByte(XmlScanner& scanner, uint8_t byte);
+// Feeds count bytes.
+void XmlScanBytes(XmlScanner& scanner, const void* bytes, size_t count);
+
+// Reads the file (open flags as FileOpen) into the store. False only when it
+// does not open; a damaged file stores what it can.
+bool SettingsLoadXml(const char* name, uint8_t flags);
+// Replaces the file (open flags as FileOpen, normally FILE_USER | FILE_WRITE)
+// with the whole store. False, with the old file untouched, when the file
+// could not be written whole.
+bool SettingsSaveXml(const char* name, uint8_t flags);

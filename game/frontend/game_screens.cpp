@@ -1,0 +1,205 @@
+#include "game/frontend/game_screens.h"
+
+#include "engine/app/input.h"
+#include "engine/app/main_loop.h"
+#include "engine/app/screen_manager.h"
+#include "engine/graphics/draw.h"
+#include "engine/graphics/font.h"
+#include "engine/graphics/sprite.h"
+#include "game/frontend/game_sound.h"
+#include "game/frontend/widgets.h"
+#include "game/play/game_state.h"
+#include "game/play/play_draw.h"
+#include "game/play/play_rules.h"
+#include "game/play/play_screen.h"
+#include "game/play/save_game.h"
+
+namespace {
+
+enum ChoiceSlot { CHOICE_EASY, CHOICE_MEDIUM, CHOICE_HARD, CHOICE_BACK, CHOICE_CONTINUE, CHOICE_RELAXED };
+enum MenuSlot { MENU_QUIT, MENU_CONTINUE, MENU_SAVE, MENU_OPTIONS, MENU_RESTART, MENU_HELP, MENU_ITEMS };
+
+// The row of the two headings, in UI scale units: lower when the continue
+// button takes the top row.
+int16_t g_headingRow = 101;
+
+int16_t W() { return int16_t(Screens().layoutWidth); }
+int16_t H() { return int16_t(Screens().layoutHeight); }
+int16_t S() { return int16_t(Screens().uiScale); }
+uint16_t PanelGreen() { return MakeColour(20, 50, 20); }
+
+// The two columns of the game kinds: 0.55 and 1.45 of half the width, as
+// single-precision factors widened to double.
+int16_t ColumnRegular() { return int16_t(double(W() / 2) * double(0.55f)); }
+int16_t ColumnSpecial() { return int16_t(double(W() / 2) * double(1.45f)); }
+
+// Back to the running game: the play clock continues shortly after.
+void ResumeGame() {
+  SetCurrentScreen(SCREEN_PLAY);
+  Game().clockStartTime = ElapsedMs();
+}
+
+bool OverGame() {
+  const int current = CurrentScreenId();
+  return current == SCREEN_PAUSE || current == SCREEN_GAME_MENU;
+}
+
+void StartGameOfKind(int16_t kind, int16_t difficulty) {
+  StartTransition();
+  Game().gameKind = kind;
+  Game().difficulty = difficulty;
+  GoToScreen(SCREEN_PLAY, 0);
+  PlayGameSound(SOUND_SELECT1, 0);
+}
+
+}  // namespace
+
+// --- game choice ------------------------------------------------------------------
+
+bool GameChoiceOpen(uint8_t) {
+  const int16_t s = S();
+  int b = 87;
+  g_headingRow = 101;
+  if (HasValidSave()) {
+    AddButton(CHOICE_CONTINUE, int16_t(W() / 2), int16_t(87 * s), CONTINUE_SAVED_PIECES, "Continue Saved Game",
+              WIDGET_NORMAL);
+    b = 110;
+    g_headingRow = 124;
+  }
+  const int16_t x1 = ColumnRegular(), x2 = ColumnSpecial();
+  AddButton(CHOICE_EASY, x1, int16_t((b + 30) * s), GAME_KIND_PIECES, "Easy Game", WIDGET_NORMAL);
+  AddButton(CHOICE_RELAXED, x2, int16_t((b + 30) * s), GAME_KIND_PIECES, "Relaxed Game", WIDGET_NORMAL);
+  AddButton(CHOICE_MEDIUM, x1, int16_t((b + 65) * s), GAME_KIND_PIECES, "Medium Game", WIDGET_NORMAL);
+  AddButton(CHOICE_HARD, x1, int16_t((b + 100) * s), GAME_KIND_PIECES, "Hard Game", WIDGET_NORMAL);
+  AddButton(CHOICE_BACK, int16_t(W() / 2), int16_t(H() - 50 * s), 4, "Back", WIDGET_NORMAL);
+  return true;
+}
+
+void GameChoiceFrame() {
+  const uint16_t white = Colours().white;
+  DrawMenuBackground();
+  DrawPanel(17, 16, PanelGreen(), 0, 0);
+  DrawLogo();
+  const uint8_t flags = TEXT_CENTRE | TEXT_SHADOW;
+  DrawText(int16_t(W() / 2), 140, "Choose Game to Play", flags, white, DRAW_ALPHA_DEFAULT);
+  DrawText(ColumnRegular(), int16_t(g_headingRow * S()), "New Regular Game", flags, white, DRAW_ALPHA_DEFAULT);
+  DrawText(ColumnSpecial(), int16_t(g_headingRow * S()), "New Special Game", flags, white, DRAW_ALPHA_DEFAULT);
+  const int16_t hot = UpdateWidgets();
+  InputEvent event;
+  PopMouseEvent(&event);
+  if (event.kind == EVENT_RELEASE && event.code == 0) {
+    switch (hot) {
+      case CHOICE_EASY:
+      case CHOICE_MEDIUM:
+      case CHOICE_HARD:
+        StartGameOfKind(int16_t(hot + 1), int16_t(hot + 1));
+        break;
+      case CHOICE_RELAXED:
+        StartGameOfKind(GAME_RELAXED, 3);
+        break;
+      case CHOICE_CONTINUE:
+        StartTransition();
+        GoToScreen(SCREEN_PLAY, 1);
+        PlayGameSound(SOUND_SELECT1, 0);
+        break;
+      case CHOICE_BACK:
+        StartTransition();
+        GoToScreen(SCREEN_MAIN_MENU, 0);
+        PlayGameSound(SOUND_SELECT1, 0);
+        break;
+      default:
+        break;
+    }
+  }
+  UpdateGlints(10, 230);
+}
+
+// --- pause ----------------------------------------------------------------------------
+
+bool PauseOpen(uint8_t) {
+  PlayGameSound(SOUND_SELECT2, 16);
+  if (OverGame()) {
+    ResumeGame();
+    return false;
+  }
+  return CurrentScreenId() == SCREEN_PLAY;
+}
+
+void PauseFrame() {
+  HandleGameKeys();
+  UsePointerCursor();
+  DrawPlayArea();
+  InputEvent event;
+  PopMouseEvent(&event);
+  if (event.kind == EVENT_RELEASE) GoToScreen(SCREEN_PAUSE, 0);
+  DrawPanel(10, 3, PanelGreen(), 0, 535);
+  DrawText(535, int16_t(H() / 2 - 8 * S()), "Game Paused...", TEXT_CENTRE | TEXT_SHADOW, Colours().white,
+           DRAW_ALPHA_DEFAULT);
+}
+
+// --- game menu ------------------------------------------------------------------------
+
+bool GameMenuOpen(uint8_t) {
+  PlayGameSound(SOUND_SELECT3, 16);
+  const int current = CurrentScreenId();
+  if (current == SCREEN_PLAY || current == SCREEN_HELP || current == SCREEN_OPTIONS) {
+    static const struct {
+      int slot;
+      const char* text;
+      int d;
+    } buttons[MENU_ITEMS] = {
+        {MENU_CONTINUE, "Continue", -94}, {MENU_SAVE, "Save", -60},    {MENU_OPTIONS, "Options", -26},
+        {MENU_HELP, "Help & Tips", 8},    {MENU_RESTART, "Restart", 42}, {MENU_QUIT, "Quit", 76},
+    };
+    for (const auto& b : buttons)
+      AddButton(b.slot, int16_t(W() / 2 + 135), int16_t(H() / 2 + b.d * S()), 7, b.text, WIDGET_NORMAL);
+    return true;
+  }
+  if (OverGame()) ResumeGame();
+  return false;
+}
+
+void GameMenuFrame() {
+  HandleGameKeys();
+  UsePointerCursor();
+  DrawPlayArea();
+  DrawPanel(9, 15, PanelGreen(), 0, 535);
+  DrawText(535, int16_t(H() / 2 - 115 * S()), "Game Menu", TEXT_CENTRE | TEXT_SHADOW, Colours().white,
+           DRAW_ALPHA_DEFAULT);
+  const int16_t hot = UpdateWidgets();
+  InputEvent event;
+  PopMouseEvent(&event);
+  if (event.kind == EVENT_RELEASE && event.code == 0) {
+    switch (hot) {
+      case MENU_QUIT:
+        GoToScreen(SCREEN_GAME_MENU, 0);
+        InvalidateSaveFile();
+        EndGame("Game Over|(Player Quit)", 0, ElapsedMs());
+        break;
+      case MENU_CONTINUE:
+        GoToScreen(SCREEN_GAME_MENU, 0);
+        break;
+      case MENU_SAVE:
+        GoToScreen(SCREEN_GAME_MENU, 0);
+        SaveGameToFile();
+        EndGame("Exit Game|(Game Saved)", 1, ElapsedMs());
+        break;
+      case MENU_OPTIONS:
+        GoToScreen(SCREEN_OPTIONS, 0);
+        PlayGameSound(SOUND_SELECT2, 0);
+        break;
+      case MENU_RESTART:
+        FillRect(0, 0, 799, 599, Colours().white, DRAW_MODE_SOLID, 50);
+        StartTransition();
+        GoToScreen(SCREEN_PLAY, 0);
+        break;
+      case MENU_HELP:
+        GoToScreen(SCREEN_HELP, 0);
+        break;
+      default:
+        break;
+    }
+  } else if (event.kind == EVENT_PRESS && event.code == 0 && event.x + event.y < 60) {
+    GoToScreen(SCREEN_GAME_MENU, 0);
+  }
+}

@@ -1,0 +1,31 @@
+// The main menu, the options screen and the four help pages.
+//
+// Each is an enter function and a frame function for the screen manager.
+// Options and help can also be opened from the game menu during play and go
+// back to whichever screen opened them.
+#pragma once
+
+#include <cstdint>
+
+bool MainMenuOpen(uint8_t argument);
+void MainMenuFrame();
+bool OptionsOpen(uint8_t argument);
+void OptionsFrame();
+bool HelpOpen(uint8_t argument);
+void HelpFrame();
+
+// Puts the three option labels ("Display: ...", "Sound: ...", "Effects: ...")
+// on buttons 1 to 3 and clicks at the (possibly new) sound volume.
+void RefreshOptionLabels();
+// ScreenMode 1 goes full screen, 0 to a window; other values do nothing.
+void ApplyScreenMode();
+
+// The help page shown, 0 to 3.
+int HelpPage();
+
+// Settings keys of the web addresses; they have no built-in values. A button
+// whose address is missing or empty is shown disabled.
+constexpr const char* SETTING_WEB_SITE = "WebSiteAddress";
+constexpr const char* SETTING_HELP_PAGE = "HelpPageAddress";
+constexpr const char* SETTING_SCORES_PAGE = "ScoresPageAddress";
+constexpr const char* SETTING_SCORE_SERVER = "ScoreServerHost";

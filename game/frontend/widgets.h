@@ -1,0 +1,69 @@
+// Buttons and the drawing every menu screen shares.
+//
+// A button is a row of sprite pieces (left end, middle pieces, right end)
+// with a centred label and a drop shadow that shrinks under the mouse, so the
+// button seems to sink under the pointer. Twelve slots; every screen switch
+// removes them all and the new screen's enter function adds its own. Each
+// frame the screen calls UpdateWidgets, which draws the buttons and returns
+// the slot under the mouse.
+#pragma once
+
+#include <cstdint>
+
+constexpr int WIDGET_SLOTS = 12;
+constexpr int WIDGET_TEXT_CAPACITY = 128;  // 127 characters and the terminator
+
+constexpr uint8_t WIDGET_STYLE_STANDARD = 0;
+constexpr uint8_t WIDGET_STYLE_RAISED = 1;
+
+// Widget flags as the screens pass them.
+constexpr uint8_t WIDGET_NORMAL = 1;
+constexpr uint8_t WIDGET_DISABLED = 3;     // bit 1: drawn faint and sunk, never hot
+constexpr uint8_t WIDGET_HIDDEN = 4;       // bit 2: neither drawn nor hot
+constexpr uint8_t WIDGET_DISABLED_BIT = 2;
+constexpr uint8_t WIDGET_HIDDEN_BIT = 4;
+
+struct Widget {
+  bool active = false;
+  int16_t x = 0;       // horizontal centre
+  int16_t y = 0;       // top edge
+  int16_t pieces = 1;  // width in sprite pieces, at least 1
+  uint8_t style = WIDGET_STYLE_STANDARD;
+  uint8_t font = 0;
+  uint8_t flags = 0;
+  char text[WIDGET_TEXT_CAPACITY] = "";
+};
+
+// False for a slot above 11. Labels longer than 127 characters are cut.
+bool AddButton(int slot, int16_t x, int16_t y, int16_t pieces, const char* text, uint8_t flags);
+bool AddRaisedButton(int slot, int16_t x, int16_t y, int16_t pieces, const char* text, uint8_t flags);
+void SetWidgetText(int slot, const char* text);
+void SetWidgetFlags(int slot, uint8_t flags);
+void RemoveWidget(int slot);
+void RemoveAllWidgets();
+// The slot's record, or null for a slot outside 0..11.
+const Widget* WidgetAt(int slot);
+
+// Discards one key event, draws every active slot and returns the highest
+// slot that is under the mouse and neither disabled nor hidden, or -1.
+int16_t UpdateWidgets();
+
+// --- shared menu drawing --------------------------------------------------------
+// The drifting straw bands and the border; covers the whole screen.
+void DrawMenuBackground();
+// The logo, centred at the top.
+void DrawLogo();
+// A translucent box of columns x rows tiles of 16 x UI scale pixels, centred
+// on centreX (the layout centre when centreX <= 0), raised by verticalOffset
+// scale units from the middle of the screen.
+void DrawPanel(int columns, int rows, uint16_t colour, int verticalOffset, int centreX);
+// Starts a glint on a bright pixel (up to attempts tries, brightness at
+// least threshold) and draws and ages the running ones.
+void UpdateGlints(int attempts, int threshold);
+// "v1.1.1" in the small version digits from (x, y).
+void DrawVersion(int16_t x, int16_t y);
+
+// The running glints, for tests.
+int GlintCount();
+// Clears the slots, glints and band offsets (tests only).
+void WidgetsResetForTest();

@@ -1,0 +1,113 @@
+#include "game/play/game_state.h"
+
+#include <cstring>
+
+#include "game/play/random.h"
+
+const uint8_t TintTable[TINT_COUNT][3] = {
+    {0, 0, 0},       {64, 64, 64},   {255, 255, 255}, {255, 0, 0},    {0, 255, 0},
+    {0, 0, 255},     {190, 75, 25},  {255, 255, 0},   {0, 255, 255},  {255, 0, 255},
+    {255, 136, 39},  {255, 130, 204}, {246, 43, 125},
+};
+
+namespace {
+
+GameState g_game;
+PlayHooks g_hooks;
+
+void ResetToLoad(GameState& g) {
+  std::memset(&g, 0, sizeof g);
+  for (PlayCell& cell : g.cells) {
+    cell.state = CELL_INVALID;
+    cell.preview = PREVIEW_NONE;
+  }
+  g.level = LEVEL_FIRST;
+  g.gameKind = GAME_EASY;
+  g.difficulty = 1;
+  g.lastShape = -1;
+  g.nextNest = NEXT_NEST_UNCHOSEN;
+  g.freeNests = NEST_COUNT;
+  ClearFormation(g.hand);
+  for (Formation& f : g.nest) ClearFormation(f);
+  for (ScorePopup& p : g.popups) p.age = -1;
+  for (Sparkle& s : g.sparkles) s.age = -1;
+  g.hint.on = 1;
+  g.hint.cellU = -1;
+  g.hint.cellV = -1;
+  g.hint.bounceSpeed = 2.0f;
+  for (int i = 0; i < BOARD_CELLS; ++i) g.hint.arrowX[i] = HINT_NO_ARROW;
+}
+
+const bool g_readyAtLoad = (ResetToLoad(g_game), true);
+
+}  // namespace
+
+GameState& Game() { return g_game; }
+void GameStateResetToLoad() { ResetToLoad(g_game); }
+
+PlayHooks& GamePlayHooks() { return g_hooks; }
+void SetTransitionHook(void (*startTransition)()) { g_hooks.startTransition = startTransition; }
+void CallStartTransition() {
+  if (g_hooks.startTransition) g_hooks.startTransition();
+}
+
+bool InPlayArea(int u, int v) {
+  return u >= 0 && u < BOARD_SIZE && v >= 0 && v < BOARD_SIZE && u - v >= -4 && u - v <= 4;
+}
+
+ScreenPoint CellOrigin(int u, int v) { return {477 + 59 * (u - v), 28 * (u + v)}; }
+
+PlayCell& CellAt(int u, int v) { return g_game.cells[CellIndex(u, v)]; }
+
+void ResetBoard() {
+  GameState& g = g_game;
+  for (int u = 0; u < BOARD_SIZE; ++u) {
+    for (int v = 0; v < BOARD_SIZE; ++v) {
+      PlayCell& cell = CellAt(u, v);
+      cell.state = InPlayArea(u, v) ? CELL_EMPTY : CELL_OUTSIDE;
+      cell.lineMarks = 0;
+      cell.removal = 0;
+      cell.pattern = 0;
+      cell.preview = PREVIEW_NONE;
+      cell.age = 0;
+      cell.crack = 0;
+    }
+  }
+  ClearFormation(g.hand);
+  for (Formation& f : g.nest) ClearFormation(f);
+  g.nextNest = NEXT_NEST_UNCHOSEN;
+  g.removing = 0;
+  g.refillsSincePlacement = 0;
+  g.lastShape = -1;
+  g.freeNests = NEST_COUNT;
+}
+
+void AddSparkle(int32_t x, int32_t y, int kind, int tint) {
+  for (Sparkle& s : g_game.sparkles) {
+    if (s.age >= 0) continue;
+    s.age = int16_t(RandomRange(0, 1));
+    s.x = int16_t(x - 8);
+    s.y = int16_t(y - 8);
+    s.kind = int16_t(kind);
+    if (kind == SPARKLE_GREY) {
+      s.red = s.green = s.blue = 212;
+      s.opacity = int16_t(RandomRange(50, 70));
+    } else {
+      const int t = tint >= 0 && tint < TINT_COUNT ? tint : 0;
+      s.red = uint8_t((TintTable[t][0] + 255) / 2);
+      s.green = uint8_t((TintTable[t][1] + 255) / 2);
+      s.blue = uint8_t((TintTable[t][2] + 255) / 2);
+      s.opacity = 100;
+    }
+    return;
+  }
+}
+
+void ClearPopups() {
+  for (ScorePopup& p : g_game.popups) p.age = -1;
+}
+
+void ClearHint() {
+  g_game.hint.cellU = -1;
+  for (int i = 0; i < BOARD_CELLS; ++i) g_game.hint.arrowX[i] = HINT_NO_ARROW;
+}

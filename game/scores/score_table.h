@@ -1,0 +1,103 @@
+// The local high-score table and its file "scores.vhs".
+//
+// One table for every kind of game, sorted by score, best first. Its length
+// is set once at start-up (30 in this game; 5 to 200 possible). Storage holds
+// 201 entries: the table and, after it, the scratch entry in which a new
+// entry is composed before it is inserted.
+//
+// The file is sealed (sealed_file.h) and read as hostile input: a record
+// that runs past the payload, a text longer than 255 characters or a wrong
+// game key refuses the whole file and leaves the table as it was.
+// All integers in the file are little-endian; texts are scrambled.
+#pragma once
+
+#include <cstdint>
+
+constexpr int SCORE_STORAGE = 201;            // entries, the scratch entry included
+constexpr int SCORE_LIST_MIN = 5;
+constexpr int SCORE_LIST_MAX = 200;
+constexpr int SCORE_LIST_GAME = 30;           // the game's list length
+constexpr int SCORE_SHOWN = 15;               // entries on the high-score screen
+constexpr int SCORE_TEXTS = 5;
+constexpr int SCORE_VALUES = 5;
+constexpr int SCORE_TEXT_CHARS = 255;         // longest text, terminator not counted
+constexpr int32_t SCORE_EMPTY = 2147483647;   // empty marker: no value / empty entry id
+constexpr int32_t SCORE_DEFAULT_LOW = 300;    // default scores run 300, 310, ... 500
+constexpr int32_t SCORE_DEFAULT_HIGH = 500;
+constexpr int SCORE_DEFAULT_NAMES = 19;
+constexpr uint8_t SCORE_SCRAMBLE_START = 0x6B;  // first offset added to each text byte
+constexpr const char* SCORE_FILE_NAME = "scores.vhs";
+constexpr const char* SCORE_GAME_KEY = "YOLKSHAPER1";  // "Yolkshaper1" in upper case
+constexpr const char* SCORE_VERSION_TEXT = "111";
+
+// Text and value places of an entry.
+enum ScoreField : int {
+  SCORE_TEXT_NAME = 0,
+  SCORE_TEXT_MODE = 1,     // "Easy", "Medium", "Hard" or "Relaxed"
+  SCORE_TEXT_VERSION = 2,  // "111"
+  SCORE_VALUE_SCORE = 0,
+  SCORE_VALUE_LEVEL = 1,
+  SCORE_VALUE_MINUTES = 3,
+};
+
+struct ScoreEntry {
+  char texts[SCORE_TEXTS][SCORE_TEXT_CHARS + 1];
+  int32_t values[SCORE_VALUES];  // SCORE_EMPTY: absent (read as 0)
+  uint8_t* attachment;           // memory block carried along from a file; null: none
+  uint32_t attachmentSize;       // bytes
+  char tag[SCORE_TEXT_CHARS + 1];  // lowercase hex MD5 of "" for inserted entries
+  int32_t id;                    // SCORE_EMPTY: empty entry; 0: default; 1 to 32767: a player's
+  int32_t spare;                 // kept as read
+  int32_t shareStatus;           // 0: not shared in this run; else the last submission's result
+};
+
+// Stores length limited to 5..200; the table's length L (200 until set).
+void SetScoreListLength(int32_t length);
+int32_t ScoreListLength();
+// Clears the first 200 entries, releasing their attachments.
+void ScoresClear();
+// Reads a sealed file from the user folder into the table (inserting every
+// record, so the best L stay, sorted, without duplicates). False, with the
+// table unchanged, when the file is missing, unsealed, foreign or damaged.
+bool ScoresLoad(const char* name);
+// Adds default entries (random names, scores from a to b in steps of 10)
+// until the last entry of the table is no longer empty.
+void ScoresFillDefaults(int32_t a, int32_t b);
+// Replaces the sealed file in the user folder with all L entries. False
+// (the old file kept) when it could not be written whole.
+bool ScoresSave(const char* name);
+
+// Composing a new entry in the scratch entry.
+void ScoreBegin();  // cleared, with a random id from 1 to 32767
+void ScoreSetTexts(const char* t0, const char* t1, const char* t2, const char* t3, const char* t4);
+void ScoreSetValues(int32_t v0, int32_t v1, int32_t v2, int32_t v3, int32_t v4);
+void ScoreSetId(int32_t id);
+// Sets the tag and sorts the scratch entry into the table; an entry equal
+// to one present (id, texts, values, tag) is ignored. Whatever ends in the
+// scratch place is out of the table.
+void ScoreInsert();
+
+// Reading the table. Ranks count from 0.
+const char* ScoreText(uint32_t rank, uint32_t index);    // "" outside the table
+int32_t ScoreValue(uint32_t rank, uint32_t index);       // 0 for SCORE_EMPTY or outside
+int32_t ScoreShareStatus(uint32_t rank);                 // 0 outside
+void SetScoreShareStatus(uint32_t rank, int32_t status); // ignored outside
+const ScoreEntry* ScoreEntryAt(uint32_t rank);           // null outside the table
+// A finished game's score earns a place when it beats rank 15.
+bool ScoreQualifies(int32_t score);
+
+// A player's entry: name, the kind's mode name, "111"; score, level, 0,
+// minutes played, empty. Inserted and saved to "scores.vhs".
+void ScoreEnterPlayer(const char* name, int16_t gameKind, int32_t score, int32_t level, uint32_t ticks);
+// "Easy", "Medium", "Hard", "Relaxed" for kinds 1 to 4; "" otherwise.
+const char* ScoreModeName(int16_t gameKind);
+// Minutes played from play frames: (ticks / 16 + 30) / 60.
+int32_t ScoreMinutesPlayed(uint32_t ticks);
+// The default names, for tests.
+const char* ScoreDefaultName(int index);
+
+// Start-up: clear, load "scores.vhs", defaults (300 to 500) when that
+// fails, and save in every case, so the file exists and is sound.
+void ScoresStartup();
+// "Reset Scores": clear, defaults, save.
+void ScoresReset();

@@ -1,0 +1,387 @@
+// The window procedure and the display on SDL's dummy video driver.
+#include <SDL.h>
+#include <gtest/gtest.h>
+
+#include "engine/app/app_main.h"
+#include "engine/app/engine_settings.h"
+#include "engine/app/input.h"
+#include "engine/app/main_loop.h"
+#include "engine/graphics/sprite.h"
+#include "engine/platform/display.h"
+#include "engine/platform/os_environment.h"
+#include "engine/platform/window.h"
+#include "engine/platform/window_state.h"
+
+namespace {
+
+// No real waiting in display switches and stops.
+class NoSleep : public OSEnvironment {
+ public:
+  void OsSleep(uint32_t) override {}
+};
+
+TEST(SdlKeys, EveryKeyTheGameReadsHasItsEngineCode) {
+  struct Case {
+    const char* name;
+    SDL_Keycode key;
+    uint32_t code;
+  } static const cases[] = {
+      {"escape", SDLK_ESCAPE, KEY_ESCAPE},        {"return", SDLK_RETURN, KEY_RETURN},
+      {"keypad enter", SDLK_KP_ENTER, KEY_RETURN}, {"space", SDLK_SPACE, KEY_SPACE},
+      {"backspace", SDLK_BACKSPACE, KEY_BACKSPACE}, {"tab", SDLK_TAB, KEY_TAB},
+      {"left", SDLK_LEFT, KEY_LEFT},              {"up", SDLK_UP, KEY_UP},
+      {"right", SDLK_RIGHT, KEY_RIGHT},           {"down", SDLK_DOWN, KEY_DOWN},
+      {"a", SDLK_a, KEY_A},                       {"p", SDLK_p, KEY_A + 15},
+      {"z", SDLK_z, KEY_A + 25},                  {"0", SDLK_0, KEY_0},
+      {"9", SDLK_9, KEY_0 + 9},                   {"F1", SDLK_F1, KEY_F1},
+      {"F6", SDLK_F6, KEY_F6},                    {"F7", SDLK_F7, KEY_F7},
+      {"F8", SDLK_F8, KEY_F8},                    {"F12", SDLK_F12, KEY_F1 + 11},
+      {"F13", SDLK_F13, KEY_F1 + 12},             {"left shift", SDLK_LSHIFT, KEY_SHIFT},
+      {"right control", SDLK_RCTRL, KEY_CONTROL}, {"pause", SDLK_PAUSE, KEY_PAUSE},
+      {"delete", SDLK_DELETE, KEY_DELETE},        {"keypad 0", SDLK_KP_0, KEY_PAD_0},
+      {"keypad 9", SDLK_KP_9, KEY_PAD_0 + 9},     {"minus", SDLK_MINUS, 114},
+      {"backslash", SDLK_BACKSLASH, 125},         {"unknown key", SDLK_AUDIOPLAY, KEY_NONE},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(KeyCodeFromVirtualKey(VirtualKeyFromSdlKey(c.key)), c.code);
+  }
+}
+
+TEST(DisplayFormat, DetectionPicksTheCodeAndTheSpriteFormat) {
+  struct Case {
+    const char* name;
+    uint8_t r, g, b, bits, code, spriteFormat, displayBits;
+  } static const cases[] = {
+      {"16 bits, 5-bit green", 5, 5, 5, 16, 1, PIXEL_FORMAT_555, 16},
+      {"16 bits, 6-bit green", 5, 6, 5, 16, 5, PIXEL_FORMAT_565, 16},
+      {"24 bits", 8, 8, 8, 24, 9, PIXEL_FORMAT_565, 24},
+      {"32 bits", 8, 8, 8, 32, 11, PIXEL_FORMAT_565, 32},
+      {"8 bits taken as 5-6-5", 3, 3, 2, 8, 5, PIXEL_FORMAT_565, 16},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DetectDisplayFormat(c.r, c.g, c.b, c.bits);
+    EXPECT_EQ(Display().formatCode, c.code);
+    EXPECT_EQ(SpritePixelFormat(), c.spriteFormat);
+    EXPECT_EQ(Display().displayBitsPerPixel, c.displayBits);
+  }
+  SelectDisplayFormat(DISPLAY_FORMAT_565);
+}
+
+TEST(DisplayFormat, ConvertScreenByDepth) {
+  const uint16_t pixels[3] = {0xFFFF, 0xF800, 0x07E0 | 0x001F};  // white, red, green + blue
+  uint32_t out32[2][4] = {};
+  SelectDisplayFormat(DISPLAY_FORMAT_32);
+  ConvertScreen(reinterpret_cast<const uint8_t*>(pixels), 1, 2, reinterpret_cast<uint8_t*>(out32), 18);  // pitch 18 steps 16
+  EXPECT_EQ(out32[0][0], 0x00F8FCF8u);
+  EXPECT_EQ(out32[1][0], 0x00F80000u);
+  uint32_t row[3];
+  ConvertScreen(reinterpret_cast<const uint8_t*>(pixels), 3, 1, reinterpret_cast<uint8_t*>(row), 12);
+  EXPECT_EQ(row[2], 0x0000FCF8u);
+
+  uint8_t out24[9] = {};
+  SelectDisplayFormat(DISPLAY_FORMAT_24);
+  ConvertScreen(reinterpret_cast<const uint8_t*>(pixels), 3, 1, out24, 9);
+  const uint8_t expect24[9] = {0xF8, 0xFC, 0xF8, 0x00, 0x00, 0xF8, 0xF8, 0xFC, 0x00};  // blue, green, red
+  for (int i = 0; i < 9; ++i) EXPECT_EQ(out24[i], expect24[i]) << i;
+
+  uint16_t out16[4] = {1, 1, 1, 1};
+  SelectDisplayFormat(DISPLAY_FORMAT_565);
+  ConvertScreen(reinterpret_cast<const uint8_t*>(pixels), 1, 2, reinterpret_cast<uint8_t*>(out16), 4);
+  EXPECT_EQ(out16[0], 0xFFFF);
+  EXPECT_EQ(out16[1], 1);  // the pitch skipped it
+  EXPECT_EQ(out16[2], 0xF800);
+}
+
+TEST(WindowGeometry, FitWindowToScreenMovesThenShrinks) {
+  struct Case {
+    const char* name;
+    int16_t x, y, w, h, wantX, wantY, wantW, wantH;
+  } static const cases[] = {
+      {"fits", 100, 50, 800, 600, 100, 50, 800, 600},
+      {"moved back from the right", 900, 500, 800, 600, 480, 424, 800, 600},
+      {"negative corner", -40, -10, 800, 600, 0, 0, 800, 600},
+      {"too large: moved to 0, then shrunk", 100, 100, 1600, 1200, 0, 0, 1280, 1024},
+      {"exactly the screen", 0, 0, 1280, 1024, 0, 0, 1280, 1024},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WindowState w;
+    w.screenWidth = 1280;
+    w.screenHeight = 1024;
+    w.windowX = c.x, w.windowY = c.y, w.clientWidth = c.w, w.clientHeight = c.h;
+    FitWindowToScreen(w);
+    EXPECT_EQ(w.windowX, c.wantX);
+    EXPECT_EQ(w.windowY, c.wantY);
+    EXPECT_EQ(w.clientWidth, c.wantW);
+    EXPECT_EQ(w.clientHeight, c.wantH);
+  }
+}
+
+TEST(WindowGeometry, AnimationStepsAndPictureFit) {
+  // F8 on 800 x 600 toward 1600 x 1200 cut to a 1280 x 1024 screen minus the frame.
+  int32_t w = 800, steps = 0;
+  const int32_t target = 1280 - 8;
+  int32_t first = WindowAnimateStep(w, target);
+  EXPECT_EQ(first, 800 + (target - 800) / 4);
+  while (w != target && steps < 100) w = WindowAnimateStep(w, target), ++steps;
+  EXPECT_EQ(w, target);
+  EXPECT_LT(steps, 30);
+  EXPECT_EQ(WindowAnimateStep(10, 7), 9);  // below 4 pixels: one at a time
+  PictureRect wide = FitPicture(1920, 1080, 800, 600);
+  EXPECT_EQ(wide.x, 240);
+  EXPECT_EQ(wide.width, 1440);
+  EXPECT_EQ(wide.height, 1080);
+  PictureRect tall = FitPicture(800, 1000, 800, 600);
+  EXPECT_EQ(tall.y, 200);
+  EXPECT_EQ(tall.height, 600);
+  EXPECT_EQ(FitPicture(0, 100, 800, 600).width, 0);
+}
+
+class LiveDisplay : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OsInstall(&os_);
+    SettingsResetForTest();
+    AppResetForTest();
+    DisplayResetForTest();
+    SpritesResetForTest();
+    InputResetForTest();
+    Window() = WindowState();
+    Window().showCommand = 1;
+    ASSERT_TRUE(OsStart());
+    SetWindowNames("Yolkshaper", "Yolkshaper");
+    SetDisplayMode(800, 600, 16, 1);
+    SetSpriteCapacity(64);
+    ASSERT_TRUE(DisplayStart()) << AppStartFailure();
+    Drain();
+  }
+  void TearDown() override {
+    DisplayStop();
+    DisplayResetForTest();
+    SettingsResetForTest();
+    Window() = WindowState();
+    AppResetForTest();
+    OsInstall(nullptr);
+  }
+  static void Drain() {
+    while (PumpOneMessage()) {
+    }
+  }
+  // Every event kind used here keeps its window id at the same place.
+  static void Push(SDL_Event e) {
+    e.motion.windowID = SDL_GetWindowID(static_cast<SDL_Window*>(Window().window));
+    ASSERT_EQ(SDL_PushEvent(&e), 1);
+    Drain();
+  }
+  static void Motion(int x, int y) {
+    SDL_Event e = {};
+    e.type = SDL_MOUSEMOTION;
+    e.motion.x = x;
+    e.motion.y = y;
+    Push(e);
+  }
+  static void Key(SDL_Keycode key, bool down) {
+    SDL_Event e = {};
+    e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+    e.key.keysym.sym = key;
+    Push(e);
+  }
+  static SDL_Window* SdlWindow() { return static_cast<SDL_Window*>(Window().window); }
+  NoSleep os_;
+};
+
+TEST_F(LiveDisplay, StartsAWindowOfTheLogicalSizeIn32Bits) {
+  SDL_Window* window = SdlWindow();
+  ASSERT_NE(window, nullptr);
+  EXPECT_STREQ(SDL_GetWindowTitle(window), "Yolkshaper");
+  EXPECT_TRUE(SDL_GetWindowFlags(window) & SDL_WINDOW_RESIZABLE);
+  int w, h;
+  SDL_GetWindowSize(window, &w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+  EXPECT_EQ(Display().formatCode, DISPLAY_FORMAT_32);  // the dummy driver's RGB888
+  EXPECT_EQ(SpriteWidth(SPRITE_SCREEN), 800);
+  EXPECT_TRUE(IsDisplayRunning());
+  uint32_t shown = Display().presentedFrames;
+  Present();
+  EXPECT_EQ(Display().presentedFrames, shown + 1);
+  // Minimised: nothing is presented; restored: presentation resumes.
+  SDL_Event e = {};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_MINIMIZED;
+  Push(e);
+  Present();
+  EXPECT_EQ(Display().presentedFrames, shown + 1);
+  e.window.event = SDL_WINDOWEVENT_RESTORED;
+  Push(e);
+  Present();
+  EXPECT_EQ(Display().presentedFrames, shown + 2);
+}
+
+TEST_F(LiveDisplay, ClicksLandOnTheLogicalPixelInABigWindowAndInFullScreen) {
+  SDL_SetWindowSize(SdlWindow(), 1600, 1200);
+  Drain();
+  UpdateWindowGeometry();
+  ASSERT_EQ(Window().pictureWidth, 1600);
+  struct Case {
+    const char* name;
+    int x, y;
+    int16_t logicalX, logicalY;
+  } static const windowed[] = {{"bottom-right pixel", 1599, 1199, 799, 599},
+                               {"top-left pixel", 1, 1, 0, 0},
+                               {"middle", 801, 601, 400, 300}};
+  for (const Case& c : windowed) {
+    SCOPED_TRACE(c.name);
+    SDL_Event e = {};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = c.x;
+    e.button.y = c.y;
+    Push(e);
+    e.type = SDL_MOUSEBUTTONUP;
+    Push(e);
+    InputEvent down;
+    PopMouseEvent(&down);
+    EXPECT_EQ(down.kind, EVENT_PRESS);
+    EXPECT_EQ(down.x, c.logicalX);
+    EXPECT_EQ(down.y, c.logicalY);
+    PopMouseEvent(&down);
+    EXPECT_EQ(down.kind, EVENT_RELEASE);
+  }
+
+  SetDisplayMode(800, 600, 16, 2);
+  Drain();
+  ASSERT_EQ(Window().windowMode, 2);
+  int w, h;
+  SDL_GetWindowSize(SdlWindow(), &w, &h);
+  PictureRect fit = FitPicture(w, h, 800, 600);
+  ASSERT_EQ(Window().pictureWidth, fit.width);
+  ASSERT_EQ(Window().pictureX, fit.x);
+  Motion(fit.x + fit.width - 1, fit.y + fit.height - 1);
+  EXPECT_EQ(MouseX(), 799);
+  EXPECT_EQ(MouseY(), 599);
+  Motion(fit.x + fit.width / 2, fit.y + fit.height / 4);
+  EXPECT_EQ(MouseX(), 400);
+  EXPECT_EQ(MouseY(), 150);
+  // A wide screen leaves bars left and right; the bars clamp to the edge.
+  WindowState& ws = Window();
+  ws.pictureX = 240, ws.pictureY = 0, ws.pictureWidth = 1440, ws.pictureHeight = 1080;
+  Motion(240 + 1439, 1079);
+  EXPECT_EQ(MouseX(), 799);
+  EXPECT_EQ(MouseY(), 599);
+  Motion(240 + 720, 540);
+  EXPECT_EQ(MouseX(), 400);
+  EXPECT_EQ(MouseY(), 300);
+  Motion(100, 10);
+  EXPECT_EQ(MouseX(), 0);
+  // Synthetic pointer positions land on the pixel they name.
+  UpdateWindowGeometry();
+  ASSERT_TRUE(WindowSendPointer(123, 456));
+  Drain();
+  EXPECT_EQ(MouseX(), 123);
+  EXPECT_EQ(MouseY(), 456);
+}
+
+TEST_F(LiveDisplay, DisplayKeysSizeTheWindowOnlyWhenWindowed) {
+  Key(SDLK_F8, true);
+  Key(SDLK_F8, false);
+  int w, h;
+  SDL_GetWindowSize(SdlWindow(), &w, &h);
+  const WindowState& ws = Window();
+  EXPECT_EQ(w, std::min(1600, ws.screenWidth - ws.frameWidth));
+  EXPECT_EQ(h, std::min(1200, ws.screenHeight - ws.frameHeight));
+  EXPECT_EQ(ws.clientWidth, w);
+  // The keys also reach the key ring first.
+  InputEvent e;
+  PopKeyEvent(&e);
+  EXPECT_EQ(e.code, KEY_F8);
+  Key(SDLK_F7, true);
+  SDL_GetWindowSize(SdlWindow(), &w, &h);
+  EXPECT_EQ(w, 800);
+  EXPECT_EQ(h, 600);
+
+  Key(SDLK_F6, true);  // full screen
+  ASSERT_EQ(Window().windowMode, 2);
+  EXPECT_TRUE(SDL_GetWindowFlags(SdlWindow()) & SDL_WINDOW_FULLSCREEN);
+  int fw, fh;
+  SDL_GetWindowSize(SdlWindow(), &fw, &fh);
+  Key(SDLK_F8, true);
+  Key(SDLK_F7, true);
+  SDL_GetWindowSize(SdlWindow(), &w, &h);
+  EXPECT_EQ(w, fw);
+  EXPECT_EQ(h, fh);
+  EXPECT_EQ(Window().windowMode, 2);
+  Key(SDLK_F6, true);  // and back
+  EXPECT_EQ(Window().windowMode, 1);
+  EXPECT_FALSE(SDL_GetWindowFlags(SdlWindow()) & SDL_WINDOW_FULLSCREEN);
+}
+
+TEST_F(LiveDisplay, ModeSwitchKeepsThePicture) {
+  const uint16_t red = MakeColour(255, 0, 0);
+  SpriteClear(SPRITE_SCREEN, red, 0);
+  SetDisplayMode(800, 600, 16, 4);
+  EXPECT_EQ(Window().windowMode, 2);
+  EXPECT_TRUE(IsDisplayRunning());
+  EXPECT_EQ(reinterpret_cast<uint16_t*>(SpritePixels(SPRITE_SCREEN))[800 * 600 - 1], red);
+  // A lost renderer is built again and presentation goes on.
+  DisplayDeviceLost();
+  EXPECT_TRUE(IsDisplayRunning());
+  uint32_t shown = Display().presentedFrames;
+  Present();
+  EXPECT_EQ(Display().presentedFrames, shown + 1);
+}
+
+TEST_F(LiveDisplay, TypedTextAndEditingKeysGiveCharacters) {
+  SDL_Event e = {};
+  e.type = SDL_TEXTINPUT;
+  strcpy(e.text.text, "A\xC3\xA9\xE2\x82\xAC!");  // A, e-acute, euro sign, !
+  Push(e);
+  Key(SDLK_BACKSPACE, true);
+  Key(SDLK_RETURN, true);
+  Key(SDLK_ESCAPE, true);
+  Key(SDLK_TAB, true);
+  const uint32_t expected[] = {'A', 0xE9, '!', 8, 13, 27, 9};
+  for (uint32_t c : expected) {
+    InputEvent ev;
+    PopCharEvent(&ev);
+    EXPECT_EQ(ev.code, c);
+  }
+  InputEvent ev;
+  PopCharEvent(&ev);
+  EXPECT_EQ(ev.kind, EVENT_NONE);
+}
+
+TEST_F(LiveDisplay, WheelFocusAndClose) {
+  SDL_Event e = {};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.y = 1;
+  Push(e);
+  e.wheel.y = -2;
+  Push(e);
+  e.wheel.y = 0;
+  Push(e);  // delta 0 counts as backward
+  const uint32_t buttons[] = {5, 5, 6, 6, 6, 6};
+  for (uint32_t b : buttons) {
+    InputEvent ev;
+    PopMouseEvent(&ev);
+    EXPECT_EQ(ev.code, b);
+  }
+  ASSERT_TRUE(WindowSendFocus(false));
+  Drain();
+  EXPECT_EQ(InputFocusState(), FOCUS_LOST);
+  ASSERT_TRUE(WindowSendFocus(true));
+  Drain();
+  EXPECT_EQ(InputFocusState(), FOCUS_ACTIVE);
+
+  SetRunning(true);
+  RequestClose();
+  EXPECT_TRUE(IsRunning());  // posted, not yet handled
+  Drain();
+  EXPECT_FALSE(IsRunning());
+  EXPECT_EQ(Window().window, nullptr);
+  EXPECT_FALSE(IsDisplayRunning());
+}
+
+}  // namespace
