@@ -1,6 +1,0 @@
-#include "tools/mkdata/mkdata.h"
-
-
-
-
-bool WriteSoundArchive(const std::string&){return true;}
