@@ -136,42 +136,6 @@ void ColourThroughAlphaReference(uint16_t* d, const uint8_t* alpha, int32_t n, i
 // ---------------------------------------------------------------------------
 namespace {
 
-template <bool k555, bool keyed>
-void BlendRowT(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key) {
-  using F = Format<k555>;
-  const uint32_t a = g_blend.a, inv = g_blend.inv;
-  const uint16_t half = HalfMask();
-  const bool fast = g_blend.fast50;
-  for (const uint16_t* end = s + n; s < end; ++s, ++d) {
-    const uint32_t sp = *s, dp = *d;
-    if (sp == dp || (keyed && sp == key)) continue;
-    if (fast) {
-      *d = uint16_t(((sp >> 1) & half) + ((dp >> 1) & half));
-    } else {
-      *d = F::Pack(F::R(sp) * inv + F::R(dp) * a, F::G(sp) * inv + F::G(dp) * a,
-                   F::B(sp) * inv + F::B(dp) * a);
-    }
-  }
-}
-
-template <bool k555, bool keyed>
-void TintRowT(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key) {
-  using F = Format<k555>;
-  const uint32_t a = g_blend.a;
-  const uint32_t cr = g_blend.colourR, cg = g_blend.colourG, cb = g_blend.colourB;
-  const uint16_t half = HalfMask(), halfColour = g_blend.halfColour;
-  if (g_blend.fast50) {
-    for (int32_t i = 0; i < n; ++i)
-      if (!keyed || s[i] != key) d[i] = uint16_t(((d[i] >> 1) & half) + halfColour);
-    return;
-  }
-  for (int32_t i = 0; i < n; ++i) {
-    if (keyed && s[i] == key) continue;
-    const uint32_t dp = d[i];
-    d[i] = F::Pack(F::R(dp) * a + cr, F::G(dp) * a + cg, F::B(dp) * a + cb);
-  }
-}
-
 // One pixel of the alpha operations: S (or the colour) weighted k, D 255 - k.
 template <bool k555>
 inline uint16_t AlphaMix(uint32_t sp, uint32_t dp, uint32_t k) {
@@ -221,7 +185,118 @@ inline void AlphaLanes(const uint8_t* alpha, __m128i fade, __m128i& k, __m128i& 
   copy = _mm_cmpgt_epi16(k, _mm_set1_epi16(251));
   blend = _mm_andnot_si128(copy, _mm_cmpgt_epi16(k, _mm_set1_epi16(3)));
 }
+// D * a + colour channel * inv for eight pixels; the colour products are
+// precomputed, and the sum is at most 248 * 255 < 65536.
+template <bool k555>
+inline __m128i TintMix8(__m128i dp, __m128i a, __m128i cr, __m128i cg, __m128i cb) {
+  const __m128i maskRB = _mm_set1_epi16(0xF8);
+  const __m128i maskG = _mm_set1_epi16(k555 ? 0xF8 : 0xFC);
+  const int rShift = k555 ? 7 : 8, gShift = k555 ? 2 : 3;
+  const __m128i vr = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(dp, rShift), maskRB), a), cr);
+  const __m128i vg = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_srli_epi16(dp, gShift), maskG), a), cg);
+  const __m128i vb = _mm_add_epi16(_mm_mullo_epi16(_mm_and_si128(_mm_slli_epi16(dp, 3), maskRB), a), cb);
+  __m128i r, g;
+  if (k555) {
+    r = _mm_and_si128(_mm_srli_epi16(vr, 1), _mm_set1_epi16(0x7C00));
+    g = _mm_and_si128(_mm_srli_epi16(vg, 6), _mm_set1_epi16(0x03E0));
+  } else {
+    r = _mm_and_si128(vr, _mm_set1_epi16(int16_t(0xF800)));
+    g = _mm_and_si128(_mm_srli_epi16(vg, 5), _mm_set1_epi16(0x07E0));
+  }
+  return _mm_or_si128(_mm_or_si128(r, g), _mm_srli_epi16(vb, 11));
+}
 #endif
+
+template <bool k555, bool keyed>
+void BlendRowT(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key) {
+  using F = Format<k555>;
+  const uint32_t a = g_blend.a, inv = g_blend.inv;
+  const uint16_t half = HalfMask();
+  const bool fast = g_blend.fast50;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i half8 = _mm_set1_epi16(int16_t(half)), inv8 = _mm_set1_epi16(int16_t(inv));
+  const __m128i key8 = _mm_set1_epi16(int16_t(key));
+  for (; i + 8 <= n; i += 8) {
+    const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    __m128i keep = _mm_cmpeq_epi16(sp, dp);
+    if (keyed) keep = _mm_or_si128(keep, _mm_cmpeq_epi16(sp, key8));
+    if (_mm_movemask_epi8(keep) == 0xFFFF) continue;
+    const __m128i mixed = fast ? _mm_add_epi16(_mm_and_si128(_mm_srli_epi16(sp, 1), half8),
+                                               _mm_and_si128(_mm_srli_epi16(dp, 1), half8))
+                               : AlphaMix8<k555>(sp, dp, inv8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), Select(keep, dp, mixed));
+  }
+#endif
+  for (; i < n; ++i) {
+    const uint32_t sp = s[i], dp = d[i];
+    if (sp == dp || (keyed && sp == key)) continue;
+    if (fast) {
+      d[i] = uint16_t(((sp >> 1) & half) + ((dp >> 1) & half));
+    } else {
+      d[i] = F::Pack(F::R(sp) * inv + F::R(dp) * a, F::G(sp) * inv + F::G(dp) * a, F::B(sp) * inv + F::B(dp) * a);
+    }
+  }
+}
+
+template <bool k555, bool keyed>
+void TintRowT(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key) {
+  using F = Format<k555>;
+  const uint32_t a = g_blend.a;
+  const uint32_t cr = g_blend.colourR, cg = g_blend.colourG, cb = g_blend.colourB;
+  const uint16_t half = HalfMask(), halfColour = g_blend.halfColour;
+  const bool fast = g_blend.fast50;
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i half8 = _mm_set1_epi16(int16_t(half)), halfColour8 = _mm_set1_epi16(int16_t(halfColour));
+  const __m128i a8 = _mm_set1_epi16(int16_t(a)), key8 = _mm_set1_epi16(int16_t(key));
+  const __m128i cr8 = _mm_set1_epi16(int16_t(cr)), cg8 = _mm_set1_epi16(int16_t(cg)),
+                cb8 = _mm_set1_epi16(int16_t(cb));
+  for (; i + 8 <= n; i += 8) {
+    __m128i keep = _mm_setzero_si128();
+    if (keyed) {
+      keep = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), key8);
+      if (_mm_movemask_epi8(keep) == 0xFFFF) continue;
+    }
+    const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i tinted = fast ? _mm_add_epi16(_mm_and_si128(_mm_srli_epi16(dp, 1), half8), halfColour8)
+                                : TintMix8<k555>(dp, a8, cr8, cg8, cb8);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), keyed ? Select(keep, dp, tinted) : tinted);
+  }
+#endif
+  for (; i < n; ++i) {
+    if (keyed && s[i] == key) continue;
+    const uint32_t dp = d[i];
+    d[i] = fast ? uint16_t(((dp >> 1) & half) + halfColour)
+                : F::Pack(F::R(dp) * a + cr, F::G(dp) * a + cg, F::B(dp) * a + cb);
+  }
+}
+
+// Keyed copy (mode 0) and keyed fill (mode 2): pixels where S differs from
+// the key become S, or the colour.
+template <bool fill>
+void KeyedRow(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key, uint16_t colour) {
+  int32_t i = 0;
+#if defined(__SSE2__)
+  const __m128i key8 = _mm_set1_epi16(int16_t(key)), colour8 = _mm_set1_epi16(int16_t(colour));
+  for (; i + 8 <= n; i += 8) {
+    const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
+    const __m128i keep = _mm_cmpeq_epi16(sp, key8);
+    const int mask = _mm_movemask_epi8(keep);
+    if (mask == 0xFFFF) continue;
+    const __m128i value = fill ? colour8 : sp;
+    if (mask == 0) {
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), value);
+      continue;
+    }
+    const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), Select(keep, dp, value));
+  }
+#endif
+  for (; i < n; ++i)
+    if (s[i] != key) d[i] = fill ? colour : s[i];
+}
 
 template <bool k555>
 void SpriteThroughAlphaT(uint16_t* d, const uint16_t* s, const uint8_t* alpha, int32_t n, int16_t fade) {
@@ -352,20 +427,15 @@ void BlitKeyed(const Sprite& sprite, const BlitArea& area, uint8_t flags, uint16
     switch (mode) {
       case 0:
       case DRAW_TINTED_COPY:
-        if (opaque) {
-          std::memcpy(d, s, size_t(n) * 2);
-        } else {
-          for (int32_t i = 0; i < n; ++i)
-            if (s[i] != key) d[i] = s[i];
-        }
+        if (opaque) std::memcpy(d, s, size_t(n) * 2);
+        else KeyedRow<false>(d, s, n, key, 0);
         if (mode == DRAW_TINTED_COPY) opaque ? TintRow(d, n) : TintRowKeyed(d, s, n, key);
         break;
       case DRAW_FILL:
         if (opaque) {
           for (int32_t i = 0; i < n; ++i) d[i] = colour;
         } else {
-          for (int32_t i = 0; i < n; ++i)
-            if (s[i] != key) d[i] = colour;
+          KeyedRow<true>(d, s, n, key, colour);
         }
         break;
       case DRAW_TINT:

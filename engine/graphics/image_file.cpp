@@ -1,7 +1,289 @@
 #include "engine/graphics/image_file.h"
 
-bool LoadImage(uint32_t, const char*, uint8_t) { return false; }
-bool LoadImageBytes(uint32_t, const uint8_t*, uint32_t, const char*, uint8_t) { return false; }
-void ConvertRgbRow(uint8_t*, const uint8_t*, int32_t, uint8_t, uint8_t) {}
-bool InflateInPlace(uint8_t*, uint32_t, uint32_t) { return false; }
-void ImageScratchRelease() {}
+#include <zlib.h>
+
+#include <cstring>
+
+#include "engine/app/engine_settings.h"
+#include "engine/app/text.h"
+#include "engine/graphics/sprite.h"
+#include "engine/storage/file_table.h"
+#include "engine/storage/mem_block.h"
+
+// ---------------------------------------------------------------------------
+// State
+// ---------------------------------------------------------------------------
+namespace {
+
+constexpr uint32_t VXP_HEADER_BYTES = 16;
+constexpr uint32_t BMP_HEADER_BYTES = 54;
+constexpr uint32_t TGA_HEADER_BYTES = 18;
+constexpr uint32_t SCRATCH_MIN_BYTES = 32768;
+constexpr uint32_t SCRATCH_KEEP_BYTES = 65536;  // a larger scratch buffer is released after use
+constexpr int IMAGE_NAME_CAPACITY = 256;
+// Deflate cannot expand data by more than about 1032 : 1, so a payload that
+// claims to unpack to more than this many bytes per packed byte is damaged.
+constexpr uint64_t ZLIB_MAX_RATIO = 1100;
+
+struct ImageScratch {
+  uint8_t* bytes = nullptr;  // memory block (MEM_KEEP)
+  uint32_t size = 0;
+};
+
+ImageScratch g_scratch;
+
+uint16_t GetU16BE(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
+uint32_t GetU32BE(const uint8_t* p) {
+  return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
+}
+
+// Depth of a new 24-bit-source sprite: the display's, unless the load flags
+// pick one.
+uint8_t ChosenDepth(uint8_t flags) {
+  if (flags & IMAGE_LOAD_16) return 16;
+  if (flags & IMAGE_LOAD_24) return 24;
+  return Settings().bitsPerPixel;
+}
+
+// Sprite row r of a sprite whose rows are width * bytesPerPixel bytes.
+uint8_t* SpriteRow(const Sprite& sprite, uint32_t r) {
+  return sprite.pixels + size_t(r) * sprite.width * sprite.bytesPerPixel;
+}
+
+// Stores one file row of 3- or 4-byte pixels (order as given) into a sprite
+// row: 16 and 24 bits through ConvertRgbRow (a fourth byte skipped), 32 bits
+// as 4-byte pixels (a 3-byte row widened with an opaque fourth byte), any
+// other depth nothing. row3 holds width * 3 bytes of work space.
+void StoreRow(const Sprite& sprite, uint32_t r, const uint8_t* fileRow, uint32_t fileBytesPerPixel,
+              uint8_t order, uint8_t* row3) {
+  const uint32_t w = sprite.width;
+  const uint8_t bits = uint8_t(sprite.bytesPerPixel * 8);
+  uint8_t* dest = SpriteRow(sprite, r);
+  if (bits == 16 || bits == 24) {
+    const uint8_t* source = fileRow;
+    if (fileBytesPerPixel == 4) {
+      for (uint32_t i = 0; i < w; ++i) std::memcpy(row3 + i * 3, fileRow + i * 4, 3);
+      source = row3;
+    }
+    ConvertRgbRow(dest, source, int32_t(w), bits, order);
+  } else if (bits == 32) {
+    if (fileBytesPerPixel == 4) {
+      std::memcpy(dest, fileRow, size_t(w) * 4);
+    } else {
+      for (uint32_t i = 0; i < w; ++i) {
+        std::memcpy(dest + i * 4, fileRow + i * 3, 3);
+        dest[i * 4 + 3] = 0xFF;
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Readers: the whole file is in memory; every size is checked before the
+// sprite is made, so a refused file leaves the id as it was.
+// ---------------------------------------------------------------------------
+// The payload inflated into a new block of exactly unpacked bytes, or null.
+uint8_t* InflatePayload(const uint8_t* payload, uint32_t packed, uint32_t unpacked) {
+  if (packed == 0 || uint64_t(unpacked) > uint64_t(packed) * ZLIB_MAX_RATIO + 64) return nullptr;
+  if (packed > unpacked) return nullptr;
+  uint8_t* buffer = static_cast<uint8_t*>(MemAlloc(unpacked, 0));
+  if (!buffer) return nullptr;
+  std::memcpy(buffer, payload, packed);
+  if (!InflateInPlace(buffer, packed, unpacked)) {
+    MemFree(buffer);
+    return nullptr;
+  }
+  return buffer;
+}
+
+bool LoadVxp(uint32_t id, const uint8_t* file, uint32_t size, uint8_t flags) {
+  if (size < VXP_HEADER_BYTES) return false;
+  const uint32_t width = GetU16BE(file + 6), height = GetU16BE(file + 8);
+  const uint8_t bits = file[10], compression = file[11];
+  const uint32_t payloadSize = GetU32BE(file + 12);
+  const uint8_t* payload = file + VXP_HEADER_BYTES;
+  const uint32_t available = size - VXP_HEADER_BYTES;
+  if (width == 0 || height == 0) return false;
+  if (compression != 0 && !(compression & 0x01)) return false;
+  const uint32_t bytesPerPixel = (uint32_t(bits) + 1) / 8;
+  if (bytesPerPixel == 0) return false;
+  const uint64_t expected64 = uint64_t(width) * height * bytesPerPixel;
+  if (expected64 > 0x7FFFFFFF || payloadSize > expected64) return false;
+  const uint32_t expected = uint32_t(expected64);
+
+  if (bits == 24) {
+    uint8_t* unpacked = nullptr;
+    const uint8_t* rows = payload;
+    if (compression == 0) {
+      if (available < expected) return false;
+    } else {
+      if (payloadSize > available) return false;
+      unpacked = InflatePayload(payload, payloadSize, expected);
+      if (!unpacked) return false;
+      rows = unpacked;
+    }
+    const bool made = SpriteCreate(id, uint16_t(width), uint16_t(height), ChosenDepth(flags));
+    if (made) {
+      const Sprite& sprite = *SpriteAt(id);
+      for (uint32_t r = 0; r < height; ++r) StoreRow(sprite, r, rows + size_t(r) * width * 3, 3, RGB_ORDER_RGB, nullptr);
+    }
+    MemFree(unpacked);
+    return made;
+  }
+
+  // Any other depth is stored as it is (unpacked first when compressed); a
+  // plain payload must hold the whole picture.
+  if (payloadSize > available) return false;
+  if (compression == 0 && payloadSize != expected) return false;
+  uint8_t* unpacked = nullptr;
+  const uint8_t* pixels = payload;
+  if (compression != 0) {
+    unpacked = InflatePayload(payload, payloadSize, expected);
+    if (!unpacked) return false;
+    pixels = unpacked;
+  }
+  const bool made = SpriteCreate(id, uint16_t(width), uint16_t(height), bits);
+  if (made) std::memcpy(SpriteAt(id)->pixels, pixels, expected);
+  MemFree(unpacked);
+  return made;
+}
+
+bool LoadBmp(uint32_t id, const uint8_t* file, uint32_t size, uint8_t flags) {
+  if (size < BMP_HEADER_BYTES || file[0] != 'B' || file[1] != 'M') return false;
+  const uint32_t width = GetU32LE(file + 18) & 0xFFFF, height = GetU32LE(file + 22) & 0xFFFF;
+  const uint16_t bits = GetU16LE(file + 28);
+  const uint32_t compression = GetU32LE(file + 30), imageSize = GetU32LE(file + 34);
+  if (bits != 24 || compression != 0 || width == 0 || height == 0) return false;
+  if (uint64_t(imageSize) != uint64_t(width) * height * 3) return false;
+  if (uint64_t(imageSize) + BMP_HEADER_BYTES > size) return false;
+  const uint8_t depth = (flags & IMAGE_LOAD_FILE_DEPTH) ? 24 : ChosenDepth(flags);
+  if (!SpriteCreate(id, uint16_t(width), uint16_t(height), depth)) return false;
+  // The pixels are the last imageSize bytes of the file, rows bottom to top.
+  const uint8_t* pixels = file + (size - imageSize);
+  const Sprite& sprite = *SpriteAt(id);
+  for (uint32_t r = 0; r < height; ++r)
+    StoreRow(sprite, height - 1 - r, pixels + size_t(r) * width * 3, 3, RGB_ORDER_BGR, nullptr);
+  return true;
+}
+
+bool LoadTga(uint32_t id, const uint8_t* file, uint32_t size, uint8_t flags) {
+  if (size < TGA_HEADER_BYTES) return false;
+  const uint32_t idLength = file[0], mapType = file[1], imageType = file[2];
+  const uint32_t mapLength = GetU16LE(file + 5), mapBits = file[7];
+  const uint32_t width = GetU16LE(file + 12), height = GetU16LE(file + 14);
+  const uint32_t bits = file[16], descriptor = file[17];
+  if ((imageType != 1 && imageType != 2) || (bits != 24 && bits != 32) || width == 0 || height == 0) return false;
+  uint64_t offset = TGA_HEADER_BYTES + idLength;
+  if (mapType != 0) offset += uint64_t(mapLength) * mapBits / 8;
+  const uint32_t fileBytesPerPixel = bits / 8;
+  const uint64_t rowBytes = uint64_t(width) * fileBytesPerPixel;
+  if (offset + rowBytes * height > size) return false;
+  const uint8_t depth = (flags & IMAGE_LOAD_FILE_DEPTH) ? uint8_t(bits) : ChosenDepth(flags);
+  uint8_t* row3 = static_cast<uint8_t*>(MemAlloc(width * 3, 0));
+  if (!row3) return false;
+  if (!SpriteCreate(id, uint16_t(width), uint16_t(height), depth)) {
+    MemFree(row3);
+    return false;
+  }
+  // Rows run bottom to top unless the descriptor's top-left origin bit is set.
+  const bool topDown = (descriptor & 0x20) != 0;
+  const Sprite& sprite = *SpriteAt(id);
+  for (uint32_t r = 0; r < height; ++r) {
+    const uint32_t spriteRow = topDown ? r : height - 1 - r;
+    StoreRow(sprite, spriteRow, file + offset + rowBytes * r, fileBytesPerPixel, RGB_ORDER_BGR, row3);
+  }
+  MemFree(row3);
+  return true;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Conversion and inflation
+// ---------------------------------------------------------------------------
+void ConvertRgbRow(uint8_t* destination, const uint8_t* source, int32_t count, uint8_t destinationBits,
+                   uint8_t order) {
+  const bool bgr = order == RGB_ORDER_BGR;
+  if (destinationBits == 24) {
+    for (int32_t i = 0; i < count; ++i, source += 3, destination += 3) {
+      destination[0] = bgr ? source[2] : source[0];
+      destination[1] = source[1];
+      destination[2] = bgr ? source[0] : source[2];
+    }
+    return;
+  }
+  if (destinationBits != 16) return;
+  // Error diffusion along the row: each channel carries the bits its pack
+  // dropped, halved at every pixel. Key pixels are written exactly and
+  // restart the error.
+  const uint16_t key = ColourKey();
+  const int32_t greenDropped = SpritePixelFormat() == PIXEL_FORMAT_555 ? 7 : 3;
+  int32_t eR = 0, eG = 0, eB = 0;
+  for (int32_t i = 0; i < count; ++i, source += 3, destination += 2) {
+    const int32_t r = bgr ? source[2] : source[0], g = source[1], b = bgr ? source[0] : source[2];
+    eR /= 2;
+    eG /= 2;
+    eB /= 2;
+    uint16_t packed = PackRgb(uint8_t(r), uint8_t(g), uint8_t(b));
+    if (packed == key) {
+      eR = eG = eB = 0;
+    } else {
+      const int32_t r2 = Clamp(r + eR, 0, 255), g2 = Clamp(g + eG, 0, 255), b2 = Clamp(b + eB, 0, 255);
+      packed = PackRgb(uint8_t(r2), uint8_t(g2), uint8_t(b2));
+      eR += r2 & 7;
+      eG += g2 & greenDropped;
+      eB += b2 & 7;
+    }
+    std::memcpy(destination, &packed, 2);
+  }
+}
+
+bool InflateInPlace(uint8_t* buffer, uint32_t packedSize, uint32_t unpackedSize) {
+  if (!buffer || packedSize == 0) return false;
+  if (g_scratch.size < packedSize) {
+    MemFree(g_scratch.bytes);
+    g_scratch = ImageScratch();
+    const uint32_t size = packedSize > SCRATCH_MIN_BYTES ? packedSize : SCRATCH_MIN_BYTES;
+    g_scratch.bytes = static_cast<uint8_t*>(MemAlloc(size, MEM_KEEP));
+    if (!g_scratch.bytes) return false;
+    g_scratch.size = size;
+  }
+  std::memcpy(g_scratch.bytes, buffer, packedSize);
+  uLongf unpacked = unpackedSize;
+  const int status = uncompress(buffer, &unpacked, g_scratch.bytes, packedSize);
+  if (g_scratch.size > SCRATCH_KEEP_BYTES) ImageScratchRelease();
+  return status == Z_OK && unpacked == unpackedSize;
+}
+
+void ImageScratchRelease() {
+  MemFree(g_scratch.bytes);
+  g_scratch = ImageScratch();
+}
+
+// ---------------------------------------------------------------------------
+// Loading
+// ---------------------------------------------------------------------------
+bool LoadImageBytes(uint32_t id, const uint8_t* bytes, uint32_t size, const char* name, uint8_t flags) {
+  if (id >= uint32_t(SpriteCapacity()) || !name || !*name || !bytes) return false;
+  char lowered[IMAGE_NAME_CAPACITY];
+  if (!TextCopy(lowered, sizeof lowered, name)) return false;
+  TextToLower(lowered);
+  if (TextFind(lowered, ".vxp", true) >= 0) return LoadVxp(id, bytes, size, flags);
+  if (TextFind(lowered, ".jpg", true) >= 0 || TextFind(lowered, ".jpeg", true) >= 0) return false;
+  if (TextFind(lowered, ".bmp", true) >= 0) return LoadBmp(id, bytes, size, flags);
+  if (TextFind(lowered, ".png", true) >= 0) return false;
+  return LoadTga(id, bytes, size, flags);
+}
+
+bool LoadImage(uint32_t id, const char* path, uint8_t flags) {
+  if (id >= uint32_t(SpriteCapacity()) || !path || !*path) return false;
+  // A longer path is refused rather than cut, which could name another file.
+  char lowered[IMAGE_NAME_CAPACITY];
+  if (!TextCopy(lowered, sizeof lowered, path)) return false;
+  TextToLower(lowered);
+  void* file = FileLoadWhole(lowered, nullptr, 0);
+  if (!file) return false;
+  const bool loaded = LoadImageBytes(id, static_cast<const uint8_t*>(file), MemSize(file), lowered, flags);
+  MemFree(file);
+  return loaded;
+}

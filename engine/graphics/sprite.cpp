@@ -112,7 +112,6 @@ bool SpriteTableCreate(int32_t capacity) {
   g_table.entries = static_cast<Sprite*>(block);
   for (int32_t i = 0; i < capacity; ++i) new (&g_table.entries[i]) Sprite();
   g_table.capacity = capacity;
-  g_state.target = 0;
   EngineTableCreated(ENGINE_TABLE_SPRITES);
   return true;
 }

@@ -1,7 +1,63 @@
 // TCP client for the score server.
+//
+// A blocking-send, polling-receive client over POSIX sockets. Connections
+// live in a table of NET_MAX_CONNECTIONS slots; the socket descriptor itself
+// is the caller's handle, and 0 means "no connection". Every operation on a
+// handle that is not in the table does nothing and reports failure.
+//
+// Writes never raise SIGPIPE: a send to a peer that has gone fails with
+// EPIPE instead of ending the process. Main thread only.
 #pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+using NetHandle = int32_t;  // a socket descriptor; 0 = none
+
+constexpr int NET_MAX_CONNECTIONS = 32;
+// NetReceiveLine waits at most this many sleeps of NET_WAIT_STEP_MS per call
+// for the rest of a line that has started arriving.
+constexpr int NET_WAIT_STEPS = 10;
+constexpr uint32_t NET_WAIT_STEP_MS = 100;
+// NetSend's result for a handle not in the table; other failures give errno.
+constexpr int32_t NET_ERROR_NOT_OPEN = 1;
 
 // Starts the socket layer; always ready on Linux.
 bool NetStart();
 // Closes every open connection, then stops the socket layer if it started.
 void NetStop();
+bool NetStarted();
+
+// Resolves host (a name or a numeric address) and connects to port, trying
+// each stream address the resolver gives in turn. Blocks until connected or
+// refused. 0 when the network is not started, the table is full, the name
+// does not resolve or no address accepts the connection.
+NetHandle NetConnect(const char* host, uint16_t port);
+// Puts a socket connected by other means (one end of a socket pair, a test
+// peer) into the table; the table then owns it. 0 when the network is not
+// started, the table is full, descriptor is not above 0 or already held.
+NetHandle NetAdopt(int descriptor);
+// Peeks without waiting. False (and the connection closed and its slot
+// freed) when the socket reports the connection reset, aborted, timed out or
+// shut down; true otherwise, also while nothing has arrived yet.
+bool NetIsConnected(NetHandle handle);
+void NetSetBlocking(NetHandle handle, bool blocking);
+// Switches to blocking mode and sends the bytes in one call (a short send is
+// not repeated). 0 on success, NET_ERROR_NOT_OPEN for a handle not in the
+// table, else the errno of the failed send.
+int32_t NetSend(NetHandle handle, const void* bytes, size_t count);
+// NetSend of the text's bytes, without its terminator.
+int32_t NetSendText(NetHandle handle, const char* text);
+// Reads one line ending in CR or LF (the end is consumed, not stored) into
+// destination, which must hold maximum + 1 bytes; it is always terminated.
+// A line end left from the previous line (the LF of CR LF) is skipped first.
+// Bytes past maximum are read and dropped up to the line end. Returns the
+// stored length; -1 at once when nothing is waiting, and -1 when the line's
+// first byte never came within the wait. A line cut short by the wait or by
+// the peer closing gives what was stored.
+int32_t NetReceiveLine(NetHandle handle, char* destination, int32_t maximum);
+// Shuts a still-connected socket down both ways, closes it, frees the slot.
+void NetClose(NetHandle handle);
+
+// Number of handles in the table (tests and diagnostics).
+int NetOpenCount();

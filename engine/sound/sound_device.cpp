@@ -25,10 +25,7 @@ SoundBackend g_backend = MixerSoundBackend();
 bool ValidSlot(int slot) { return slot >= 0 && slot < SOUND_SLOT_COUNT; }
 
 // A loaded slot on a ready device: the only case where the mixer is asked.
-// Sound switched off after start (0 channels) counts as no device.
-bool Playable(int slot) {
-  return g_device.ready && Settings().soundChannels != 0 && ValidSlot(slot) && g_device.slots[slot].loaded;
-}
+bool Playable(int slot) { return g_device.ready && ValidSlot(slot) && g_device.slots[slot].loaded; }
 
 void ReleaseSampleData(SoundSlot& s) {
   if (s.sampleData) MemFree(s.sampleData);
@@ -85,6 +82,12 @@ bool SoundCreateSlotBuffer(int slot) {
 }
 
 bool SoundPlay(int slot, uint8_t playFlags, int32_t volume) {
+  // Sound switched off after the start (SetSoundFormat with 0 channels):
+  // silence everything and play nothing from now on.
+  if (g_device.ready && Settings().soundChannels == 0) {
+    SoundStopAll();
+    return true;
+  }
   if (!Playable(slot)) return true;
   SoundSlot& s = g_device.slots[slot];
   if (playFlags & SOUND_PLAY_REPEAT) s.repeatMark = 1;

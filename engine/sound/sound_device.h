@@ -63,7 +63,9 @@ bool SoundDeviceReady();
 bool SoundCreateSlotBuffer(int slot);
 // Restarts a loaded slot from the beginning at volume 0-100 (clamped), once.
 // True when nothing needs doing (no device, slot outside the table, slot not
-// loaded); false only when a loaded slot failed to start.
+// loaded); false only when a loaded slot failed to start. Once the settings
+// say 0 channels (sound switched off while running) it stops every slot
+// and plays nothing.
 bool SoundPlay(int slot, uint8_t playFlags, int32_t volume);
 void SoundStop(int slot);
 void SoundStopAll();

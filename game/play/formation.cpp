@@ -116,6 +116,8 @@ void RotateFormation(Formation& f) {
   f.anchorV = int8_t(to % FRAME_SIZE);
 }
 
+int RotatedFrameIndex(int k) { return k >= 0 && k < FRAME_CELLS ? ROTATE_TO[k] : k; }
+
 int FormationEggCount(const Formation& f) {
   int eggs = 0;
   for (int k = 0; k < FRAME_CELLS; ++k)

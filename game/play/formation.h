@@ -59,5 +59,8 @@ void LayoutFormation(Formation& f, bool glide);
 // (0,0) -> (1,0) -> (2,1) -> (2,2) -> (1,2) -> (0,1) -> (0,0). Six turns
 // restore the record exactly.
 void RotateFormation(Formation& f);
+// Where frame index k goes in one RotateFormation (0 to 8; the centre and
+// the two unused corners stay).
+int RotatedFrameIndex(int k);
 // Eggs in the formation (frame indices with colour above 0).
 int FormationEggCount(const Formation& f);

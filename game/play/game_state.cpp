@@ -51,10 +51,6 @@ void CallStartTransition() {
   if (g_hooks.startTransition) g_hooks.startTransition();
 }
 
-bool InPlayArea(int u, int v) {
-  return u >= 0 && u < BOARD_SIZE && v >= 0 && v < BOARD_SIZE && u - v >= -4 && u - v <= 4;
-}
-
 ScreenPoint CellOrigin(int u, int v) { return {477 + 59 * (u - v), 28 * (u + v)}; }
 
 PlayCell& CellAt(int u, int v) { return g_game.cells[CellIndex(u, v)]; }

@@ -146,6 +146,10 @@ struct GameState {
   ScorePopup popups[POPUP_SLOTS];
   Sparkle sparkles[SPARKLE_SLOTS];
   HintState hint;
+
+  // Counts of the current game for tools and tests; not part of a saved game.
+  uint32_t linesScored;     // scored line numbers (a line taken whole by others is not counted)
+  uint32_t cracksInGame;    // eggs cracked by age or by the timer
 };
 
 // The one game state.
@@ -179,7 +183,9 @@ struct ScreenPoint {
 
 inline int CellIndex(int u, int v) { return BOARD_SIZE * u + v; }
 // True when U and V lie in 0 to 8 and U - V in -4 to 4.
-bool InPlayArea(int u, int v);
+inline bool InPlayArea(int u, int v) {
+  return u >= 0 && u < BOARD_SIZE && v >= 0 && v < BOARD_SIZE && u - v >= -4 && u - v <= 4;
+}
 // Top-left corner of an egg image on (U, V): (477 + 59 (U - V), 28 (U + V)).
 ScreenPoint CellOrigin(int u, int v);
 // The cell at (U, V); U and V must lie in 0 to 8.

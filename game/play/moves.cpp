@@ -1,6 +1,7 @@
 #include "game/play/moves.h"
 
 #include "game/frontend/game_sound.h"
+#include "game/play/fit_mask.h"
 #include "game/play/random.h"
 #include "game/play/supply.h"
 
@@ -126,7 +127,7 @@ bool PlacementStep(int u, int v, uint32_t nowMs) {
   ++g.placedInGame;
   ++g.placedInLevel;
   g.refillsSincePlacement = 0;
-  if (g.placedInLevel >= g.level + 6) LevelUp(nowMs);
+  if (g.placedInLevel >= g.level + LEVEL_EXTRA_PLACEMENTS) LevelUp(nowMs);
   FindAndScoreLines();
   AgeEggs();
   ClearFormation(g.hand);
@@ -137,30 +138,45 @@ bool PlacementStep(int u, int v, uint32_t nowMs) {
   return true;
 }
 
-void CountPlacements(Formation& f) {
-  // Turning a copy six times visits the same orientations as turning f and
-  // leaves f untouched, which is where six turns would bring it back.
-  const GameState& g = Game();
-  Formation turned = f;
+namespace {
+
+int CountOn(CellMask empty, const Formation& f) {
+  // Turning the egg bits and the anchor six times visits the orientations
+  // that turning f would, and leaves f where six turns would bring it back.
   int placements = 0;
-  for (int turn = 0; turn < 6; ++turn) {
-    RotateFormation(turned);
-    if (placements >= PLACEMENTS_MAX) continue;
-    const EggOffsets o = OffsetsOf(turned);
-    for (int v = 0; v < BOARD_SIZE && placements < PLACEMENTS_MAX; ++v)
-      for (int u = 0; u < BOARD_SIZE && placements < PLACEMENTS_MAX; ++u)
-        if (OffsetsFit(g, u, v, o)) ++placements;
+  const bool anchorInFrame = f.anchorU >= 0 && f.anchorU < FRAME_SIZE && f.anchorV >= 0 && f.anchorV < FRAME_SIZE;
+  if (!anchorInFrame) {
+    // Only a damaged record: turn a copy, whose anchor stays put.
+    Formation turned = f;
+    for (int turn = 0; turn < 6; ++turn) {
+      RotateFormation(turned);
+      if (placements < PLACEMENTS_MAX) placements += MaskCount(FitMask(empty, turned));
+    }
+    return placements < PLACEMENTS_MAX ? placements : PLACEMENTS_MAX;
   }
-  f.placements = int8_t(placements);
+  uint16_t bits = FormationEggBits(f);
+  int anchor = FrameIndex(f.anchorU, f.anchorV);
+  for (int turn = 0; turn < 6; ++turn) {
+    bits = RotateEggBits(bits);
+    anchor = RotatedFrameIndex(anchor);
+    if (placements >= PLACEMENTS_MAX) continue;
+    placements += MaskCount(FitMaskOfBits(empty, bits, anchor));
+  }
+  return placements < PLACEMENTS_MAX ? placements : PLACEMENTS_MAX;
 }
+
+}  // namespace
+
+void CountPlacements(Formation& f) { f.placements = int8_t(CountOn(EmptyCellMask(), f)); }
 
 void RecountAll() {
   GameState& g = Game();
   int total = 0, count = 0;
+  const CellMask empty = EmptyCellMask();
   Formation* records[4] = {&g.hand, &g.nest[0], &g.nest[1], &g.nest[2]};
   for (Formation* f : records) {
     if (!f->present) continue;
-    CountPlacements(*f);
+    f->placements = int8_t(CountOn(empty, *f));
     total += f->placements;
     ++count;
   }
@@ -238,6 +254,7 @@ void FindAndScoreLines() {
       }
     }
     if (eggs == 0) continue;
+    ++g.linesScored;
     g.lineCredit = int16_t(g.lineCredit + lines);
     int16_t points;
     if (g.gameKind == GAME_RELAXED)
@@ -287,6 +304,7 @@ void AgeEggs() {
 
 void CrackEgg(int u, int v) {
   GameState& g = Game();
+  ++g.cracksInGame;
   ++g.crackCounter;
   if (g.crackCounter >= 6 || g.crackCounter < 0) g.crackCounter = 0;
   PlayCell& cell = CellAt(u, v);
@@ -311,8 +329,10 @@ void AddScorePopup(int32_t x, int32_t y, int32_t points, int kind) {
   const int32_t a = RandomRange(0, 4);
   const int32_t b = RandomRange(0, 4);
   if (kind > 0) {
-    g.pendingScore += points;
-    g.levelScore += points;
+    // Saturating: the totals never wrap.
+    const int64_t pending = int64_t(g.pendingScore) + points, level = int64_t(g.levelScore) + points;
+    g.pendingScore = int32_t(pending > INT32_MAX ? INT32_MAX : pending < INT32_MIN ? INT32_MIN : pending);
+    g.levelScore = int32_t(level > INT32_MAX ? INT32_MAX : level < INT32_MIN ? INT32_MIN : level);
   }
   for (ScorePopup& p : g.popups) {
     if (p.age >= 0) continue;

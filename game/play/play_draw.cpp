@@ -1,11 +1,523 @@
 #include "game/play/play_draw.h"
 
-void DrawPlayArea() {}
-void DrawFormation(int32_t, int32_t, Formation&, bool, int16_t) {}
-void DrawInstructionPanel() {}
-void StepSparkles() {}
-void StepPopups() {}
-void UpdateHint() {}
-void WarnTick(int32_t) {}
-ScreenPoint PolarPoint(int32_t cx, int32_t cy, int32_t, int32_t) { return {cx, cy}; }
-void PlayDrawResetForTest() {}
+#include <cmath>
+#include <cstdlib>
+
+#include "engine/app/input.h"
+#include "engine/app/main_loop.h"
+#include "engine/app/screen_manager.h"
+#include "engine/app/text.h"
+#include "engine/graphics/draw.h"
+#include "engine/graphics/font.h"
+#include "engine/graphics/sprite.h"
+#include "game/frontend/game_sound.h"
+#include "game/play/moves.h"
+#include "game/play/play_rules.h"
+#include "game/play/play_screen.h"
+#include "game/play/random.h"
+
+namespace {
+
+// --- sprite numbers -------------------------------------------------------------
+constexpr uint32_t SPRITE_BACKGROUND = 4;
+constexpr uint32_t SPRITE_EGG = 151;            // + colour 1 to 12
+constexpr uint32_t SPRITE_EGG_SMALL = 171;      // + colour
+constexpr uint32_t SPRITE_POPUP_CHAR = 186;     // + character code ("0" to "9", ":")
+constexpr uint32_t SPRITE_REFILL_FRAME = 191;
+constexpr uint32_t SPRITE_REFILL_SEGMENT = 192;
+constexpr uint32_t SPRITE_PATTERN = 192;        // + pattern 1 to 16
+constexpr uint32_t SPRITE_PATTERN_SMALL = 212;  // + pattern
+constexpr uint32_t SPRITE_GLOW = 233;
+constexpr uint32_t SPRITE_NEST_FRONT = 251;
+constexpr uint32_t SPRITE_SPARKLE = 265;        // 12 frames
+constexpr uint32_t SPRITE_FRONT_PIECE = 277;    // 9 pieces
+constexpr uint32_t SPRITE_CRACKED = 289;        // + crack 1 to 6
+constexpr uint32_t SPRITE_CRACK_MARKS = 300;    // 300, 301
+constexpr uint32_t SPRITE_SOURCE_MARKER = 305;
+constexpr uint32_t SPRITE_INSTRUCTIONS = 306;
+constexpr uint32_t SPRITE_PANEL_TILE = 307;     // nine-part frame, 3 x 3
+constexpr uint32_t SPRITE_HINT_END = 330;       // + direction 0 to 5
+constexpr uint32_t SPRITE_HINT_MIDDLE = 336;    // + direction 0 to 5
+constexpr uint32_t SPRITE_EMPTY_CELL = 350;     // + (level - 1) mod 16
+
+constexpr uint8_t FLAGS_ALPHA = DRAW_ALPHA;                 // through the sprite's alpha
+constexpr uint8_t FLAGS_ALPHA_COLOUR = DRAW_ALPHA | DRAW_FILL;  // the alpha shape in one colour
+
+// The bottom edge cells whose front piece restores the background before them.
+constexpr int FRONT_PIECES = 9;
+constexpr int8_t FrontCell[FRONT_PIECES][2] = {{4, 8}, {5, 8}, {6, 8}, {7, 8}, {8, 8},
+                                               {8, 7}, {8, 6}, {8, 5}, {8, 4}};
+
+constexpr int PANEL_COLUMNS = 12;
+constexpr int PANEL_ROWS = 13;
+constexpr int PANEL_TILE = 36;  // pixels
+
+constexpr uint32_t WARN_TICK_MIN_MS = 500;
+constexpr int32_t HINT_REPICK_AGE = 300;  // frames a hint cell is kept
+constexpr int HINT_GIVE_UP_CREDIT = 5;
+
+struct WarnTickState {
+  uint32_t lastTick = 0;  // ms
+  uint32_t counter = 0;
+};
+WarnTickState g_warn;
+
+void Draw(uint32_t id, int32_t x, int32_t y, uint8_t flags, uint16_t colour, int32_t alpha) {
+  DrawSprite(id, int16_t(x), int16_t(y), flags, colour, int16_t(alpha));
+}
+
+uint16_t TintColour(int tint) {
+  const int t = tint >= 0 && tint < TINT_COUNT ? tint : 0;
+  return MakeColour(TintTable[t][0], TintTable[t][1], TintTable[t][2]);
+}
+
+// A triangle wave: value mod period, folded down from the middle.
+int32_t Fold(int32_t value, int32_t period, int32_t foldAbove) {
+  const int32_t h = value % period;
+  return h >= foldAbove ? period - h : h;
+}
+
+// The row of the hint through (U, V) in a direction: position k of the walk
+// from -10 to 9.
+void RowPosition(int u, int v, int direction, int k, int& pu, int& pv) {
+  pu = u;
+  pv = v;
+  if (direction == 0) pu = u + k;
+  else if (direction == 1) pv = v + k;
+  else {
+    pu = u + k;
+    pv = v + k;
+  }
+}
+
+constexpr int ROW_WALK_FIRST = -10;
+constexpr int ROW_WALK_LAST = 9;
+
+void CountRow(int u, int v, int direction, int& cells, int& eggs) {
+  cells = eggs = 0;
+  for (int k = ROW_WALK_FIRST; k <= ROW_WALK_LAST; ++k) {
+    int pu, pv;
+    RowPosition(u, v, direction, k, pu, pv);
+    if (!InPlayArea(pu, pv)) continue;
+    ++cells;
+    if (CellAt(pu, pv).state >= CELL_EGG) ++eggs;
+  }
+}
+
+// Picks a new hint cell; false when the hint went off for good.
+bool ChooseHintCell() {
+  GameState& g = Game();
+  HintState& h = g.hint;
+  int tries = 0, best = 100;
+  for (;;) {
+    int u, v;
+    do {
+      u = RandomRange(0, BOARD_SIZE - 1);
+      v = RandomRange(0, BOARD_SIZE - 1);
+    } while (!InPlayArea(u, v));
+    int turns = 0;
+    for (;;) {
+      h.direction = (h.direction + 1) % LINE_DIRECTIONS;
+      ++turns;
+      if (turns > 4 || g.lineCredit >= HINT_GIVE_UP_CREDIT) {
+        h.on = 0;
+        return false;
+      }
+      if (!h.directionSeen[h.direction]) break;
+    }
+    bool take = g.placedInGame == 0;
+    if (!take) {
+      int cells, eggs;
+      CountRow(u, v, h.direction, cells, eggs);
+      int gap = cells - eggs;
+      if (eggs == 0) gap += 5;
+      if (gap < best) best = gap;
+      ++tries;
+      take = (tries > 100 && gap == best) || tries > 200;
+    }
+    if (take) {
+      h.cellU = int8_t(u);
+      h.cellV = int8_t(v);
+      return true;
+    }
+  }
+}
+
+void ComputeHintArrows(uint32_t nowMs) {
+  HintState& h = Game().hint;
+  static const int BaseIndex[LINE_DIRECTIONS] = {5, 1, 0};
+  static const float UnitX[LINE_DIRECTIONS] = {-1.0f, 1.0f, 0.0f};
+  static const float UnitY[LINE_DIRECTIONS] = {-0.5f, -0.5f, -1.0f};
+  const int dir = h.direction >= 0 && h.direction < LINE_DIRECTIONS ? h.direction : 0;
+  int n, eggs;
+  CountRow(h.cellU, h.cellV, dir, n, eggs);
+  const bool circling = n - eggs <= 1;
+  int j = 0;
+  for (int k = ROW_WALK_FIRST; k <= ROW_WALK_LAST; ++k) {
+    int u, v;
+    RowPosition(h.cellU, h.cellV, dir, k, u, v);
+    if (!InPlayArea(u, v)) continue;
+    ++j;
+    const int cell = CellIndex(u, v);
+    if (CellAt(u, v).state != CELL_EMPTY) {
+      h.arrowX[cell] = HINT_NO_ARROW;
+      continue;
+    }
+    int index = BaseIndex[dir];
+    float vx = UnitX[dir], vy = UnitY[dir];
+    if (j - 1 >= n / 2) {
+      vx = -vx;
+      vy = -vy;
+      index = (index + 3) % 6;
+    }
+    int32_t x = 504 + 59 * (u - v), y = 40 + 28 * (u + v);
+    if (!circling) {
+      x += int32_t(h.bounceOffset * vx);
+      y += int32_t(h.bounceOffset * vy);
+    } else {
+      const int32_t a = int32_t((nowMs / 4) % 360);
+      const ScreenPoint p = PolarPoint(-3, -3, 12, a);
+      x += p.x;
+      y += p.y;
+      index = ((a + 210) / 60) % 6;
+    }
+    if (j == 1 || j == n) {
+      h.arrowSprite[cell] = int16_t(SPRITE_HINT_END + index);
+    } else {
+      h.arrowSprite[cell] = int16_t(SPRITE_HINT_MIDDLE + index);
+      x += 5;
+      y += 5;
+    }
+    h.arrowX[cell] = int16_t(x);
+    h.arrowY[cell] = int16_t(y);
+  }
+}
+
+// Moves the drawing point of a trembling cell; old eggs tick the warning.
+void Shake(const PlayCell& cell, int32_t& x, int32_t& y) {
+  const GameState& g = Game();
+  const int a = cell.age;
+  int32_t w = 0;
+  if (a > 57) {
+    w = a - 57;
+    WarnTick(w);
+  } else if (a >= 49) {
+    if (RandomRange(0, 25) != 0) return;
+    w = RandomRange(1, 4);
+  } else {
+    const int32_t t = std::abs(g.refillTimer - 100) / 28;
+    if (g.freeNests != 0 || g.refillTimer <= 50 || g.gameKind == GAME_RELAXED) return;
+    if (RandomRange(0, 15 - t) >= 2) return;
+    if (cell.state < CELL_EGG || cell.crack != 0) return;
+    w = t;
+    WarnTick(2 * t + 25);
+  }
+  x += RandomRange(0, w) - w / 2;
+  y += RandomRange(0, w) - w / 2;
+}
+
+// The ghost of the egg of the formation in hand that would land here.
+void DrawPreview(PlayCell& cell, int32_t x, int32_t y, uint32_t nowMs) {
+  const Formation& hand = Game().hand;
+  const int k = cell.preview;
+  cell.preview = PREVIEW_SHOWN;
+  const int i = 3 * (k % 3) + k / 3;
+  Draw(SPRITE_EGG + hand.colour[i], x, y, FLAGS_ALPHA, 0, 90);
+  if (hand.pattern[i] > 0)
+    Draw(SPRITE_PATTERN + hand.pattern[i], x, y, FLAGS_ALPHA_COLOUR, TintColour(hand.patternTint[i]),
+         hand.patternOpacity[i]);
+  const int32_t g = Fold(int32_t(nowMs / 5), 160, 81);
+  Draw(SPRITE_GLOW, x - 4, y - 4, FLAGS_ALPHA_COLOUR, Colours().white, 10 + g);
+}
+
+// The glow of an old egg: its colour and the top of its random opacity.
+void OldEggGlow(int age, uint8_t& r, uint8_t& gr, uint8_t& b, int32_t& top) {
+  if (age >= 56) { r = 255; gr = 0; b = 0; top = 100; }
+  else if (age >= 54) { r = 255; gr = 0; b = 255; top = 80; }
+  else if (age >= 52) { r = 0; gr = 255; b = 0; top = 60; }
+  else if (age >= 50) { r = 255; gr = 255; b = 0; top = 40; }
+  else { r = 255; gr = 255; b = 64; top = 20; }
+}
+
+void DrawEgg(PlayCell& cell, int32_t x, int32_t y) {
+  const int colour = cell.state - 1;
+  const int r = cell.removal;
+  if (r > 0) {
+    const ScreenPoint p = PolarPoint(x + 15, y + 12, r / 30 + 3, 2 * r);
+    const int32_t o = Clamp(150 - r / 4, 0, 100);
+    Draw(SPRITE_EGG_SMALL + colour, p.x, p.y, FLAGS_ALPHA, 0, o);
+    if (cell.pattern > 0)
+      Draw(SPRITE_PATTERN_SMALL + cell.pattern, p.x, p.y, FLAGS_ALPHA_COLOUR, TintColour(cell.patternTint),
+           o < cell.patternOpacity ? o : cell.patternOpacity);
+  } else {
+    Draw(SPRITE_EGG + colour, x, y, FLAGS_ALPHA, 0, DRAW_ALPHA_DEFAULT);
+    if (cell.pattern > 0)
+      Draw(SPRITE_PATTERN + cell.pattern, x, y, FLAGS_ALPHA_COLOUR, TintColour(cell.patternTint),
+           cell.patternOpacity);
+  }
+  const int a = cell.age;
+  if (a >= 40) {
+    const int32_t marks = 5 * (a - 40);
+    Draw(SPRITE_CRACK_MARKS + (cell.pattern + cell.state) % 2, x + 3, y + 29, FLAGS_ALPHA_COLOUR,
+         Colours().black, marks < 100 ? marks : 100);
+    if (a >= 48) {
+      WarnTick(a - 48);
+      uint8_t cr, cg, cb;
+      int32_t top;
+      OldEggGlow(a, cr, cg, cb, top);
+      Draw(SPRITE_GLOW, x - 4, y - 4, FLAGS_ALPHA_COLOUR, MakeColour(cr, cg, cb), RandomRange(5, top));
+    }
+  } else if (cell.crack > 0) {
+    Draw(SPRITE_CRACKED + cell.crack, x + 8, y - 2, FLAGS_ALPHA, 0, DRAW_ALPHA_DEFAULT);
+    if (RandomRange(0, 100) == 0) AddSparkle(x + 10, y + 15, SPARKLE_GREY, 0);
+  }
+}
+
+void DrawCells(uint32_t nowMs) {
+  GameState& g = Game();
+  const uint32_t emptySprite = SPRITE_EMPTY_CELL + uint32_t((g.level - 1) % 16 + 16) % 16;
+  for (int v = 0; v < BOARD_SIZE; ++v) {
+    for (int u = 0; u < BOARD_SIZE; ++u) {
+      PlayCell& cell = CellAt(u, v);
+      const ScreenPoint origin = CellOrigin(u, v);
+      int32_t x = origin.x, y = origin.y;
+      Shake(cell, x, y);
+      if (cell.state == CELL_EMPTY || cell.removal > 0) {
+        Draw(emptySprite, x - 3, y + 20, FLAGS_ALPHA, 0, DRAW_ALPHA_DEFAULT);
+        const int i = CellIndex(u, v);
+        if (g.hint.on && g.hint.arrowX[i] >= 0)
+          Draw(uint32_t(g.hint.arrowSprite[i]), g.hint.arrowX[i], g.hint.arrowY[i], FLAGS_ALPHA, 0,
+               DRAW_ALPHA_DEFAULT);
+      }
+      if (cell.preview >= 0 && cell.preview < FRAME_CELLS) DrawPreview(cell, x, y, nowMs);
+      if (cell.state >= CELL_EGG) DrawEgg(cell, x, y);
+    }
+  }
+}
+
+void DrawFrontPieces() {
+  for (int i = 0; i < FRONT_PIECES; ++i) {
+    const PlayCell& cell = CellAt(FrontCell[i][0], FrontCell[i][1]);
+    if (cell.state < CELL_EGG && cell.preview != PREVIEW_SHOWN) continue;
+    const int32_t y = i <= 4 ? 388 + 28 * i : 612 - 28 * i;
+    Draw(SPRITE_FRONT_PIECE + i, 240 + 59 * i, y, FLAGS_ALPHA, 0, DRAW_ALPHA_DEFAULT);
+  }
+}
+
+void DrawRefillBar(const ScreenPoint& nest) {
+  const int32_t t = Game().refillTimer;
+  const int32_t q = (t - 40) / 2 < 100 ? (t - 40) / 2 : 100;
+  Draw(SPRITE_REFILL_FRAME, nest.x - 43, nest.y + 13, FLAGS_ALPHA, 0, q);
+  const int32_t segments = Clamp((t - 40) / 6, 0, 65);
+  for (int32_t j = 0; j < segments; ++j)
+    Draw(SPRITE_REFILL_SEGMENT, nest.x - 38 + j, nest.y + 14, DRAW_BLEND, 0, 100 - q);
+}
+
+void DrawNestsAndHand(uint32_t nowMs) {
+  GameState& g = Game();
+  PrepareNextNest();
+  for (int i = 0; i < NEST_COUNT; ++i) {
+    const ScreenPoint& p = NestPoint[i];
+    const int16_t s = g.nestDropOffset[i];
+    const int16_t d = AdvanceNestDrop(i);
+    DrawFormation(p.x - 40, p.y + s, g.nest[i], true, d);
+    Draw(SPRITE_NEST_FRONT, p.x - 79, p.y + 10, FLAGS_ALPHA, 0, DRAW_ALPHA_DEFAULT);
+    if (g.gameKind != GAME_RELAXED && (g.nextNest == i || g.nextNest == NEXT_NEST_NONE_FREE) &&
+        g.refillTimer > 45)
+      DrawRefillBar(p);
+  }
+  if (g.hand.present) {
+    if (g.gameKind != GAME_RELAXED && g.hand.sourceNest < NEST_COUNT) {
+      const ScreenPoint& p = NestPoint[g.hand.sourceNest];
+      Draw(SPRITE_SOURCE_MARKER, p.x - 85, p.y - 29, FLAGS_ALPHA, 0, DRAW_ALPHA_DEFAULT);
+    }
+    int16_t mx, my;
+    MousePosition(&mx, &my);
+    DrawFormation(mx, my, g.hand, false, 0);
+  }
+  const int movable = CountFreeNests();
+  ApplyPressure(movable, nowMs, CurrentScreenId() == SCREEN_PLAY, InstructionsShowing());
+}
+
+int32_t GlideStep(int32_t drawn, int32_t target) {
+  if (drawn == target) return drawn;
+  int32_t step = (target - drawn) / 3;
+  if (step == 0) step = target > drawn ? 1 : -1;
+  return drawn + step;
+}
+
+}  // namespace
+
+void DrawPlayArea() {
+  const uint32_t now = ElapsedMs();
+  const GameState& g = Game();
+  CopySprite(SPRITE_BACKGROUND, SPRITE_SCREEN, 0);
+  char text[16];
+  TextFormat(text, sizeof text, "%d", int(g.score));
+  DrawText(100, 134, text, TEXT_CENTRE | TEXT_SHADOW, Colours().white, DRAW_ALPHA_DEFAULT);
+  TextFormat(text, sizeof text, "%d", int(g.level));
+  DrawText(100, 215, text, TEXT_CENTRE | TEXT_SHADOW, Colours().white, DRAW_ALPHA_DEFAULT);
+  if (g.hint.on) UpdateHint();
+  DrawCells(now);
+  DrawFrontPieces();
+  DrawNestsAndHand(now);
+  StepSparkles();
+  StepPopups();
+}
+
+void DrawFormation(int32_t x, int32_t y, Formation& f, bool inNest, int16_t dropOffset) {
+  if (!f.present) return;
+  const uint32_t now = ElapsedMs();
+  const int32_t d = dropOffset;
+  int32_t ox0 = x, oy0 = y;
+  float sx = 1.0f, sy = 1.0f;
+  uint32_t eggBase = SPRITE_EGG, patternBase = SPRITE_PATTERN;
+  if (!inNest) {
+    const GridPos target = FindTargetCell(x, y, f);
+    if (target.u >= 0 && !f.moving) {
+      for (int v = 0; v < FRAME_SIZE; ++v) {
+        for (int u = 0; u < FRAME_SIZE; ++u) {
+          if (f.colour[FrameIndex(u, v)] == 0) continue;
+          const int cu = target.u + u - f.anchorU, cv = target.v + v - f.anchorV;
+          if (cu < 0 || cu >= BOARD_SIZE || cv < 0 || cv >= BOARD_SIZE) continue;
+          CellAt(cu, cv).preview = int8_t(3 * v + u);
+        }
+      }
+      return;
+    }
+    ox0 = x - 23;
+    oy0 = y - 12;
+  } else {
+    ox0 = x + d / 2 + 40;
+    sx = 1.6f;
+    sy = 2.9f;
+    if (d < 0) {
+      const float squeeze = 1.0f + float(-d) / 30.0f;
+      sx *= squeeze;
+      sy *= squeeze;
+    }
+    ox0 += int32_t(f.anchorOffsetX / sx) - int32_t(f.boxWidth / sx) / 2;
+    oy0 += int32_t(f.anchorOffsetY / sy) - int32_t(f.boxHeight / sy) / 2;
+    eggBase = SPRITE_EGG_SMALL;
+    patternBase = SPRITE_PATTERN_SMALL;
+  }
+  int32_t opacity = 255;
+  if (d < 0) opacity = 3 * d + 255 > 0 ? 3 * d + 255 : 0;
+  const bool unplaceable = f.placements == 0;
+  int32_t pulse = 0;
+  if (unplaceable) pulse = 10 + Fold(int32_t((now + 30u * uint32_t(f.shape < 0 ? 0 : f.shape)) / 20), 120, 60);
+  bool moved = false;
+  for (int v = 0; v < FRAME_SIZE; ++v) {
+    for (int u = 0; u < FRAME_SIZE; ++u) {
+      const int k = FrameIndex(u, v);
+      if (f.colour[k] == 0) continue;
+      const int32_t nx = GlideStep(f.drawnX[k], f.targetX[k]);
+      const int32_t ny = GlideStep(f.drawnY[k], f.targetY[k]);
+      if (nx != f.drawnX[k] || ny != f.drawnY[k]) moved = true;
+      f.drawnX[k] = int16_t(nx);
+      f.drawnY[k] = int16_t(ny);
+      const int32_t ox = inNest ? int32_t(nx / sx) : nx;
+      const int32_t oy = inNest ? int32_t(ny / sy) : ny;
+      if (d < -30 && d % 6 == 0)
+        AddSparkle(ox0 + int32_t(ox * sx / 1.8f + 10), oy0 + int32_t(oy * sy / 1.8f) + 45, SPARKLE_TINTED,
+                   f.patternTint[k]);
+      const int32_t px = ox0 + ox, py = oy0 + oy;
+      Draw(eggBase + f.colour[k], px, py, FLAGS_ALPHA, 0, opacity);
+      if (f.pattern[k] > 0)
+        Draw(patternBase + f.pattern[k], px, py, FLAGS_ALPHA_COLOUR, TintColour(f.patternTint[k]),
+             f.patternOpacity[k]);
+      if (unplaceable) Draw(eggBase + f.colour[k], px, py, FLAGS_ALPHA_COLOUR, Colours().red, pulse);
+    }
+  }
+  if (!moved) f.moving = 0;
+}
+
+void DrawInstructionPanel() {
+  const int32_t a = int32_t((ElapsedMs() / 16) % 360);
+  const ScreenPoint d = PolarPoint(0, 0, 10, a);
+  const int32_t left = 300 + d.x, top = 42 + d.y;
+  for (int r = 0; r < PANEL_ROWS; ++r) {
+    const int rowPiece = r == 0 ? 0 : r == PANEL_ROWS - 1 ? 6 : 3;
+    for (int c = 0; c < PANEL_COLUMNS; ++c) {
+      const int piece = rowPiece + (c == 0 ? 0 : c == PANEL_COLUMNS - 1 ? 2 : 1);
+      Draw(SPRITE_PANEL_TILE + piece, left + PANEL_TILE * c, top + PANEL_TILE * r, FLAGS_ALPHA,
+           Colours().white, DRAW_ALPHA_DEFAULT);
+    }
+  }
+  Draw(SPRITE_INSTRUCTIONS, left + 25, top + 22, DRAW_OPAQUE, 0, DRAW_ALPHA_DEFAULT);
+}
+
+void StepSparkles() {
+  for (Sparkle& s : Game().sparkles) {
+    if (s.age < 0) continue;
+    if (s.kind == SPARKLE_GREY) --s.y;
+    Draw(SPRITE_SPARKLE + s.age / 2, s.x, s.y, FLAGS_ALPHA_COLOUR, MakeColour(s.red, s.green, s.blue),
+         s.kind == SPARKLE_TINTED ? 100 : s.opacity);
+    --s.y;
+    if (s.kind != SPARKLE_GREY || RandomRange(0, 2) > 0) ++s.age;
+    if (s.age > 23) s.age = -1;
+  }
+}
+
+void StepPopups() {
+  const uint16_t black = Colours().black, white = Colours().white;
+  const uint16_t face = MakeColour(0, 200, 0);
+  for (ScorePopup& p : Game().popups) {
+    if (p.age < 0) continue;
+    char text[16];
+    TextFormat(text, sizeof text, "%d", int(p.points));
+    const int32_t n = int32_t(TextLength(text));
+    const int32_t age = p.age;
+    const int32_t h = p.points < 50 ? 1 : (110 - age) / 50 + 1;
+    int32_t cx = p.x + 8 * n + 8;
+    for (int32_t j = n - 1; j >= 0; --j) {
+      const uint8_t ch = uint8_t(text[j]);
+      const uint32_t id = SPRITE_POPUP_CHAR + ch;
+      const int32_t cy = p.y + 15 + (j % 2) - age / 8;
+      Draw(id, cx + age / 40 + 2, cy + age / 30 + 2, FLAGS_ALPHA_COLOUR, black, 110 - age);
+      for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+          Draw(id, cx - h + i * h, cy - h + k * h, FLAGS_ALPHA_COLOUR, white, 110 - age / 2);
+      Draw(id, cx, cy, FLAGS_ALPHA_COLOUR, face, 110 - age / 2);
+      cx -= ch == '1' || ch == ':' ? 13 : 14;
+    }
+    p.age = int16_t(p.age + 4);
+    if (p.age >= 220) p.age = -1;
+  }
+}
+
+void UpdateHint() {
+  GameState& g = Game();
+  HintState& h = g.hint;
+  if (h.cellU < 0 || h.age > HINT_REPICK_AGE) {
+    ClearHint();
+    if (!h.on) return;
+    if (!ChooseHintCell()) return;
+    h.age = 0;
+  }
+  ++h.age;
+  h.bounceOffset += h.bounceSpeed;
+  if (h.bounceSpeed < 0.0f && h.bounceOffset <= -9.0f) {
+    h.bounceOffset = -9.0f;
+    h.bounceSpeed = 2.0f;
+  }
+  h.bounceSpeed -= 0.1f;
+  ComputeHintArrows(ElapsedMs());
+}
+
+void WarnTick(int32_t urgency) {
+  const uint32_t now = ElapsedMs();
+  const uint32_t since = now - g_warn.lastTick;
+  const int32_t wait = (50 - urgency) * 200;
+  if (since <= WARN_TICK_MIN_MS || (wait > 0 && since <= uint32_t(wait))) return;
+  PlayGameSound(SOUND_EGG_CRACKING1 + int(g_warn.counter % 3), 0);
+  ++g_warn.counter;
+  g_warn.lastTick = now;
+}
+
+ScreenPoint PolarPoint(int32_t cx, int32_t cy, int32_t radius, int32_t angleDegrees) {
+  const float theta = (float(angleDegrees) - 89.5f) * 0.017453f;
+  return {cx + int32_t(float(radius) * std::cos(theta)), cy + int32_t(float(radius) * std::sin(theta))};
+}
+
+void PlayDrawResetForTest() { g_warn = WarnTickState(); }

@@ -5,6 +5,16 @@
 #include "game/play/moves.h"
 #include "game/play/supply.h"
 
+namespace {
+
+// Scores saturate rather than wrap.
+int32_t AddScores(int32_t a, int32_t b) {
+  const int64_t sum = int64_t(a) + b;
+  return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : int32_t(sum);
+}
+
+}  // namespace
+
 const ScreenPoint NestPoint[NEST_COUNT] = {{125, 310}, {145, 410}, {275, 495}};
 
 void PlayClockStep(uint32_t nowMs, bool playScreenCurrent, bool instructionsShowing) {
@@ -20,7 +30,8 @@ void PlayClockStep(uint32_t nowMs, bool playScreenCurrent, bool instructionsShow
     int32_t d = g.pendingScore / 10;
     if (d == 0) d = g.pendingScore;
     g.pendingScore -= d;
-    g.score = g.score + d > 0 ? g.score + d : 0;
+    const int32_t score = AddScores(g.score, d);
+    g.score = score > 0 ? score : 0;
   }
 }
 
@@ -34,7 +45,7 @@ bool CheckOutOfSpace(uint32_t nowMs) {
 void EndGame(const char* text, uint8_t mode, uint32_t nowMs) {
   GameState& g = Game();
   TextCopy(g.gameOverText, sizeof g.gameOverText, text);
-  g.score += g.pendingScore;
+  g.score = AddScores(g.score, g.pendingScore);
   g.pendingScore = 0;
   g.gameOver = 1;
   g.gameOverMode = mode;

@@ -33,7 +33,9 @@ bool GameOverShown(uint32_t nowMs);
 // --- the nests' part of drawing the play area ----------------------------------
 // Chooses the next nest when none is chosen.
 void PrepareNextNest();
-// One frame of nest i's drop animation; returns the new drop offset.
+// One frame of nest i's drop animation (a falling offset gains the speed,
+// the speed gains 2, and the offset stops at 0); returns the new offset. The
+// drawing reads the old offset from the game state before the call.
 int16_t AdvanceNestDrop(int i);
 // Counts free nests (stored) and returns the movable formations (present,
 // with placements above 0) among the nests and the hand.

@@ -4,6 +4,7 @@
 #include "engine/storage/mem_block.h"
 #include "engine/storage/sealed_file.h"
 #include "engine/storage/settings_store.h"
+#include "game/frontend/game_settings.h"
 #include "game/play/formation.h"
 #include "game/play/game_state.h"
 #include "game/play/random.h"
@@ -298,7 +299,14 @@ bool ParseSaveImage() {
 }
 
 bool SaveGameToFile() {
-  if (BuildSaveImage() && WriteSealedFile(SAVE_FILE_NAME, g_image, SAVE_IMAGE_BYTES)) return true;
+  // The settings go first: they carry the new pairing value, and an image
+  // on disk whose pairing the settings file does not hold would be refused
+  // after a crash. (The file being replaced is never a save still to be
+  // continued: every game start invalidates it and saving ends the game.)
+  if (BuildSaveImage()) {
+    SaveSettings();
+    if (WriteSealedFile(SAVE_FILE_NAME, g_image, SAVE_IMAGE_BYTES)) return true;
+  }
   SealFile(SAVE_FILE_NAME);
   return false;
 }

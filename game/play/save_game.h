@@ -53,9 +53,10 @@ bool ValidateSaveImage();
 // The image back into the game state. False, with nothing changed, when it
 // does not validate or any field lies outside what the game produces.
 bool ParseSaveImage();
-// Builds the image and replaces "fruitback.dat" with it, sealed. When no
-// image can be built (game over) the old file gets one more seal. True when
-// the new image is on disk.
+// Builds the image, writes the settings (they hold the new pairing value)
+// and replaces "fruitback.dat" with the image, sealed. When no image can be
+// built (game over) the old file gets one more seal. True when the new
+// image is on disk.
 bool SaveGameToFile();
 // Replaces "fruitback.dat" with the buffer, its header marked invalid, sealed.
 void InvalidateSaveFile();

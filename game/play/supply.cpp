@@ -14,8 +14,6 @@ const LevelRow LEVELS[LEVEL_LAST] = {
     {16, 10, 13, 12, 100}, {16, 11, 14, 13, 100}, {16, 12, 15, 13, 100}, {16, 12, 16, 13, 100},
 };
 
-constexpr int16_t LEVEL_UP_PLACEMENTS = 6;  // a level lasts level + this placements
-
 // Shapes left out of the queue at high levels: 4 from level 14, 5 from 15.
 bool ShapeExcluded(int shape, int level) { return (shape == 4 && level >= 14) || (shape == 5 && level >= 15); }
 
@@ -110,6 +108,8 @@ void StartGame(bool continueSaved, uint32_t nowMs) {
     g.placedInLevel = 0;
     g.placedInGame = 0;
     g.lineCredit = 0;
+    g.linesScored = 0;
+    g.cracksInGame = 0;
     if (g.gameKind == GAME_EASY) {
       g.hint.on = 1;
       for (uint8_t& seen : g.hint.directionSeen) seen = 0;

@@ -9,6 +9,8 @@
 #include "game/play/formation.h"
 #include "game/play/game_state.h"
 
+constexpr int16_t LEVEL_EXTRA_PLACEMENTS = 6;  // level L lasts L + this placements
+
 // Per-level values, level 1 to 16 at index 0 to 15.
 struct LevelRow {
   uint8_t shapesInPlay;          // the queue cycles shapes 0 .. this - 1

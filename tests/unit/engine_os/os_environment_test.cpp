@@ -188,8 +188,15 @@ TEST(OsUrl, OnlyWebAddressesAndNeverThroughAShell) {
     EXPECT_EQ(os.OsOpenUrl(c.address), c.opened);
   }
   EXPECT_FALSE(os.OsOpenUrl(nullptr));
-  for (int i = 0; i < 200 && ReadText(log).find("http://example.org/\n") == std::string::npos; ++i) usleep(10000);
-  EXPECT_EQ(ReadText(log), "https://example.org/a b;$(touch pwned)'\"\nhttp://example.org/\n");
+  // The two stand-ins run at the same time: their lines may come in either order.
+  const std::string odd = "https://example.org/a b;$(touch pwned)'\"\n", plain = "http://example.org/\n";
+  std::string got;
+  for (int i = 0; i < 300; ++i) {
+    got = ReadText(log);
+    if (got.size() >= odd.size() + plain.size()) break;
+    usleep(10000);
+  }
+  EXPECT_TRUE(got == odd + plain || got == plain + odd) << got;
   EXPECT_NE(access("pwned", F_OK), 0);
 }
 

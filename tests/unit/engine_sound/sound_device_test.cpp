@@ -80,6 +80,14 @@ TEST_F(SoundDeviceTest, WithoutDeviceEverythingSucceedsSilently) {
   }
 }
 
+TEST_F(SoundDeviceTest, SoundSwitchedOffWhileRunningPlaysNothing) {
+  StartAndLoad(3);
+  SetSoundFormat(0, 8, 22050);
+  EXPECT_TRUE(SoundPlay(3, 0, 100));
+  EXPECT_EQ(std::string::npos, Recorder().log.find("play"));
+  EXPECT_NE(std::string::npos, Recorder().log.find("stop 3;"));
+}
+
 TEST_F(SoundDeviceTest, PlayRestartsTheSlotOnItsOwnChannel) {
   StartAndLoad(3);
   Bytes wav = PcmWav(2, 22050, 8, Bytes(400, 200));

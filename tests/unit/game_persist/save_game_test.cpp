@@ -8,9 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/screen_manager.h"
 #include "engine/storage/file_table.h"
 #include "engine/storage/sealed_file.h"
 #include "engine/storage/settings_store.h"
+#include "game/frontend/game_config.h"
+#include "game/frontend/game_settings.h"
 #include "game/play/game_state.h"
 #include "game/play/moves.h"
 #include "game/play/play_rules.h"
@@ -417,4 +420,33 @@ TEST_F(SaveGame, InvalidateWritesTheBufferWithAnInvalidHeader) {
   EXPECT_TRUE(std::equal(saved.begin() + 4, saved.begin() + SAVE_IMAGE_BYTES, invalid.begin() + 4));
   EXPECT_FALSE(HasValidSave());
   EXPECT_FALSE(FileExists("fruitback.dat.tmp", FILE_USER));
+}
+
+// A crash after saving (no exit hook, no later settings save) keeps the save:
+// the settings file already holds its pairing value.
+TEST_F(SaveGame, SaveSurvivesACrashAfterSaving) {
+  PlayMoves(2, now);
+  ASSERT_TRUE(SaveGameToFile());
+  EXPECT_TRUE(FileExists("config.xml", FILE_USER));
+  SettingsClear();
+  LoadSettings();
+  EXPECT_TRUE(HasValidSave());
+  EXPECT_TRUE(LoadSavedGame());
+}
+
+// The program's end saves the game only from the play screen, and always the
+// settings, which then pair with the saved game.
+TEST_F(SaveGame, ExitHook) {
+  PlayMoves(2, now);
+  ScreenManagerResetForTest();
+  SetCurrentScreen(SCREEN_MAIN_MENU);
+  GameExitHook();
+  EXPECT_TRUE(FileExists("config.xml", FILE_USER));
+  EXPECT_FALSE(HasValidSave());
+  SetCurrentScreen(SCREEN_PLAY);
+  GameExitHook();
+  SettingsClear();
+  LoadSettings();
+  EXPECT_TRUE(HasValidSave());
+  ScreenManagerResetForTest();
 }

@@ -1,0 +1,360 @@
+#include "game/play/autoplay.h"
+
+#include <cstdio>
+
+#include "engine/app/text.h"
+#include "game/play/fit_mask.h"
+#include "game/play/formation.h"
+#include "game/play/game_state.h"
+#include "game/play/moves.h"
+#include "game/play/play_rules.h"
+#include "game/play/supply.h"
+
+namespace {
+
+// --- the bot's own random numbers (splitmix64) ------------------------------
+struct BotRandom {
+  uint64_t state;
+  uint64_t Next() {
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+  }
+  int Below(int n) { return n <= 1 ? 0 : int(Next() % uint64_t(n)); }
+};
+
+// --- the 27 rows of the play area -------------------------------------------
+struct Row {
+  int count;
+  int cell[BOARD_SIZE];
+};
+
+struct RowTable {
+  Row rows[27];
+  int rowsOfCell[BOARD_CELLS][3];  // the three rows through each play-area cell
+  int neighbour[BOARD_CELLS][6];   // play-area neighbours; -1 off the play area
+};
+
+const int NEIGHBOUR_DU[6] = {1, -1, 0, 0, 1, -1};
+const int NEIGHBOUR_DV[6] = {0, 0, 1, -1, 1, -1};
+
+RowTable BuildRows() {
+  RowTable t = {};
+  int r = 0;
+  for (int v = 0; v < BOARD_SIZE; ++v, ++r)
+    for (int u = 0; u < BOARD_SIZE; ++u)
+      if (InPlayArea(u, v)) t.rows[r].cell[t.rows[r].count++] = CellIndex(u, v);
+  for (int u = 0; u < BOARD_SIZE; ++u, ++r)
+    for (int v = 0; v < BOARD_SIZE; ++v)
+      if (InPlayArea(u, v)) t.rows[r].cell[t.rows[r].count++] = CellIndex(u, v);
+  for (int b = -4; b <= 4; ++b, ++r)
+    for (int k = 0; k < BOARD_SIZE; ++k)
+      if (InPlayArea(b + k, k)) t.rows[r].cell[t.rows[r].count++] = CellIndex(b + k, k);
+  for (int u = 0; u < BOARD_SIZE; ++u) {
+    for (int v = 0; v < BOARD_SIZE; ++v) {
+      t.rowsOfCell[CellIndex(u, v)][0] = v;
+      t.rowsOfCell[CellIndex(u, v)][1] = 9 + u;
+      t.rowsOfCell[CellIndex(u, v)][2] = 18 + (u - v + 4 >= 0 && u - v + 4 < 9 ? u - v + 4 : 0);
+    }
+  }
+  for (int u = 0; u < BOARD_SIZE; ++u) {
+    for (int v = 0; v < BOARD_SIZE; ++v) {
+      for (int d = 0; d < 6; ++d) {
+        const int nu = u + NEIGHBOUR_DU[d], nv = v + NEIGHBOUR_DV[d];
+        t.neighbour[CellIndex(u, v)][d] = InPlayArea(nu, nv) ? CellIndex(nu, nv) : -1;
+      }
+    }
+  }
+  return t;
+}
+
+const RowTable& Rows() {
+  static const RowTable table = BuildRows();
+  return table;
+}
+
+// --- planning ---------------------------------------------------------------
+struct Plan {
+  int nest;    // -1: the formation in hand
+  int turns;   // sixths of a turn clockwise before the drop, 0 to 5
+  int u, v;    // the anchor's cell
+  bool valid;
+};
+
+struct Offsets {
+  int count;
+  int du[FRAME_CELLS], dv[FRAME_CELLS];
+};
+
+Offsets OffsetsOf(const Formation& f) {
+  Offsets o = {};
+  for (int k = 0; k < FRAME_CELLS; ++k) {
+    if (f.colour[k] == 0) continue;
+    o.du[o.count] = k / FRAME_SIZE - f.anchorU;
+    o.dv[o.count] = k % FRAME_SIZE - f.anchorV;
+    ++o.count;
+  }
+  return o;
+}
+
+// What the greedy value needs of the board, computed once per choice.
+struct BoardView {
+  const GameState* g;
+  CellMask empty;
+  int rowFilled[27];           // cells of each row that fill it now
+  int emptyNeighbours[BOARD_CELLS];
+  int contact[BOARD_CELLS];    // neighbours off the play area or taken
+};
+
+bool FillsRow(const PlayCell& cell) { return cell.state >= CELL_EGG && cell.crack == 0; }
+
+BoardView ViewBoard(const GameState& g) {
+  BoardView b = {};
+  b.g = &g;
+  b.empty = EmptyCellMask();
+  const RowTable& t = Rows();
+  for (int r = 0; r < 27; ++r)
+    for (int j = 0; j < t.rows[r].count; ++j)
+      if (FillsRow(g.cells[t.rows[r].cell[j]])) ++b.rowFilled[r];
+  for (int c = 0; c < BOARD_CELLS; ++c) {
+    int open = 0;
+    for (int n : t.neighbour[c])
+      if (n >= 0 && g.cells[n].state == CELL_EMPTY) ++open;
+    b.emptyNeighbours[c] = open;
+    b.contact[c] = 6 - open;
+  }
+  return b;
+}
+
+// Greedy value of covering these cells: completed rows first, then contact
+// with eggs and edges, minus single empty cells walled in.
+int Value(const BoardView& b, const int* cells, int count) {
+  const RowTable& t = Rows();
+  int rowHits[27] = {};
+  for (int i = 0; i < count; ++i)
+    for (int r : t.rowsOfCell[cells[i]]) ++rowHits[r];
+  int lines = 0;
+  for (int i = 0; i < count; ++i) {
+    for (int r : t.rowsOfCell[cells[i]]) {
+      if (rowHits[r] == 0) continue;
+      if (b.rowFilled[r] + rowHits[r] == t.rows[r].count) ++lines;
+      rowHits[r] = 0;  // each row once
+    }
+  }
+  // Contact: the covered cells' neighbours off the play area or taken (their
+  // covered neighbours were empty, so they are not among them).
+  int contact = 0;
+  for (int i = 0; i < count; ++i) contact += b.contact[cells[i]];
+  // Walled: an empty neighbour whose empty neighbours all get covered. It
+  // has at least one covered neighbour, so only cells with at most count
+  // empty neighbours can be walled in.
+  int walled = 0;
+  for (int i = 0; i < count; ++i) {
+    for (int n : t.neighbour[cells[i]]) {
+      if (n < 0 || b.g->cells[n].state != CELL_EMPTY || b.emptyNeighbours[n] > count) continue;
+      bool covered = false;
+      for (int j = 0; j < count && !covered; ++j) covered = cells[j] == n;
+      if (covered) continue;
+      int coveredNext = 0;
+      for (int m : t.neighbour[n])
+        for (int j = 0; j < count; ++j) coveredNext += m == cells[j];
+      if (b.emptyNeighbours[n] == coveredNext) ++walled;
+    }
+  }
+  return 1000 * lines + 4 * contact - 6 * walled + count;
+}
+
+// Best (greedy) or a uniformly random (random bot) placement of f.
+void Consider(const BoardView& b, const Formation& f, int nest, SimBot bot, BotRandom& rnd, Plan& best,
+              int& bestValue, int& seen) {
+  Formation turned = f;
+  for (int turns = 0; turns < 6; ++turns) {
+    if (turns > 0) RotateFormation(turned);
+    const Offsets o = OffsetsOf(turned);
+    CellMask fits = FitMask(b.empty, turned);
+    while (fits != 0) {
+      const uint64_t low = uint64_t(fits);
+      const int bit = low ? __builtin_ctzll(low) : 64 + __builtin_ctzll(uint64_t(fits >> 64));
+      fits &= fits - 1;
+      const int u = bit / MASK_WIDTH - 1, v = bit % MASK_WIDTH - 1;
+      bool take;
+      if (bot == SIM_BOT_GREEDY) {
+        int cells[FRAME_CELLS];
+        for (int i = 0; i < o.count; ++i) cells[i] = CellIndex(u + o.du[i], v + o.dv[i]);
+        const int value = Value(b, cells, o.count) * 64 + rnd.Below(64);
+        take = !best.valid || value > bestValue;
+        if (take) bestValue = value;
+      } else {
+        ++seen;  // reservoir sampling: each fit equally likely
+        take = rnd.Below(seen) == 0;
+      }
+      if (take) best = {nest, turns, u, v, true};
+    }
+  }
+}
+
+Plan ChoosePlan(SimBot bot, BotRandom& rnd, bool handOnly) {
+  const GameState& g = Game();
+  Plan best = {};
+  int bestValue = 0, seen = 0;
+  bool any = handOnly && g.hand.present;
+  for (int n = 0; n < NEST_COUNT && !handOnly; ++n) any |= g.nest[n].present && g.nest[n].placements > 0;
+  if (!any) return best;
+  const BoardView b = ViewBoard(g);
+  if (handOnly) {
+    if (g.hand.present) Consider(b, g.hand, -1, bot, rnd, best, bestValue, seen);
+    return best;
+  }
+  if (bot == SIM_BOT_RANDOM) {
+    int movable[NEST_COUNT], count = 0;
+    for (int n = 0; n < NEST_COUNT; ++n)
+      if (g.nest[n].present && g.nest[n].placements > 0) movable[count++] = n;
+    if (count == 0) return best;
+    const int n = movable[rnd.Below(count)];
+    Consider(b, g.nest[n], n, bot, rnd, best, bestValue, seen);
+    return best;
+  }
+  for (int n = 0; n < NEST_COUNT; ++n)
+    if (g.nest[n].present && g.nest[n].placements > 0) Consider(b, g.nest[n], n, bot, rnd, best, bestValue, seen);
+  return best;
+}
+
+// --- checks -----------------------------------------------------------------
+struct Checker {
+  SimResult* result;
+  uint32_t frame;
+  int32_t lastScore;
+  int8_t shapes[NEST_COUNT];  // nest shapes after the last look, -1 empty
+
+  void Fail(const char* what) {
+    if (result->failedChecks++ == 0)
+      TextFormat(result->firstFailure, sizeof result->firstFailure, "frame %u: %s", frame, what);
+  }
+
+  void Board() {
+    const GameState& g = Game();
+    for (int u = 0; u < BOARD_SIZE; ++u) {
+      for (int v = 0; v < BOARD_SIZE; ++v) {
+        const PlayCell& c = g.cells[CellIndex(u, v)];
+        if (!InPlayArea(u, v)) {
+          if (c.state != CELL_OUTSIDE) return Fail("a cell outside the play area changed");
+          continue;
+        }
+        if (c.state < CELL_EMPTY || c.state > CELL_EGG + 11) return Fail("a cell state out of range");
+        if (c.lineMarks != 0 && (c.state < CELL_EGG || c.crack != 0)) return Fail("a line mark off an intact egg");
+        if (c.crack < 0 || c.crack > 6) return Fail("a crack number out of range");
+        if (c.removal < 0 || c.removal >= REMOVAL_END) return Fail("a removal value out of range");
+        if (c.removal > 0 && (c.state < CELL_EGG || c.crack != 0)) return Fail("a removal on no intact egg");
+        if (c.age < 0 || c.age >= CRACK_AGE) return Fail("an egg age out of range");
+        if (c.crack != 0 && c.age != 0) return Fail("a cracked egg ageing");
+        if (c.state == CELL_EMPTY && (c.crack != 0 || c.removal != 0)) return Fail("an empty cell cracked or removing");
+      }
+    }
+    if (g.level < LEVEL_FIRST || g.level > LEVEL_LAST) Fail("level out of range");
+    if (g.score < lastScore) Fail("the shown score went down");
+    lastScore = g.score;
+    if (g.refillTimer < 0 || g.refillTimer > REFILL_TIMER_FULL + 8) Fail("refill timer out of range");
+    const Formation* records[4] = {&g.hand, &g.nest[0], &g.nest[1], &g.nest[2]};
+    for (const Formation* f : records) {
+      if (!f->present) continue;
+      if (f->shape < 0 || f->shape >= SHAPE_COUNT) return Fail("a formation without a shape");
+      int eggs = 0;
+      for (uint8_t k : ShapeTable[f->shape]) eggs += k;
+      if (FormationEggCount(*f) != eggs) return Fail("a formation lost or gained eggs");
+      if (f->placements < 0 || f->placements > PLACEMENTS_MAX) return Fail("placements out of range");
+    }
+  }
+
+  // A nest that filled since the last look got a shape that is allowed.
+  void NewFormations() {
+    const GameState& g = Game();
+    for (int n = 0; n < NEST_COUNT; ++n) {
+      const Formation& f = g.nest[n];
+      const bool fresh = f.present && g.nestDropOffset[n] == -80 && g.nestDropSpeed[n] == 0;
+      if (fresh && shapes[n] != f.shape) {
+        if (f.shape == g.hand.shape) Fail("a new formation repeats the shape in hand");
+        if (f.shape == g.lastShape) Fail("a new formation repeats the shape placed last");
+        for (int m = 0; m < NEST_COUNT; ++m)
+          if (m != n && g.nest[m].present && g.nest[m].shape == f.shape) Fail("a new formation repeats a nest");
+        const int level = g.level;
+        if (f.shape >= LevelTable(level).shapesInPlay) Fail("a new formation's shape is above the level");
+        if ((f.shape == 0 && level >= 11) || (f.shape <= 2 && level >= 13) || (f.shape == 4 && level >= 14) ||
+            (f.shape == 5 && level >= 15))
+          Fail("a new formation's shape is excluded at the level");
+      }
+      shapes[n] = f.present ? f.shape : -1;
+    }
+  }
+};
+
+}  // namespace
+
+SimResult SimPlayGame(const SimOptions& options) {
+  SimResult result = {};
+  GameState& g = Game();
+  const uint32_t limit = options.frameLimit ? options.frameLimit : SIM_FRAME_LIMIT;
+  BotRandom rnd = {options.botSeed};
+  ChooseGameKind(options.kind);
+  uint32_t now = options.startMs;
+  StartGame(false, now);
+  Checker check = {&result, 0, 0, {-1, -1, -1}};
+  Plan plan = {};
+
+  while (!g.gameOver) {
+    if (check.frame >= limit) {
+      check.Fail("the game did not end");
+      break;
+    }
+    ++check.frame;
+    now += SIM_FRAME_MS;
+
+    // The play frame, in the play screen's order (no keys, no instructions).
+    AdvanceRemovals();
+    NestFrameRules(now, true, false);
+    check.NewFormations();
+    if (CheckOutOfSpace(now)) break;
+    PlayClockStep(now, true, false);
+    check.NewFormations();
+    if (g.gameOver) break;
+
+    // One mouse event per frame, as a player makes them.
+    if (g.hand.present) {
+      if (!plan.valid || plan.nest >= 0) plan = ChoosePlan(options.bot, rnd, true);
+      if (!plan.valid) {
+        // The hand fits nowhere any more: put it back.
+        PressNest(g.hand.sourceNest);
+      } else if (plan.turns > 0) {
+        const int step = plan.turns >= 4 ? 5 : 1;  // wheel forward turns five sixths
+        TurnHand(step);
+        plan.turns = (plan.turns - step + 6) % 6;
+      } else {
+        const ScreenPoint o = CellOrigin(plan.u, plan.v);
+        if (PressBoard(o.x + 30, o.y + 35, now))
+          ++result.placements;
+        plan.valid = false;
+      }
+    } else {
+      const int waiting = g.nest[0].present + g.nest[1].present + g.nest[2].present;
+      const bool hurry = options.bot == SIM_BOT_GREEDY ? waiting < NEST_COUNT : rnd.Below(4) == 0;
+      if (hurry && g.nextNest >= 0 && g.nextNest < NEST_COUNT && !g.nest[g.nextNest].present) {
+        PressNest(g.nextNest);
+      } else {
+        plan = ChoosePlan(options.bot, rnd, false);
+        if (plan.valid && PressNest(plan.nest) == NEST_PICKED_UP) plan.nest = -1;
+        else plan.valid = false;
+      }
+    }
+    check.NewFormations();
+    check.Board();
+  }
+
+  result.score = g.score;
+  result.level = g.level;
+  result.lines = g.linesScored;
+  result.cracks = g.cracksInGame;
+  result.frames = check.frame;
+  result.ended = g.gameOver != 0 && TextEquals(g.gameOverText, "Game Over|(Out of Space)", true);
+  if (!result.ended && result.failedChecks == 0) check.Fail("the game ended without running out of space");
+  return result;
+}

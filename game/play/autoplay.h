@@ -1,0 +1,40 @@
+// Whole games played in memory by a bot, through the same rule functions as
+// the play screen, frame by frame at the game's frame time on a simulated
+// clock; every frame is checked against the invariants of the rules. Used by
+// the simulator tool, the tests and the benchmarks.
+#pragma once
+
+#include <cstdint>
+
+constexpr uint32_t SIM_FRAME_MS = 31;          // the game's frame time at 30 frames per second
+constexpr uint32_t SIM_FRAME_LIMIT = 2000000;  // a game still running after this many frames fails
+constexpr int SIM_FAILURE_CAPACITY = 160;      // bytes of the first failure's description
+
+enum SimBot {
+  SIM_BOT_RANDOM = 0,  // a random movable formation, turn and fitting cell
+  SIM_BOT_GREEDY = 1,  // prefers placements completing rows and keeping the board open
+};
+
+struct SimOptions {
+  int16_t kind;          // GAME_EASY .. GAME_RELAXED
+  SimBot bot;
+  uint32_t startMs;      // the clock at the game's start; it also seeds the game
+  uint64_t botSeed;      // the bot's own choices (the game's generator is never drawn by the bot)
+  uint32_t frameLimit;   // 0: SIM_FRAME_LIMIT
+};
+
+struct SimResult {
+  int32_t score;
+  int16_t level;
+  uint32_t placements;
+  uint32_t lines;
+  uint32_t cracks;
+  uint32_t frames;
+  bool ended;            // the game ended out of space
+  uint32_t failedChecks; // frames with a broken invariant (0 for a sound game)
+  char firstFailure[SIM_FAILURE_CAPACITY];  // "" when none
+};
+
+// Plays one game from StartGame to out of space (or the frame limit, which
+// counts as a failed check). Leaves the game state as the game ended.
+SimResult SimPlayGame(const SimOptions& options);

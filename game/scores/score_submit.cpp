@@ -1,0 +1,212 @@
+#include "game/scores/score_submit.h"
+
+#include "engine/app/app_main.h"
+#include "engine/app/main_loop.h"
+#include "engine/app/text.h"
+#include "engine/graphics/draw.h"
+#include "engine/graphics/sprite.h"
+#include "engine/storage/settings_store.h"
+#include "game/scores/score_check.h"
+#include "game/scores/score_table.h"
+
+namespace {
+
+struct ShareAnimation {
+  int16_t spriteBase = 0;
+  int16_t x = -1;  // off until the screen sets it
+  int16_t y = 0;
+  int16_t frameCount = 1;
+};
+
+ShareAnimation g_animation;
+char g_replyLine[SHARE_REPLY_CHARS + 1];
+
+bool IsHostChar(char c) {
+  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+         c == '_';
+}
+
+bool IsIpv6Char(char c) {
+  return (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F') || (c >= '0' && c <= '9') || c == ':' || c == '.';
+}
+
+const char* OrEmpty(const char* text) { return text == nullptr ? "" : text; }
+
+bool AppendValue(char* dst, size_t capacity, const char* key, const char* value, bool first) {
+  char encoded[SCORE_REQUEST_CHARS];
+  return TextAppend(dst, capacity, first ? "" : "&") && TextAppend(dst, capacity, key) &&
+         TextAppend(dst, capacity, "=") && PercentEncodeValue(encoded, sizeof encoded, OrEmpty(value)) &&
+         TextAppend(dst, capacity, encoded);
+}
+
+bool AppendNumber(char* dst, size_t capacity, const char* key, int64_t value) {
+  char text[32];
+  TextFormat(text, sizeof text, "&%s=%lld", key, static_cast<long long>(value));
+  return TextAppend(dst, capacity, text);
+}
+
+void DrawWaitingFrame(int poll) {
+  const ShareAnimation& a = g_animation;
+  if (a.x < 0) return;
+  const int frames = a.frameCount > 0 ? a.frameCount : 1;
+  DrawSprite(uint32_t(a.spriteBase + poll % frames), a.x, a.y, 0, MakeColour(255, 255, 255), DRAW_ALPHA_DEFAULT);
+}
+
+}  // namespace
+
+void SetShareAnimation(int16_t spriteBase, int16_t x, int16_t y, int16_t frameCount) {
+  g_animation.spriteBase = spriteBase;
+  g_animation.x = x;
+  g_animation.y = y;
+  g_animation.frameCount = frameCount;
+}
+
+bool PercentEncodeValue(char* dst, size_t capacity, const char* text) {
+  static const char HEX[] = "0123456789ABCDEF";
+  if (capacity == 0) return false;
+  size_t length = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(OrEmpty(text)); *p != 0; ++p) {
+    const char c = char(*p);
+    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' ||
+                       c == '_' || c == '.' || c == '~';
+    const size_t need = plain ? 1 : 3;
+    if (length + need >= capacity) {
+      dst[length] = 0;
+      return false;
+    }
+    if (plain) {
+      dst[length++] = c;
+    } else {
+      dst[length++] = '%';
+      dst[length++] = HEX[*p >> 4];
+      dst[length++] = HEX[*p & 15];
+    }
+  }
+  dst[length] = 0;
+  return true;
+}
+
+bool ParseScoreServer(const char* text, ScoreServerAddress* address) {
+  char trimmed[sizeof address->hostHeader];
+  if (text == nullptr || !TextCopy(trimmed, sizeof trimmed, text)) return false;
+  TrimText(trimmed);
+  if (trimmed[0] == 0) return false;
+
+  ScoreServerAddress parsed = {};
+  const char* portText = nullptr;
+  size_t hostLength = 0;
+  if (trimmed[0] == '[') {
+    const int close = TextFind(trimmed, "]", true);
+    if (close < 2) return false;
+    for (int i = 1; i < close; ++i)
+      if (!IsIpv6Char(trimmed[i])) return false;
+    hostLength = size_t(close - 1);
+    TextCopyFixed(parsed.host, trimmed + 1, hostLength);
+    if (trimmed[close + 1] == ':')
+      portText = trimmed + close + 2;
+    else if (trimmed[close + 1] != 0)
+      return false;
+  } else {
+    for (const char* p = trimmed; *p != 0; ++p) {
+      if (*p == ':') {
+        portText = p + 1;
+        break;
+      }
+      if (!IsHostChar(*p)) return false;
+      ++hostLength;
+    }
+    if (hostLength == 0 || hostLength >= sizeof parsed.host) return false;
+    TextCopyFixed(parsed.host, trimmed, hostLength);
+  }
+  parsed.host[hostLength] = 0;
+
+  parsed.port = SCORE_SERVER_PORT;
+  if (portText != nullptr) {
+    int32_t port = 0;
+    int digits = 0;
+    for (const char* p = portText; *p != 0; ++p) {
+      if (*p < '0' || *p > '9' || ++digits > 5) return false;
+      port = port * 10 + (*p - '0');
+    }
+    if (digits == 0 || port < 1 || port > 65535) return false;
+    parsed.port = uint16_t(port);
+  }
+  TextCopy(parsed.hostHeader, sizeof parsed.hostHeader, trimmed);
+  *address = parsed;
+  return true;
+}
+
+bool BuildScoreRequestLine(char* dst, size_t capacity, const ScoreSubmission& e, const char* gameName) {
+  if (capacity == 0) return false;
+  TextClear(dst);
+  const uint32_t check = ScoreCheckValue(e.id, e.values[1], e.values[0], e.values[4]);
+  const bool built = TextAppend(dst, capacity, "GET ") && TextAppend(dst, capacity, SCORE_REQUEST_PATH) &&
+                     TextAppend(dst, capacity, "?") && AppendValue(dst, capacity, "g", gameName, true) &&
+                     AppendNumber(dst, capacity, "s", e.values[0]) &&
+                     AppendValue(dst, capacity, "n", e.texts[0], false) &&
+                     AppendNumber(dst, capacity, "l", e.values[1]) &&
+                     AppendNumber(dst, capacity, "t", e.values[4]) &&
+                     AppendValue(dst, capacity, "p", SCORE_PLATFORM, false) &&
+                     AppendNumber(dst, capacity, "x", check) && AppendNumber(dst, capacity, "i", e.id) &&
+                     AppendNumber(dst, capacity, "x2", e.values[2]) &&
+                     AppendNumber(dst, capacity, "x3", e.values[3]) &&
+                     AppendValue(dst, capacity, "d", e.texts[1], false) &&
+                     AppendValue(dst, capacity, "d2", e.texts[3], false) &&
+                     AppendValue(dst, capacity, "v", e.texts[2], false) &&
+                     TextAppend(dst, capacity, " HTTP/1.0\r\n");
+  if (!built) TextClear(dst);
+  return built;
+}
+
+int32_t AwaitScoreReply(NetHandle connection) {
+  for (int poll = 0; poll < SHARE_POLLS; ++poll) {
+    if (NetReceiveLine(connection, g_replyLine, SHARE_REPLY_CHARS) > 3) {
+      if (TextFind(g_replyLine, SCORE_MARKER_OK, true) >= 0) return SHARE_ACCEPTED;
+      if (TextFind(g_replyLine, SCORE_MARKER_BAD, true) >= 0) return SHARE_REFUSED;
+      if (TextFind(g_replyLine, SCORE_MARKER_KNOWN, true) >= 0) return SHARE_KNOWN;
+    }
+    DrawWaitingFrame(poll);
+    Subsystems().present();
+    PumpOneMessage();
+    SleepMs(SHARE_POLL_MS);
+  }
+  return SHARE_FAILED;
+}
+
+int32_t SubmitScoreEntry(const ScoreSubmission& entry, const char* gameName) {
+  ScoreServerAddress server;
+  if (!ParseScoreServer(SettingGet(SCORE_SERVER_SETTING), &server)) return SHARE_FAILED;
+  static char requestLine[SCORE_REQUEST_CHARS];
+  if (!BuildScoreRequestLine(requestLine, sizeof requestLine, entry, gameName)) return SHARE_FAILED;
+  const NetHandle connection = NetConnect(server.host, server.port);
+  if (connection == 0) return SHARE_FAILED;
+
+  char hostLine[sizeof server.hostHeader + 16];
+  TextFormat(hostLine, sizeof hostLine, "Host: %s\r\n", server.hostHeader);
+  char agentLine[64];
+  TextFormat(agentLine, sizeof agentLine, "User-Agent: %s\r\n", SCORE_USER_AGENT);
+  // A failed send shows as a missing reply, so the results need no check.
+  NetSendText(connection, requestLine);
+  NetSendText(connection, hostLine);
+  NetSendText(connection, agentLine);
+  NetSendText(connection, "\r\n");
+  const int32_t status = AwaitScoreReply(connection);
+  NetClose(connection);
+  return status;
+}
+
+int32_t SubmitScore(uint32_t rank, const char* gameName) {
+  const ScoreEntry* stored = ScoreEntryAt(rank);
+  if (stored == nullptr) return SHARE_NOT_SENT;
+  if (stored->id == SCORE_EMPTY || stored->shareStatus != SHARE_NOT_SENT) return stored->shareStatus;
+  ScoreSubmission entry;
+  static_assert(SCORE_TEXTS == 5 && SCORE_VALUES == 5);
+  for (int i = 0; i < 5; ++i) {
+    entry.texts[i] = stored->texts[i];
+    entry.values[i] = stored->values[i];
+  }
+  entry.id = stored->id;
+  const int32_t status = SubmitScoreEntry(entry, gameName);
+  SetScoreShareStatus(rank, status);
+  return status;
+}

@@ -1,0 +1,279 @@
+#include "engine/net/net.h"
+
+#include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <string>
+#include <vector>
+
+#include "engine/platform/os_environment.h"
+
+namespace {
+
+// Counts the sleeps instead of sleeping, so the receive waits cost no time.
+class CountingOs : public OSEnvironment {
+ public:
+  void OsSleep(uint32_t milliseconds) override {
+    ++sleeps;
+    slept += milliseconds;
+  }
+  int sleeps = 0;
+  uint32_t slept = 0;
+};
+
+// A listening socket on 127.0.0.1 and an ephemeral port.
+class Listener {
+ public:
+  Listener() {
+    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address = {};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    listen(fd_, 64);
+    socklen_t length = sizeof address;
+    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
+    port_ = ntohs(address.sin_port);
+  }
+  ~Listener() { close(fd_); }
+  uint16_t port() const { return port_; }
+  // The server side of the next waiting connection, or -1 after 2 s.
+  int Accept() {
+    pollfd p = {fd_, POLLIN, 0};
+    if (poll(&p, 1, 2000) != 1) return -1;
+    return accept(fd_, nullptr, nullptr);
+  }
+
+ private:
+  int fd_ = -1;
+  uint16_t port_ = 0;
+};
+
+bool WaitReadable(int fd) {
+  pollfd p = {fd, POLLIN, 0};
+  return poll(&p, 1, 2000) == 1;
+}
+
+void SendAll(int fd, const std::string& bytes) {
+  ASSERT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
+}
+
+class NetTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OsInstall(&os_);
+    ASSERT_TRUE(NetStart());
+  }
+  void TearDown() override {
+    NetStop();
+    OsInstall(nullptr);
+    for (int fd : peers_) close(fd);
+  }
+  // A client handle and the peer's descriptor of one loopback connection.
+  NetHandle Open(int* peer) {
+    NetHandle handle = NetConnect("127.0.0.1", listener_.port());
+    *peer = listener_.Accept();
+    if (*peer >= 0) peers_.push_back(*peer);
+    return handle;
+  }
+
+  CountingOs os_;
+  Listener listener_;
+  std::vector<int> peers_;
+};
+
+}  // namespace
+
+TEST_F(NetTest, ReceiveLineCases) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool peerCloses;
+    int32_t maximum;
+    std::vector<std::pair<int32_t, std::string>> lines;  // then -1
+  };
+  static const Case cases[] = {
+      {"long line cut, rest consumed", "ABCDEFGHIJ\r\nK\r\n", false, 4, {{4, "ABCD"}, {1, "K"}}},
+      {"CR LF gives one line per call", "one\r\ntwo\r\n", false, 50, {{3, "one"}, {3, "two"}}},
+      {"blank line after a skipped line end", "a\r\n\r\nb\r\n", false, 50, {{1, "a"}, {0, ""}, {1, "b"}}},
+      {"LF alone ends lines", "x\ny\n", false, 50, {{1, "x"}, {1, "y"}}},
+      {"maximum zero stores nothing", "abc\r\n", false, 0, {{0, ""}}},
+      {"unterminated line before close", "HTTP/1.0 200 OK\r\ntail", true, 50, {{15, "HTTP/1.0 200 OK"}, {4, "tail"}}},
+      {"exactly the maximum", "12345\r\n", false, 5, {{5, "12345"}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int peer;
+    NetHandle handle = Open(&peer);
+    ASSERT_NE(handle, 0);
+    ASSERT_GE(peer, 0);
+    SendAll(peer, c.bytes);
+    if (c.peerCloses) shutdown(peer, SHUT_WR);
+    ASSERT_TRUE(WaitReadable(handle));
+    std::vector<char> line(size_t(c.maximum) + 1, 'z');
+    for (const auto& expected : c.lines) {
+      EXPECT_EQ(NetReceiveLine(handle, line.data(), c.maximum), expected.first);
+      EXPECT_EQ(std::string(line.data()), expected.second);
+    }
+    EXPECT_EQ(NetReceiveLine(handle, line.data(), c.maximum), -1);
+    EXPECT_EQ(line[0], 0);
+    NetClose(handle);
+  }
+}
+
+TEST_F(NetTest, ReceiveLineDoesNotWaitWhenNothingArrived) {
+  int peer;
+  NetHandle handle = Open(&peer);
+  ASSERT_NE(handle, 0);
+  char line[16] = "stale";
+  EXPECT_EQ(NetReceiveLine(handle, line, 15), -1);
+  EXPECT_EQ(line[0], 0);
+  EXPECT_EQ(os_.sleeps, 0);
+}
+
+TEST_F(NetTest, ReceiveLineWaitsTenStepsForAnUnfinishedLine) {
+  int peer;
+  NetHandle handle = Open(&peer);
+  SendAll(peer, "par");
+  ASSERT_TRUE(WaitReadable(handle));
+  char line[16];
+  EXPECT_EQ(NetReceiveLine(handle, line, 15), 3);
+  EXPECT_STREQ(line, "par");
+  EXPECT_EQ(os_.sleeps, NET_WAIT_STEPS);
+  EXPECT_EQ(os_.slept, NET_WAIT_STEPS * NET_WAIT_STEP_MS);
+  // The rest of the line arrives later and reads as a line of its own.
+  SendAll(peer, "t two\r\n");
+  ASSERT_TRUE(WaitReadable(handle));
+  EXPECT_EQ(NetReceiveLine(handle, line, 15), 5);
+  EXPECT_STREQ(line, "t two");
+}
+
+TEST_F(NetTest, OnlyALeftoverLineEndWaitingGivesNoLine) {
+  int peer;
+  NetHandle handle = Open(&peer);
+  SendAll(peer, "\n");
+  ASSERT_TRUE(WaitReadable(handle));
+  char line[8];
+  EXPECT_EQ(NetReceiveLine(handle, line, 7), -1);
+  EXPECT_EQ(os_.sleeps, NET_WAIT_STEPS);
+}
+
+TEST_F(NetTest, TableHoldsThirtyTwoConnections) {
+  std::vector<NetHandle> handles;
+  for (int i = 0; i < NET_MAX_CONNECTIONS; ++i) {
+    int peer;
+    NetHandle handle = Open(&peer);
+    ASSERT_GT(handle, 0) << "connection " << i;
+    handles.push_back(handle);
+  }
+  EXPECT_EQ(NetOpenCount(), NET_MAX_CONNECTIONS);
+  EXPECT_EQ(NetConnect("127.0.0.1", listener_.port()), 0);
+  NetClose(handles[5]);
+  EXPECT_EQ(NetOpenCount(), NET_MAX_CONNECTIONS - 1);
+  int peer;
+  EXPECT_GT(Open(&peer), 0);
+  NetStop();
+  EXPECT_EQ(NetOpenCount(), 0);
+  EXPECT_FALSE(NetStarted());
+}
+
+TEST_F(NetTest, NothingWorksBeforeStart) {
+  NetStop();
+  EXPECT_EQ(NetConnect("127.0.0.1", listener_.port()), 0);
+  NetStop();  // a second stop does nothing
+  EXPECT_FALSE(NetStarted());
+  EXPECT_EQ(NetOpenCount(), 0);
+}
+
+TEST_F(NetTest, FailedConnectionsLeaveTheSlotFree) {
+  uint16_t unused;
+  {
+    Listener gone;
+    unused = gone.port();
+  }  // nobody listens there any more
+  EXPECT_EQ(NetConnect("127.0.0.1", unused), 0);
+  EXPECT_EQ(NetConnect("", 80), 0);
+  EXPECT_EQ(NetConnect(nullptr, 80), 0);
+  EXPECT_EQ(NetOpenCount(), 0);
+}
+
+TEST_F(NetTest, HandlesNotInTheTableFail) {
+  static const NetHandle handles[] = {0, -1, 9999};
+  for (NetHandle handle : handles) {
+    SCOPED_TRACE(handle);
+    char line[4] = "abc";
+    EXPECT_EQ(NetSend(handle, "x", 1), NET_ERROR_NOT_OPEN);
+    EXPECT_EQ(NetSendText(handle, "x"), NET_ERROR_NOT_OPEN);
+    EXPECT_EQ(NetReceiveLine(handle, line, 3), -1);
+    EXPECT_EQ(line[0], 0);
+    EXPECT_FALSE(NetIsConnected(handle));
+    NetSetBlocking(handle, false);
+    NetClose(handle);
+  }
+}
+
+TEST_F(NetTest, SendTextSendsTheBytesWithoutTerminator) {
+  int peer;
+  NetHandle handle = Open(&peer);
+  EXPECT_EQ(NetSendText(handle, "GET / HTTP/1.0\r\n"), 0);
+  EXPECT_EQ(NetSendText(handle, ""), 0);
+  NetClose(handle);
+  std::string got;
+  char buffer[64];
+  ssize_t n;
+  while (WaitReadable(peer) && (n = recv(peer, buffer, sizeof buffer, 0)) > 0) got.append(buffer, size_t(n));
+  EXPECT_EQ(got, "GET / HTTP/1.0\r\n");
+}
+
+TEST_F(NetTest, WritingToAClosedPeerFailsWithoutEndingTheProcess) {
+  int peer;
+  NetHandle handle = Open(&peer);
+  close(peer);
+  peers_.clear();
+  int32_t result = 0;
+  for (int i = 0; i < 50 && result == 0; ++i) result = NetSendText(handle, "data after the peer left\r\n");
+  EXPECT_NE(result, 0);
+}
+
+TEST_F(NetTest, ResetConnectionIsFoundLostAndFreed) {
+  int peer;
+  NetHandle handle = Open(&peer);
+  EXPECT_TRUE(NetIsConnected(handle));  // idle, nothing sent: still connected
+  linger abort = {1, 0};                // close with a reset
+  setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  close(peer);
+  peers_.clear();
+  ASSERT_TRUE(WaitReadable(handle));
+  EXPECT_FALSE(NetIsConnected(handle));
+  EXPECT_EQ(NetOpenCount(), 0);
+}
+
+TEST_F(NetTest, ConnectionTestDoesNotBlockOnABlockingSocket) {
+  int peer;
+  NetHandle handle = Open(&peer);
+  NetSetBlocking(handle, true);
+  EXPECT_TRUE(NetIsConnected(handle));  // returns at once with an idle peer
+  NetClose(handle);
+  EXPECT_EQ(NetOpenCount(), 0);
+}
+
+TEST_F(NetTest, AdoptedSocketPairReadsLikeAConnection) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  peers_.push_back(pair[1]);
+  NetHandle handle = NetAdopt(pair[0]);
+  ASSERT_EQ(handle, pair[0]);
+  EXPECT_EQ(NetAdopt(pair[0]), 0);  // already held
+  EXPECT_EQ(NetAdopt(0), 0);
+  SendAll(pair[1], "[OK]\r\n");
+  char line[8];
+  EXPECT_EQ(NetReceiveLine(handle, line, 7), 4);
+  EXPECT_STREQ(line, "[OK]");
+  NetStop();
+  EXPECT_EQ(NetAdopt(pair[1]), 0);  // not started
+}

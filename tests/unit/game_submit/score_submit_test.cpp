@@ -1,0 +1,234 @@
+#include "game/scores/score_submit.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+
+#include "engine/app/app_main.h"
+#include "engine/storage/settings_store.h"
+#include "game/scores/score_check.h"
+#include "tests/unit/game_submit/loopback.h"
+
+namespace {
+
+int g_presents = 0;
+void CountPresent() { ++g_presents; }
+
+const ScoreSubmission PLAYER_ENTRY = {{"A&B C", "Medium", "111", "", ""}, {1250, 7, 0, 12, 2147483647}, 4321};
+
+std::string Expected(const ScoreSubmission& e, const std::string& name, int32_t extraInCheck) {
+  return "GET /sendscores.php?g=Yolkshaper&s=" + std::to_string(e.values[0]) + "&n=" + name +
+         "&l=" + std::to_string(e.values[1]) + "&t=" + std::to_string(e.values[4]) + "&p=Linux&x=" +
+         std::to_string(ScoreCheckValue(e.id, e.values[1], e.values[0], extraInCheck)) +
+         "&i=" + std::to_string(e.id) + "&x2=" + std::to_string(e.values[2]) +
+         "&x3=" + std::to_string(e.values[3]) + "&d=" + e.texts[1] + "&d2=&v=111 HTTP/1.0\r\n";
+}
+
+class SubmitTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    NetStart();
+    SettingsClear();
+    g_presents = 0;
+    Subsystems().present = CountPresent;
+    SetShareAnimation(135, -1, 0, 3);
+  }
+  void TearDown() override {
+    NetStop();
+    SettingsClear();
+    SubsystemsResetForTest();
+    OsInstall(nullptr);
+  }
+  // Sleeps are counted instead of slept from here to the end of the test.
+  CountingOs& CountSleeps() {
+    OsInstall(&os_);
+    return os_;
+  }
+  // The status AwaitScoreReply gives for a reply that has fully arrived and
+  // whose sender has closed.
+  int32_t StatusFor(const std::string& reply) {
+    Listener listener;
+    NetHandle handle = NetConnect("127.0.0.1", listener.port());
+    int peer = listener.Accept();
+    EXPECT_GE(peer, 0);
+    SendAll(peer, reply);
+    close(peer);
+    EXPECT_TRUE(WaitReadable(handle));
+    int32_t status = AwaitScoreReply(handle);
+    NetClose(handle);
+    return status;
+  }
+
+  CountingOs os_;
+};
+
+}  // namespace
+
+TEST(ScoreEncoding, QueryValuesArePercentEncoded) {
+  struct Case {
+    const char* name;
+    const char* text;
+    const char* encoded;
+  };
+  static const Case cases[] = {
+      {"ampersand and space", "A&B C", "A%26B%20C"},
+      {"characters of the query", "=?@/", "%3D%3F%40%2F"},
+      {"percent, plus and hash", "100%+#", "100%25%2B%23"},
+      {"Latin-1 byte", "Ren\xE9", "Ren%E9"},
+      {"line end cannot add a header", "x\r\nHost: evil", "x%0D%0AHost%3A%20evil"},
+      {"unreserved stay", "az-AZ_09.~", "az-AZ_09.~"},
+      {"empty", "", ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    char out[64];
+    EXPECT_TRUE(PercentEncodeValue(out, sizeof out, c.text));
+    EXPECT_STREQ(out, c.encoded);
+  }
+  char small[6];
+  EXPECT_FALSE(PercentEncodeValue(small, sizeof small, "a b c"));  // "a%20b%20c" needs 10
+  EXPECT_STREQ(small, "a%20b");
+}
+
+TEST(ScoreEncoding, RequestLineCarriesEveryFieldInOrder) {
+  char line[SCORE_REQUEST_CHARS];
+  ASSERT_TRUE(BuildScoreRequestLine(line, sizeof line, PLAYER_ENTRY, "Yolkshaper"));
+  EXPECT_EQ(std::string(line), Expected(PLAYER_ENTRY, "A%26B%20C", 0));
+
+  // A fifth value above 10000 counts as 0 in the check value but goes as stored.
+  ScoreSubmission big = PLAYER_ENTRY;
+  big.values[4] = 20000;
+  ASSERT_TRUE(BuildScoreRequestLine(line, sizeof line, big, "Yolkshaper"));
+  EXPECT_EQ(std::string(line), Expected(big, "A%26B%20C", 0));
+  big.values[4] = 10000;
+  ASSERT_TRUE(BuildScoreRequestLine(line, sizeof line, big, "Yolkshaper"));
+  EXPECT_EQ(std::string(line), Expected(big, "A%26B%20C", 10000));
+
+  // The longest texts an entry can hold, every byte encoded, still fit.
+  std::string longest(255, '\x01');
+  ScoreSubmission full = {{longest.c_str(), longest.c_str(), longest.c_str(), longest.c_str(), ""},
+                          {-2147483647 - 1, -2147483647 - 1, -2147483647 - 1, -2147483647 - 1, -2147483647 - 1},
+                          -2147483647 - 1};
+  EXPECT_TRUE(BuildScoreRequestLine(line, sizeof line, full, longest.c_str()));
+  EXPECT_FALSE(BuildScoreRequestLine(line, 100, PLAYER_ENTRY, "Yolkshaper"));
+  EXPECT_STREQ(line, "");
+}
+
+TEST(ScoreEncoding, ServerSettingForms) {
+  struct Case {
+    const char* text;
+    bool valid;
+    const char* host;
+    uint16_t port;
+    const char* header;
+  };
+  static const Case cases[] = {
+      {"scores.example.org", true, "scores.example.org", 80, "scores.example.org"},
+      {"127.0.0.1:8080", true, "127.0.0.1", 8080, "127.0.0.1:8080"},
+      {"[::1]:8080", true, "::1", 8080, "[::1]:8080"},
+      {"[::1]", true, "::1", 80, "[::1]"},
+      {"  my-host_1  ", true, "my-host_1", 80, "my-host_1"},
+      {"host:65535", true, "host", 65535, "host:65535"},
+      {"", false, "", 0, ""},
+      {"   ", false, "", 0, ""},
+      {"host:0", false, "", 0, ""},
+      {"host:65536", false, "", 0, ""},
+      {"host:", false, "", 0, ""},
+      {"host:80a", false, "", 0, ""},
+      {":80", false, "", 0, ""},
+      {"bad host", false, "", 0, ""},
+      {"host\r\nX-Evil: 1", false, "", 0, ""},
+      {"host/path", false, "", 0, ""},
+      {"[::1", false, "", 0, ""},
+      {"[::1]x", false, "", 0, ""},
+      {"[]", false, "", 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    ScoreServerAddress address = {};
+    ASSERT_EQ(ParseScoreServer(c.text, &address), c.valid);
+    if (!c.valid) continue;
+    EXPECT_STREQ(address.host, c.host);
+    EXPECT_EQ(address.port, c.port);
+    EXPECT_STREQ(address.hostHeader, c.header);
+  }
+  ScoreServerAddress address = {};
+  EXPECT_FALSE(ParseScoreServer(nullptr, &address));
+  EXPECT_FALSE(ParseScoreServer(std::string(300, 'a').c_str(), &address));
+}
+
+TEST_F(SubmitTest, ReplyMarkers) {
+  CountSleeps();
+  struct Case {
+    const char* name;
+    std::string reply;
+    int32_t status;
+  };
+  static const Case cases[] = {
+      {"accepted after status and headers", "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n[OK] stored\r\n", 1},
+      {"refused", "HTTP/1.0 400 Bad Request\r\n\r\n[BAD] check value\r\n", 2},
+      {"known, with more words", "HTTP/1.0 200 OK\r\n\r\n[BAD_GOT] more words\r\n", 3},
+      {"marker inside a line", "<p>result: [OK]</p>\r\n", 1},
+      {"first marker in the line wins by order", "[BAD_GOT] [OK]\r\n", 1},
+      {"markers are case-sensitive", "HTTP/1.0 200 OK\r\n\r\n[ok]\r\n[Bad]\r\n", 5},
+      {"no line end before close", "[OK]", 1},
+      {"no reply at all", "", 5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.reply.empty()) {
+      Listener listener;
+      NetHandle handle = NetConnect("127.0.0.1", listener.port());
+      int peer = listener.Accept();
+      close(peer);
+      EXPECT_EQ(AwaitScoreReply(handle), c.status);
+      NetClose(handle);
+      continue;
+    }
+    EXPECT_EQ(StatusFor(c.reply), c.status);
+  }
+}
+
+TEST_F(SubmitTest, ServerClosingWithoutMarkerFailsAfterAllPolls) {
+  CountingOs& os = CountSleeps();
+  EXPECT_EQ(StatusFor("HTTP/1.0 500 Oops\r\nServer: test\r\n\r\nnothing here\r\n"), SHARE_FAILED);
+  EXPECT_EQ(os.pollSleeps, SHARE_POLLS);
+  EXPECT_EQ(g_presents, SHARE_POLLS);  // the screen was kept alive on every poll
+}
+
+TEST_F(SubmitTest, SendsTheRequestAndReadsTheReply) {
+  Listener listener;
+  std::string setting = "127.0.0.1:" + std::to_string(listener.port());
+  SettingSet(SCORE_SERVER_SETTING, setting.c_str());
+  std::string head;
+  std::thread server([&] {
+    int peer = listener.Accept();
+    if (peer < 0) return;
+    head = ReadRequestHead(peer);
+    SendAll(peer, "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n[BAD_GOT] already stored\r\n");
+    close(peer);
+  });
+  int32_t status = SubmitScoreEntry(PLAYER_ENTRY, "Yolkshaper");
+  server.join();
+  EXPECT_EQ(status, SHARE_KNOWN);
+  EXPECT_EQ(head, Expected(PLAYER_ENTRY, "A%26B%20C", 0) + "Host: " + setting +
+                      "\r\nUser-Agent: Vantor/1.0\r\n\r\n");
+  EXPECT_EQ(NetOpenCount(), 0);  // the connection was closed
+}
+
+TEST_F(SubmitTest, NoServerGivesFailure) {
+  CountingOs& os = CountSleeps();
+  EXPECT_EQ(SubmitScoreEntry(PLAYER_ENTRY, "Yolkshaper"), SHARE_FAILED);  // no setting
+  SettingSet(SCORE_SERVER_SETTING, "host name with spaces");
+  EXPECT_EQ(SubmitScoreEntry(PLAYER_ENTRY, "Yolkshaper"), SHARE_FAILED);
+  uint16_t unused;
+  {
+    Listener gone;
+    unused = gone.port();
+  }
+  SettingSet(SCORE_SERVER_SETTING, ("127.0.0.1:" + std::to_string(unused)).c_str());
+  EXPECT_EQ(SubmitScoreEntry(PLAYER_ENTRY, "Yolkshaper"), SHARE_FAILED);
+  EXPECT_EQ(os.pollSleeps, 0);  // failed at once, no waiting
+  EXPECT_EQ(NetOpenCount(), 0);
+}

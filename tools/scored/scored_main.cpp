@@ -1,0 +1,223 @@
+// yolkshaper-scored: the self-hostable score server.
+//
+//   yolkshaper-scored [--listen ADDRESS] [--port N] [--db FILE] [--run-for SECONDS]
+//
+// Serves GET /sendscores.php (the game's submissions) and GET / (the online
+// high-score page) over plain HTTP. --port 0 picks a free port; the notice
+// line on standard output names the one in use. Stops cleanly on SIGINT and
+// SIGTERM, or by itself after --run-for seconds.
+#include <httplib.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include <pthread.h>
+
+#include "tools/scored/score_db.h"
+#include "tools/scored/score_request.h"
+
+namespace {
+
+constexpr const char* PROGRAM = "yolkshaper-scored";
+
+struct Options {
+  std::string listen = "127.0.0.1";
+  int port = 8080;
+  std::string db = "scores.db";
+  long runFor = 0;  // seconds; 0 = until a signal
+};
+
+void Usage(FILE* out) {
+  std::fprintf(out,
+               "usage: %s [--listen ADDRESS] [--port N] [--db FILE] [--run-for SECONDS]\n"
+               "  --listen ADDRESS   address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
+               "  --port N           TCP port, 0 picks a free one (default 8080)\n"
+               "  --db FILE          SQLite database, created when missing (default scores.db)\n"
+               "  --run-for SECONDS  stop by itself after this many seconds (default: run until stopped)\n",
+               PROGRAM);
+}
+
+bool ParseLong(const std::string& text, long low, long high, long* out) {
+  if (text.empty() || text.size() > 9) return false;
+  long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < low || value > high) return false;
+  *out = value;
+  return true;
+}
+
+// 0 when parsed, otherwise the exit status (0 after --help).
+int ParseOptions(int argc, char** argv, Options* options, bool* help) {
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    std::string value;
+    bool hasValue = false;
+    size_t equals = option.find('=');
+    if (option.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = option.substr(equals + 1);
+      option = option.substr(0, equals);
+      hasValue = true;
+    }
+    if (option == "--help" || option == "-h") {
+      *help = true;
+      return 0;
+    }
+    if (option != "--listen" && option != "--port" && option != "--db" && option != "--run-for") {
+      std::fprintf(stderr, "%s: unknown option \"%s\" (see --help)\n", PROGRAM, argv[i]);
+      return 2;
+    }
+    if (!hasValue) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "%s: %s needs a value\n", PROGRAM, option.c_str());
+        return 2;
+      }
+      value = argv[++i];
+    }
+    long number = 0;
+    if (option == "--listen") {
+      if (value.empty()) {
+        std::fprintf(stderr, "%s: --listen needs an address\n", PROGRAM);
+        return 2;
+      }
+      options->listen = value;
+    } else if (option == "--db") {
+      if (value.empty()) {
+        std::fprintf(stderr, "%s: --db needs a file name\n", PROGRAM);
+        return 2;
+      }
+      options->db = value;
+    } else if (option == "--port") {
+      if (!ParseLong(value, 0, 65535, &number)) {
+        std::fprintf(stderr, "%s: --port must be a number from 0 to 65535, not \"%s\"\n", PROGRAM, value.c_str());
+        return 2;
+      }
+      options->port = int(number);
+    } else {
+      if (!ParseLong(value, 1, 31536000, &number)) {
+        std::fprintf(stderr, "%s: --run-for must be a number of seconds from 1 to 31536000, not \"%s\"\n", PROGRAM,
+                     value.c_str());
+        return 2;
+      }
+      options->runFor = number;
+    }
+  }
+  return 0;
+}
+
+std::string UrlHost(const std::string& address) {
+  return address.find(':') != std::string::npos ? "[" + address + "]" : address;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  bool help = false;
+  if (int status = ParseOptions(argc, argv, &options, &help); status != 0 || help) {
+    if (help) Usage(stdout);
+    return status;
+  }
+
+  // Signals are taken by one waiting thread; every other thread (the
+  // server's pool included, created later) inherits the blocked mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  SqliteScoreStore store;
+  std::string error;
+  if (!store.Open(options.db, &error)) {
+    std::fprintf(stderr, "%s: cannot open database \"%s\": %s\n", PROGRAM, options.db.c_str(), error.c_str());
+    return 1;
+  }
+
+  httplib::Server server;
+  std::mutex storeLock;  // the store is used by one request at a time
+  server.set_payload_max_length(SCORED_TARGET_MAX);
+  server.set_read_timeout(5, 0);
+  server.set_write_timeout(5, 0);
+  server.set_keep_alive_max_count(10);
+  // httplib's default also sets SO_REUSEPORT, which would let a second
+  // server share the port silently; address reuse alone allows restarts.
+  server.set_socket_options([](int sock) {
+    int yes = 1;
+    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+  });
+  auto serve = [&](const httplib::Request& request, httplib::Response& response) {
+    ScoreReply reply;
+    {
+      std::lock_guard<std::mutex> hold(storeLock);
+      reply = HandleScoreRequest(request.method, request.target, store, int64_t(std::time(nullptr)));
+    }
+    response.status = reply.status;
+    response.set_header("X-Content-Type-Options", "nosniff");
+    response.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
+    response.set_header("Cache-Control", "no-store");
+    response.set_content(reply.body, reply.contentType.c_str());
+  };
+  server.Get(".*", serve);
+  // Requests httplib itself refuses (malformed, too long, other methods)
+  // still carry the refusal marker.
+  server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
+    if (response.body.empty()) response.set_content("[BAD] request not served\n", "text/plain; charset=us-ascii");
+  });
+
+  int port = options.port;
+  bool bound = port == 0 ? (port = server.bind_to_any_port(options.listen)) > 0
+                         : server.bind_to_port(options.listen, port);
+  if (!bound) {
+    std::fprintf(stderr, "%s: cannot listen on %s port %d: %s\n", PROGRAM, options.listen.c_str(), options.port,
+                 errno != 0 ? std::strerror(errno) : "address not usable");
+    return 1;
+  }
+
+  std::atomic<bool> finished{false};
+  std::thread stopper([&] {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.runFor);
+    bool stopping = false;
+    while (!finished) {
+      timespec wait = {0, 200 * 1000 * 1000};
+      if (!stopping) {
+        int signal = sigtimedwait(&stopSignals, nullptr, &wait);
+        if (signal == SIGINT || signal == SIGTERM)
+          stopping = true;
+        else if (options.runFor > 0 && std::chrono::steady_clock::now() >= deadline)
+          stopping = true;
+      } else {
+        // stop() only acts once the server is listening, so it is repeated
+        // until listen has returned.
+        server.stop();
+        nanosleep(&wait, nullptr);
+      }
+    }
+  });
+
+  std::printf("%s: listening on http://%s:%d/ (database %s)\n", PROGRAM, UrlHost(options.listen).c_str(), port,
+              options.db.c_str());
+  std::fflush(stdout);
+  bool listened = server.listen_after_bind();
+  finished = true;
+  stopper.join();
+  store.Close();
+  if (!listened) {
+    std::fprintf(stderr, "%s: the server stopped with an error\n", PROGRAM);
+    return 1;
+  }
+  std::printf("%s: stopped\n", PROGRAM);
+  return 0;
+}

@@ -1,0 +1,148 @@
+// yolkshaper-sim: plays whole games in memory with a bot, through the game's
+// own rule functions, on a simulated clock, and checks every frame.
+//
+//   yolkshaper-sim [--games N] [--seed S] [--kind easy|medium|hard|relaxed]
+//                  [--bot random|greedy]
+//   yolkshaper-sim --random SEED COUNT
+//
+// Without --kind every kind is played N times. Output: one line per game,
+// then a summary per kind. Exit status 0, 1 when a check failed, 2 for bad
+// arguments. The same arguments always give the same games.
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "engine/app/text.h"
+#include "game/play/autoplay.h"
+#include "game/play/game_state.h"
+#include "game/play/random.h"
+
+namespace {
+
+constexpr int64_t GAMES_MAX = 10000000;
+constexpr int64_t RANDOM_COUNT_MAX = 100000000;
+
+struct KindName {
+  const char* name;
+  int16_t kind;
+};
+const KindName KINDS[] = {{"easy", GAME_EASY}, {"medium", GAME_MEDIUM}, {"hard", GAME_HARD}, {"relaxed", GAME_RELAXED}};
+
+void Usage() {
+  std::fprintf(stderr,
+               "usage: yolkshaper-sim [--games N] [--seed S] [--kind easy|medium|hard|relaxed] "
+               "[--bot random|greedy]\n"
+               "       yolkshaper-sim --random SEED COUNT\n");
+}
+
+// A whole decimal number within [low, high]; false for anything else.
+bool ParseNumber(const char* text, int64_t low, int64_t high, int64_t* value) {
+  if (!text || !*text) return false;
+  char* end = nullptr;
+  errno = 0;
+  const long long v = std::strtoll(text, &end, 10);
+  if (errno != 0 || *end != '\0' || v < low || v > high) return false;
+  *value = v;
+  return true;
+}
+
+int PrintRandom(int64_t seed, int64_t count) {
+  RandomSeed(int32_t(seed));
+  for (int64_t i = 0; i < count; ++i)
+    std::printf("%ld\n", long(double(RandomUniform()) * 16777216.0));
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  int64_t games = 10, seed = 1;
+  int kindFirst = 0, kindLast = 3;
+  SimBot bot = SIM_BOT_GREEDY;
+
+  for (int i = 1; i < argc; i += 2) {  // every option takes one value
+    const char* arg = argv[i];
+    const char* value = i + 1 < argc ? argv[i + 1] : nullptr;
+    if (std::strcmp(arg, "--random") == 0) {
+      int64_t s = 0, count = 0;
+      if (i + 2 >= argc || !ParseNumber(argv[i + 1], INT32_MIN, INT32_MAX, &s) ||
+          !ParseNumber(argv[i + 2], 0, RANDOM_COUNT_MAX, &count)) {
+        std::fprintf(stderr, "yolkshaper-sim: --random needs a seed (32-bit integer) and a count (0 to %lld)\n",
+                     (long long)RANDOM_COUNT_MAX);
+        return 2;
+      }
+      return PrintRandom(s, count);
+    }
+    if (std::strcmp(arg, "--games") == 0) {
+      if (!ParseNumber(value, 1, GAMES_MAX, &games)) {
+        std::fprintf(stderr, "yolkshaper-sim: --games needs a number from 1 to %lld\n", (long long)GAMES_MAX);
+        return 2;
+      }
+    } else if (std::strcmp(arg, "--seed") == 0) {
+      if (!ParseNumber(value, INT32_MIN, INT32_MAX, &seed)) {
+        std::fprintf(stderr, "yolkshaper-sim: --seed needs a 32-bit integer\n");
+        return 2;
+      }
+    } else if (std::strcmp(arg, "--kind") == 0) {
+      int found = -1;
+      for (int k = 0; k < 4 && value; ++k)
+        if (TextEquals(value, KINDS[k].name, false)) found = k;
+      if (found < 0) {
+        std::fprintf(stderr, "yolkshaper-sim: --kind must be easy, medium, hard or relaxed\n");
+        return 2;
+      }
+      kindFirst = kindLast = found;
+    } else if (std::strcmp(arg, "--bot") == 0) {
+      if (value && TextEquals(value, "random", false)) {
+        bot = SIM_BOT_RANDOM;
+      } else if (value && TextEquals(value, "greedy", false)) {
+        bot = SIM_BOT_GREEDY;
+      } else {
+        std::fprintf(stderr, "yolkshaper-sim: --bot must be random or greedy\n");
+        return 2;
+      }
+    } else {
+      std::fprintf(stderr, "yolkshaper-sim: unknown argument \"%s\"\n", arg);
+      Usage();
+      return 2;
+    }
+  }
+
+  uint64_t failedGames = 0;
+  for (int k = kindFirst; k <= kindLast; ++k) {
+    const KindName& kind = KINDS[k];
+    int64_t total = 0, best = 0;
+    const auto started = std::chrono::steady_clock::now();
+    for (int64_t n = 0; n < games; ++n) {
+      SimOptions options = {};
+      options.kind = kind.kind;
+      options.bot = bot;
+      // Distinct seeds for the games of one run: the clock at the start seeds
+      // the game's generator (folded into 0 to 32000).
+      options.startMs = uint32_t(seed) * 2654435761u + uint32_t(n) * 7919u + uint32_t(k) * 104729u;
+      options.botSeed = (uint64_t(uint32_t(seed)) << 32) ^ (uint64_t(k) << 56) ^ uint64_t(n);
+      const SimResult r = SimPlayGame(options);
+      std::printf("game %lld %s: score %d level %d placements %u lines %u cracks %u frames %u\n",
+                  (long long)(n + 1), kind.name, r.score, r.level, r.placements, r.lines, r.cracks, r.frames);
+      if (r.failedChecks > 0) {
+        ++failedGames;
+        std::fprintf(stderr, "yolkshaper-sim: %s game %lld: %u failed checks, first at %s\n", kind.name,
+                     (long long)(n + 1), r.failedChecks, r.firstFailure);
+      }
+      total += r.score;
+      if (n == 0 || r.score > best) best = r.score;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    std::printf("summary %s %s: %lld games, mean score %.1f, best score %lld, %.1f games per second\n", kind.name,
+                bot == SIM_BOT_GREEDY ? "greedy" : "random", (long long)games, double(total) / double(games),
+                (long long)best, seconds > 0 ? double(games) / seconds : 0.0);
+    std::fflush(stdout);
+  }
+  if (failedGames > 0) {
+    std::fprintf(stderr, "yolkshaper-sim: %llu games failed a check\n", (unsigned long long)failedGames);
+    return 1;
+  }
+  return 0;
+}
