@@ -16,7 +16,8 @@ const int WIDTHS[94] = {
     13, 13, 23, 11, 28, 23, 20, 24, 24, 16, 15, 19, 22, 21, 29, 21, 21, 19, 16, 9, 16, 30,
 };
 constexpr int CELL_H = 31;
-constexpr double FONT_SIZE = 25;
+constexpr double FONT_SIZE = 27;
+constexpr double MAX_STRETCH = 1.25;  // glyphs may widen this much to fill their cells
 constexpr double EMBOLDEN = 0.7;  // stroke width added around each glyph
 }  // namespace
 
@@ -44,11 +45,18 @@ Sheet MakeFontSheet() {
   Img img = RenderCairo(sheetW, sheetH, [&](cairo_t* cr) {
     cairo_set_font_face(cr, BoldFace());
     cairo_set_font_size(cr, FONT_SIZE);
-    // One baseline for every glyph: fit the tallest ascent and the deepest
-    // descent of the whole set into the cell.
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    // One baseline for every glyph: fit the letters' and digits' tallest
+    // ascent and deepest descent into the cell; taller signs shrink alone.
     double top = 0, bottom = 0;
     for (int i = 0; i < 94; ++i) {
-      char t[2] = {char(33 + i), 0};
+      char c = char(33 + i);
+      if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) continue;
+      char t[2] = {c, 0};
       cairo_text_extents_t e;
       cairo_text_extents(cr, t, &e);
       top = std::min(top, e.y_bearing);
@@ -64,17 +72,21 @@ Sheet MakeFontSheet() {
       cairo_text_extents_t e;
       cairo_text_extents(cr, t, &e);
       double room = WIDTHS[i] - 3.0;
-      double sx = std::min(scale, room / (e.width + EMBOLDEN));
+      double sy = scale;
+      if (e.y_bearing < 0) sy = std::min(sy, (baseline - 0.5) / -e.y_bearing);
+      if (e.y_bearing + e.height > 0) sy = std::min(sy, (CELL_H - 0.5 - baseline) / (e.y_bearing + e.height));
+      double sx = sy * MAX_STRETCH;
+      if (e.width > 0) sx = std::min(sx, (room - EMBOLDEN) / e.width);
       double centre = cx[i] + (WIDTHS[i] - 1) / 2.0;
       cairo_save(cr);
       cairo_rectangle(cr, cx[i], cy[i], WIDTHS[i], CELL_H);
       cairo_clip(cr);
       cairo_translate(cr, centre, cy[i] + baseline);
-      cairo_scale(cr, sx, scale);
+      cairo_scale(cr, sx, sy);
       cairo_move_to(cr, -e.x_bearing - e.width / 2, 0);
       cairo_text_path(cr, t);
       cairo_fill_preserve(cr);
-      cairo_set_line_width(cr, EMBOLDEN / scale);
+      cairo_set_line_width(cr, EMBOLDEN / sy);
       cairo_stroke(cr);
       cairo_restore(cr);
     }

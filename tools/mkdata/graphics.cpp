@@ -976,8 +976,9 @@ Img ColourfulRow() {  // 340 x 47: eggs of many colours and patterns
     static const Rgb tint[9] = {{0, 0, 0}, {255, 255, 255}, {246, 43, 125}, {0, 0, 0}, {255, 255, 0},
                                 {255, 255, 255}, {255, 136, 39}, {255, 255, 255}, {0, 0, 255}};
     for (int i = 0; i < 9; ++i) {
-      Img egg = DrawEggAt(36.5, 47, EggColour(colour[i]), pattern[i], tint[i], 0.9);
-      PaintImg(cr, egg, i * 37.9 - 0.2, 0);
+      // Slightly larger than the strip, so the eggs reach all four edges.
+      Img egg = DrawEggAt(37, 48.5, EggColour(colour[i]), pattern[i], tint[i], 0.9);
+      PaintImg(cr, egg, -0.5 + i * 38.0, -0.8);
     }
   });
 }

@@ -83,7 +83,8 @@ void AddHiss(Track& t, const Hiss& h) {
   for (size_t i = 0; i < len && s0 + i < t.n(); ++i) {
     double k = double(i) / len;
     double f = h.f0 * std::pow(h.f1 / h.f0, k);
-    double g = 2 * std::sin(PI * std::min(f, RATE / 4.0) / RATE);
+    // The state-variable filter stays stable only well below a sixth of the rate.
+    double g = 2 * std::sin(PI * std::min(f, 3000.0) / RATE);
     double x = Noise(rng);
     double high = x - z2 - z1 / h.q;
     z1 += g * high;
