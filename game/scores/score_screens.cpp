@@ -1,44 +1,317 @@
 #include "game/scores/score_screens.h"
 
 #include "engine/app/input.h"
+#include "engine/app/main_loop.h"
 #include "engine/app/screen_manager.h"
+#include "engine/app/text.h"
+#include "engine/graphics/draw.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/sprite.h"
+#include "engine/platform/os_environment.h"
+#include "engine/storage/settings_store.h"
+#include "game/frontend/game_settings.h"
 #include "game/frontend/game_sound.h"
+#include "game/frontend/menu_screens.h"
 #include "game/frontend/widgets.h"
+#include "game/play/game_state.h"
+#include "game/scores/score_submit.h"
+#include "game/scores/score_table.h"
 
 namespace {
 
-// Until the table and name entry are drawn here, both screens show a panel
-// and lead back to the main menu.
-void SimpleScreenFrame(const char* title) {
-  DrawMenuBackground();
-  DrawPanel(17, 16, MakeColour(20, 50, 20), 0, 0);
-  DrawLogo();
-  DrawText(400, 140, title, TEXT_CENTRE | TEXT_SHADOW, Colours().white, -1);
+constexpr uint32_t SPRITE_OK = 13;
+constexpr uint32_t SPRITE_SHARE_FAILED = 130;
+constexpr uint32_t SPRITE_SHARE_DUPLICATE = 131;
+constexpr uint32_t SPRITE_SHARE_OK = 132;
+constexpr int16_t SPRITE_WAITING = 135;
+constexpr uint32_t SPRITE_HIGHLIGHT = 140;
+constexpr int16_t OK_X = 624, OK_Y = 434;
+constexpr int16_t ROW_TOP = 92, ROW_STEP = 28;
+constexpr uint8_t TEXT_STYLE = TEXT_CENTRE | TEXT_SHADOW;
+
+enum NameEntrySlot { NAME_END = 0, NAME_FIELD = 1, NAME_RESTART = 2 };
+enum ScoresSlot { SCORES_BACK, SCORES_SHARE, SCORES_RESET, SCORES_YES, SCORES_NO, SCORES_VISIT, SCORES_BUTTONS };
+
+enum ShareMessage { SHARE_MESSAGE_NONE, SHARE_MESSAGE_ALL, SHARE_MESSAGE_ERROR, SHARE_MESSAGE_NOT_ALL };
+
+uint8_t g_view = SCORES_VIEW_TABLE;
+uint8_t g_pulse = 0;
+bool g_newHighScore = false;
+
+int16_t W() { return int16_t(Screens().layoutWidth); }
+int16_t H() { return int16_t(Screens().layoutHeight); }
+int16_t S() { return int16_t(Screens().uiScale); }
+
+int32_t LastScore() { return Game().score; }
+
+void DrawCentred(int16_t x, int16_t y, const char* text) {
+  DrawText(x, y, text, TEXT_STYLE, Colours().white, DRAW_ALPHA_DEFAULT);
+}
+
+bool HasScoresPage() {
+  const char* page = SettingGet(SETTING_SCORES_PAGE);
+  return page && page[0];
+}
+
+// --- screen 8 parts ------------------------------------------------------------
+
+// Returns true when the name was entered (the screen has switched).
+bool AskForName() {
+  InputEvent mouse;
+  PopMouseEvent(&mouse);
+  char* name = LastNameBuffer();
+  if (TextLength(name) > size_t(PLAYER_NAME_MAX)) name[PLAYER_NAME_MAX] = 0;
+  if (!EditTextLine(name, PLAYER_NAME_MAX)) {  // Return was typed
+    const GameState& game = Game();
+    ScoreEnterPlayer(name, game.gameKind, game.score, game.level, game.ticks);
+    g_newHighScore = false;
+    ClearKeyEvents();
+    ClearMouseEvents();
+    StartTransition();
+    GoToScreen(SCREEN_HIGH_SCORES, 0);
+    return true;
+  }
+  const StandardColours& c = Colours();
+  if (name[0]) {
+    ClearHitRegions();
+    SetHitRegion(1, OK_X, OK_Y, 50, 25);
+    if (HitTestMouse(0) == 1) {
+      if (mouse.kind == EVENT_RELEASE) OnCharacter(13);
+      DrawSprite(SPRITE_OK, OK_X, OK_Y, DRAW_TINTED_COPY, c.white, DRAW_ALPHA_DEFAULT);
+    } else {
+      DrawSprite(SPRITE_OK, OK_X + 2, OK_Y + 2, DRAW_TINT, c.black, DRAW_ALPHA_DEFAULT);
+      DrawSprite(SPRITE_OK, OK_X - 1, OK_Y - 1, 0, c.white, DRAW_ALPHA_DEFAULT);
+    }
+  }
+  const int16_t s = S();
+  DrawCentred(int16_t(W() / 2), int16_t(170 * s), "Well done! A new High Score!");
+  DrawCentred(int16_t(W() / 2), int16_t(185 * s), "Type in your name...");
+  char label[PLAYER_NAME_MAX + 8];
+  const bool blink = TextLength(name) < size_t(PLAYER_NAME_MAX) && (ElapsedSeconds() & 1u);
+  TextFormat(label, sizeof label, blink ? "{%s_}" : "{%s }", name);
+  SetWidgetText(NAME_FIELD, label);
+  UpdateWidgets();
+  return false;
+}
+
+void OfferRestartOrEnd() {
+  const int16_t s = S();
+  RemoveWidget(NAME_FIELD);
   const int16_t hot = UpdateWidgets();
-  InputEvent event;
-  PopMouseEvent(&event);
-  if (event.kind == EVENT_RELEASE && event.code == 0 && hot == 0) {
+  AddButton(NAME_RESTART, int16_t(W() / 2 - 50 * s), int16_t(H() - 50 * s), 5, "Restart", WIDGET_NORMAL);
+  AddButton(NAME_END, int16_t(W() / 2 + 50 * s), int16_t(H() - 50 * s), 5, "End", WIDGET_NORMAL);
+  InputEvent mouse;
+  PopMouseEvent(&mouse);
+  if (mouse.kind != EVENT_RELEASE || mouse.code != 0) return;
+  if (hot == NAME_END) {
     StartTransition();
     GoToScreen(SCREEN_MAIN_MENU, 0);
-    PlayGameSound(SOUND_SELECT2, 0);
+    PlayGameSound(SOUND_SELECT1, 0);
+  } else if (hot == NAME_RESTART) {
+    StartTransition();
+    GoToScreen(SCREEN_PLAY, 0);
+    PlayGameSound(SOUND_SELECT1, 0);
   }
-  UpdateGlints(10, 230);
+}
+
+// --- screen 7 parts --------------------------------------------------------------
+
+void SetViewFlags() {
+  // Flags of each button per view; 0 leaves a button as it is.
+  static const uint8_t flags[SCORES_BUTTONS][3] = {
+      // confirm        table          sharing
+      {WIDGET_DISABLED, WIDGET_NORMAL, 0},               // Back
+      {WIDGET_DISABLED, WIDGET_NORMAL, WIDGET_HIDDEN},   // Share Scores
+      {WIDGET_DISABLED, WIDGET_NORMAL, WIDGET_HIDDEN},   // Reset Scores
+      {WIDGET_NORMAL, WIDGET_HIDDEN, 0},                 // Yes
+      {WIDGET_NORMAL, WIDGET_HIDDEN, 0},                 // No!
+      {WIDGET_HIDDEN, WIDGET_HIDDEN, WIDGET_NORMAL},     // Visit Online Scores Page
+  };
+  for (int slot = 0; slot < SCORES_BUTTONS; ++slot) {
+    uint8_t f = flags[slot][g_view <= SCORES_VIEW_SHARING ? g_view : SCORES_VIEW_TABLE];
+    if (slot == SCORES_VISIT && f == WIDGET_NORMAL && !HasScoresPage()) f = WIDGET_DISABLED;
+    if (f) SetWidgetFlags(slot, f);
+  }
+}
+
+void DrawTableFrame() {
+  const uint16_t gold = MakeColour(212, 212, 40);
+  DrawMenuBackground();
+  DrawCentred(int16_t(W() / 2), int16_t(10 * S()), "Yolkshaper High Scores");
+  DrawPanel(19, 15, MakeColour(20, 40, 20), 7, 0);
+  const uint16_t white = Colours().white;
+  DrawText(160, 60, "Name", 0, white, DRAW_ALPHA_DEFAULT);
+  DrawText(480, 60, "Level", 0, white, DRAW_ALPHA_DEFAULT);
+  DrawText(580, 60, "Score", 0, white, DRAW_ALPHA_DEFAULT);
+  static const int16_t rules[] = {89, 90};
+  static const int16_t columns[] = {157, 158, 477, 478, 577, 578};
+  for (int16_t y : rules) DrawLine(130, y, 660, y, gold, DRAW_MODE_SOLID);
+  for (int16_t x : columns) DrawLine(x, 62, x, 512, gold, DRAW_MODE_SOLID);
+}
+
+const char* ShareMessageText(int code) {
+  switch (code) {
+    case SHARE_MESSAGE_ALL:
+      return "All scores shared with online server. Visit the Online Scores Page to see how your scores compare "
+             "with other players!";
+    case SHARE_MESSAGE_ERROR:
+      return "There was an error sending scores to the server. Please try again later.";
+    default:
+      return "Not all scores could be submitted. Some scores may be from an old or incorrect version.";
+  }
+}
+
+int16_t ShareMessageY(int code) {
+  if (code == SHARE_MESSAGE_ALL) return int16_t(H() / 2 - 80);
+  if (code == SHARE_MESSAGE_ERROR) return int16_t(H() / 2 - 60);
+  return int16_t(H() / 2 - 75);
+}
+
+void DrawRows() {
+  const uint16_t white = Colours().white;
+  int message = SHARE_MESSAGE_ALL;
+  const uint32_t shown = uint32_t(ScoreListLength() < SCORE_SHOWN ? ScoreListLength() : SCORE_SHOWN);
+  for (uint32_t i = 0; i < shown; ++i) {
+    const int16_t y = int16_t(ROW_TOP + ROW_STEP * int(i));
+    char text[32];
+    TextFormat(text, sizeof text, "%d", int(i + 1));
+    DrawText(130, y, text, 0, white, DRAW_ALPHA_DEFAULT);
+    DrawText(164, y, ScoreText(i, SCORE_TEXT_NAME), TEXT_SHADOW, white, DRAW_ALPHA_DEFAULT);
+    const int32_t level = ScoreValue(i, SCORE_VALUE_LEVEL);
+    if (level > 0) {
+      TextFormat(text, sizeof text, "%d", int(level));
+      DrawText(480, y, text, TEXT_SHADOW, white, DRAW_ALPHA_DEFAULT);
+    }
+    const int32_t score = ScoreValue(i, SCORE_VALUE_SCORE);
+    TextFormat(text, sizeof text, "%d", int(score));
+    DrawText(580, y, text, TEXT_SHADOW, white, DRAW_ALPHA_DEFAULT);
+    const int16_t scoreWidth = int16_t(MeasureText(text, 0));
+    if (g_view == SCORES_VIEW_SHARING) {
+      if (level > 0 && ScoreShareStatus(i) == 0) {
+        SetShareAnimation(SPRITE_WAITING, int16_t(590 + scoreWidth), int16_t(y + 3), 3);
+        SubmitScore(i, "Yolkshaper");
+        message = SHARE_MESSAGE_NONE;
+      }
+      const int32_t status = ScoreShareStatus(i);
+      if (status != 0) {
+        uint32_t icon = SPRITE_SHARE_FAILED;
+        if (status == SHARE_ACCEPTED) icon = SPRITE_SHARE_OK;
+        if (status == SHARE_KNOWN) icon = SPRITE_SHARE_DUPLICATE;
+        DrawSprite(icon, int16_t(585 + scoreWidth), int16_t(89 + ROW_STEP * int(i)), DRAW_ALPHA, white,
+                   DRAW_ALPHA_DEFAULT);
+        if (status == SHARE_REFUSED) message = SHARE_MESSAGE_NOT_ALL;
+        if (status == SHARE_FAILED) message = SHARE_MESSAGE_ERROR;
+      }
+    } else if (score == LastScore() && LastScore() > 0) {
+      g_pulse = uint8_t(g_pulse + 1 > 100 ? 0 : g_pulse + 1);
+      const int16_t opacity = int16_t(g_pulse < 50 ? g_pulse + 50 : 150 - g_pulse);
+      for (int16_t x = 0; x < W(); x = int16_t(x + 40))
+        DrawSprite(SPRITE_HIGHLIGHT, x, int16_t(77 + ROW_STEP * int(i)), DRAW_ALPHA | DRAW_FILL,
+                   MakeColour(90, 250, 90), opacity);
+    }
+  }
+  if (g_view == SCORES_VIEW_SHARING && message != SHARE_MESSAGE_NONE) {
+    const uint16_t green = MakeColour(20, 50, 20);
+    for (int k = 0; k < 3; ++k) DrawPanel(17, 7, green, 7, 0);
+    DrawPanel(18, 8, green, 7, 0);
+    DrawTextWrapped(int16_t(W() / 2 - 250), ShareMessageY(message), 500, ShareMessageText(message), TEXT_STYLE,
+                    white, DRAW_ALPHA_DEFAULT);
+  }
 }
 
 }  // namespace
 
+uint8_t ScoresView() { return g_view; }
+bool NewHighScorePending() { return g_newHighScore; }
+
+// --- screen 8 ----------------------------------------------------------------------
+
+bool NameEntryOpen(uint8_t argument) {
+  if (argument == 0) g_newHighScore = ScoreValue(SCORE_SHOWN - 1, SCORE_VALUE_SCORE) < LastScore();
+  AddRaisedButton(NAME_FIELD, int16_t(W() / 2), 420, 11, "", WIDGET_NORMAL);
+  ClearCharEvents();
+  return true;
+}
+
+void NameEntryFrame() {
+  const int16_t s = S();
+  const GameState& game = Game();
+  DrawMenuBackground();
+  DrawPanel(17, 17, MakeColour(10, 10, 20), 0, 0);
+  DrawLogo();
+  DrawTextWrapped(int16_t(W() / 2 - 200), int16_t(75 * s), 400, game.gameOverText, TEXT_STYLE, Colours().white,
+                  DRAW_ALPHA_DEFAULT);
+  char text[48];
+  TextFormat(text, sizeof text, "Score: %d", int(LastScore()));
+  DrawCentred(int16_t(W() / 2), int16_t(117 * s), text);
+  TextFormat(text, sizeof text, "Level Reached: %d", int(game.level));
+  DrawCentred(int16_t(W() / 2), int16_t(132 * s), text);
+  TextFormat(text, sizeof text, "Minutes Played: %d", int(ScoreMinutesPlayed(game.ticks)));
+  DrawCentred(int16_t(W() / 2), int16_t(147 * s), text);
+  if (g_newHighScore) {
+    if (AskForName()) return;
+  } else {
+    OfferRestartOrEnd();
+  }
+  UpdateGlints(10, 230);
+}
+
+// --- screen 7 ------------------------------------------------------------------------
+
 bool HighScoresOpen(uint8_t) {
-  AddButton(0, 400, 500, 4, "Back", WIDGET_NORMAL);
+  g_view = SCORES_VIEW_TABLE;
+  const int16_t y = int16_t(H() - 38 * S());
+  AddButton(SCORES_BACK, 120, y, 4, "Back", WIDGET_NORMAL);
+  AddButton(SCORES_SHARE, 350, y, 7, "Share Scores", WIDGET_NORMAL);
+  AddButton(SCORES_RESET, 630, y, 7, "Reset Scores", WIDGET_NORMAL);
+  AddButton(SCORES_YES, 310, int16_t(145 * S()), 3, "Yes", WIDGET_NORMAL);
+  AddButton(SCORES_NO, 490, int16_t(145 * S()), 3, "No!", WIDGET_NORMAL);
+  AddButton(SCORES_VISIT, 480, y, 13, "Visit Online Scores Page", WIDGET_NORMAL);
   return true;
 }
 
-void HighScoresFrame() { SimpleScreenFrame("High Scores"); }
-
-bool NameEntryOpen(uint8_t) {
-  AddButton(0, 400, 500, 4, "End", WIDGET_NORMAL);
-  return true;
+void HighScoresFrame() {
+  SetViewFlags();
+  DrawTableFrame();
+  DrawRows();
+  if (g_view == SCORES_VIEW_CONFIRM_RESET) {
+    for (int k = 0; k < 2; ++k) DrawPanel(12, 7, MakeColour(20, 20, 50), 7, 0);
+    DrawCentred(int16_t(W() / 2), 205, "Reset All High Scores");
+    DrawCentred(int16_t(W() / 2), 235, "Are you sure?");
+  }
+  const int16_t hot = UpdateWidgets();
+  InputEvent mouse;
+  PopMouseEvent(&mouse);
+  if (mouse.kind != EVENT_RELEASE || mouse.code != 0) return;
+  switch (hot) {
+    case SCORES_BACK:
+      StartTransition();
+      if (g_view == SCORES_VIEW_SHARING)
+        g_view = SCORES_VIEW_TABLE;
+      else if (LastScore() < 1)
+        GoToScreen(SCREEN_MAIN_MENU, 0);
+      else
+        GoToScreen(SCREEN_NAME_ENTRY, 1);
+      break;
+    case SCORES_SHARE:
+      g_view = SCORES_VIEW_SHARING;
+      break;
+    case SCORES_RESET:
+      g_view = SCORES_VIEW_CONFIRM_RESET;
+      break;
+    case SCORES_YES:
+      ScoresClear();
+      ScoresFillDefaults(SCORE_DEFAULT_LOW, SCORE_DEFAULT_HIGH);
+      ScoresSave(SCORE_FILE_NAME);
+      g_view = SCORES_VIEW_TABLE;
+      break;
+    case SCORES_NO:
+      g_view = SCORES_VIEW_TABLE;
+      break;
+    case SCORES_VISIT:
+      if (HasScoresPage()) OpenWebPage(SettingGet(SETTING_SCORES_PAGE));
+      break;
+    default:
+      break;
+  }
 }
-
-void NameEntryFrame() { SimpleScreenFrame("Game Over"); }

@@ -4,8 +4,10 @@
 
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/app/app_main.h"
+#include "engine/graphics/sprite.h"
 #include "engine/storage/settings_store.h"
 #include "game/scores/score_check.h"
 #include "tests/unit/game_submit/loopback.h"
@@ -14,6 +16,14 @@ namespace {
 
 int g_presents = 0;
 void CountPresent() { ++g_presents; }
+
+// What each presented frame showed at the animation's place; the place is
+// cleared again for the next frame.
+std::vector<uint16_t> g_shown;
+void RecordPresent() {
+  g_shown.push_back(GetPixel(10, 20));
+  PutPixel(10, 20, 0);
+}
 
 const ScoreSubmission PLAYER_ENTRY = {{"A&B C", "Medium", "111", "", ""}, {1250, 7, 0, 12, 2147483647}, 4321};
 
@@ -231,4 +241,29 @@ TEST_F(SubmitTest, NoServerGivesFailure) {
   EXPECT_EQ(SubmitScoreEntry(PLAYER_ENTRY, "Yolkshaper"), SHARE_FAILED);
   EXPECT_EQ(os.pollSleeps, 0);  // failed at once, no waiting
   EXPECT_EQ(NetOpenCount(), 0);
+}
+
+TEST_F(SubmitTest, WaitingAnimationTurnsThroughItsFrames) {
+  CountSleeps();
+  ASSERT_TRUE(SpriteTableCreate(200));
+  ASSERT_TRUE(SpriteCreate(0, 64, 64, 16));
+  SetTarget(0);
+  const uint16_t colours[3] = {MakeColour(250, 0, 0), MakeColour(0, 250, 0), MakeColour(0, 0, 250)};
+  for (int i = 0; i < 3; ++i) {
+    ASSERT_TRUE(SpriteCreate(135 + i, 2, 2, 16));
+    SpriteClear(135 + i, colours[i], 0);
+    ScanColourKey(135 + i);
+  }
+  Subsystems().present = RecordPresent;
+  g_shown.clear();
+  SetShareAnimation(135, 10, 20, 3);
+  EXPECT_EQ(StatusFor("no marker\r\n"), SHARE_FAILED);
+  ASSERT_EQ(g_shown.size(), size_t(SHARE_POLLS));
+  for (int poll = 0; poll < SHARE_POLLS; ++poll) ASSERT_EQ(g_shown[poll], colours[poll % 3]) << "poll " << poll;
+
+  g_shown.clear();
+  SetShareAnimation(135, -1, 20, 3);  // off
+  EXPECT_EQ(StatusFor("no marker\r\n"), SHARE_FAILED);
+  EXPECT_EQ(g_shown, std::vector<uint16_t>(SHARE_POLLS, 0));
+  SpritesResetForTest();
 }

@@ -1,0 +1,126 @@
+#include "game/scores/score_screens.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "game/frontend/menu_screens.h"
+#include "game/play/game_state.h"
+#include "game/scores/score_table.h"
+#include "menu_bed.h"
+
+namespace {
+
+// A table of 30 default entries (scores 300 to 500, multiples of 10).
+class ScoreScreens : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    RegisterScreen(SCREEN_MAIN_MENU, MainMenuOpen, MainMenuFrame);
+    RegisterScreen(SCREEN_HIGH_SCORES, HighScoresOpen, HighScoresFrame);
+    RegisterScreen(SCREEN_NAME_ENTRY, NameEntryOpen, NameEntryFrame);
+    SetScoreListLength(SCORE_LIST_GAME);
+    ScoresClear();
+    ScoresFillDefaults(SCORE_DEFAULT_LOW, SCORE_DEFAULT_HIGH);
+    GameStateResetToLoad();
+    Game().level = 4;
+    Game().gameKind = GAME_EASY;
+  }
+  void EndGameWith(int32_t score) {
+    Game().score = score;
+    GoToScreen(SCREEN_NAME_ENTRY, 0);
+    bed.Frames(1);
+  }
+  void Type(const std::string& text) {
+    for (unsigned char c : text) OnCharacter(c);
+    bed.Frames(int(text.size()) + 1);
+  }
+  MenuBed bed;
+};
+
+}  // namespace
+
+TEST_F(ScoreScreens, OnlyABetterScoreThanRankFifteenAsksForAName) {
+  const int32_t rank15 = ScoreValue(SCORE_SHOWN - 1, SCORE_VALUE_SCORE);
+  ASSERT_GE(rank15, 300);
+  EndGameWith(rank15);
+  EXPECT_FALSE(NewHighScorePending());
+  EXPECT_STREQ(WidgetAt(2)->text, "Restart");
+  EXPECT_STREQ(WidgetAt(0)->text, "End");
+  EXPECT_FALSE(WidgetAt(1)->active);
+  EndGameWith(rank15 + 1);
+  EXPECT_TRUE(NewHighScorePending());
+  EXPECT_TRUE(WidgetAt(1)->active);
+}
+
+TEST_F(ScoreScreens, NameEntryLimitsAndTheBlinkingCursor) {
+  EndGameWith(1000);
+  Type("ABCDEFGHIJKLMNOPQRSTU");  // 21 characters: the last is refused
+  EXPECT_STREQ(LastNameBuffer(), "ABCDEFGHIJKLMNOPQRST");
+  EXPECT_STREQ(WidgetAt(1)->text, "{ABCDEFGHIJKLMNOPQRST }");  // no cursor at 20 characters
+  Type("\r");
+  EXPECT_EQ(CurrentScreenId(), SCREEN_HIGH_SCORES);
+  EXPECT_STREQ(ScoreText(0, SCORE_TEXT_NAME), "ABCDEFGHIJKLMNOPQRST");
+  EXPECT_EQ(ScoreValue(0, SCORE_VALUE_SCORE), 1000);
+  EXPECT_EQ(ScoreValue(0, SCORE_VALUE_LEVEL), 4);
+  EXPECT_STREQ(ScoreText(0, SCORE_TEXT_MODE), "Easy");
+  EXPECT_FALSE(NewHighScorePending());
+  EXPECT_FALSE(ReadBytes(bed.user.file(SCORE_FILE_NAME)).empty());  // saved
+}
+
+TEST_F(ScoreScreens, ReturnOnAnEmptyNameStillEnters) {
+  SetLastName("");
+  EndGameWith(700);
+  Type("\r");
+  EXPECT_EQ(CurrentScreenId(), SCREEN_HIGH_SCORES);
+  EXPECT_EQ(ScoreValue(0, SCORE_VALUE_SCORE), 700);
+  EXPECT_STREQ(ScoreText(0, SCORE_TEXT_NAME), "");
+}
+
+TEST_F(ScoreScreens, BackAfterAGameReturnsToRestartOrEnd) {
+  EndGameWith(800);
+  Type("Wren\r");
+  ASSERT_EQ(CurrentScreenId(), SCREEN_HIGH_SCORES);
+  bed.Click(120, 550);  // Back
+  EXPECT_EQ(CurrentScreenId(), SCREEN_NAME_ENTRY);
+  bed.Frames(1);
+  EXPECT_FALSE(NewHighScorePending());
+  EXPECT_STREQ(WidgetAt(0)->text, "End");
+  bed.Click(500, 520);  // End
+  EXPECT_EQ(CurrentScreenId(), SCREEN_MAIN_MENU);
+  // Without a game in this run, Back leads to the main menu.
+  GoToScreen(SCREEN_HIGH_SCORES, 0);
+  bed.Click(120, 550);
+  EXPECT_EQ(CurrentScreenId(), SCREEN_MAIN_MENU);
+}
+
+TEST_F(ScoreScreens, ResetAsksFirst) {
+  EndGameWith(900);
+  Type("Pip\r");
+  ASSERT_EQ(ScoreValue(0, SCORE_VALUE_SCORE), 900);
+  bed.Click(630, 550);  // Reset Scores
+  EXPECT_EQ(ScoresView(), SCORES_VIEW_CONFIRM_RESET);
+  bed.Click(490, 320);  // No!
+  EXPECT_EQ(ScoresView(), SCORES_VIEW_TABLE);
+  EXPECT_EQ(ScoreValue(0, SCORE_VALUE_SCORE), 900);
+  bed.Click(630, 550);
+  bed.Click(310, 320);  // Yes
+  EXPECT_EQ(ScoresView(), SCORES_VIEW_TABLE);
+  EXPECT_EQ(ScoreValue(0, SCORE_VALUE_SCORE), 500);
+  EXPECT_EQ(ScoreValue(29, SCORE_VALUE_SCORE), 300);
+  ScoresClear();
+  ASSERT_TRUE(ScoresLoad(SCORE_FILE_NAME));  // the defaults were saved
+  EXPECT_EQ(ScoreValue(0, SCORE_VALUE_SCORE), 500);
+}
+
+TEST_F(ScoreScreens, SharingWithoutAServerShowsTheError) {
+  EndGameWith(950);
+  Type("Dot\r");
+  bed.Click(350, 550);  // Share Scores: no "ScoreServerHost", nothing is sent
+  bed.Frames(1);
+  EXPECT_EQ(ScoresView(), SCORES_VIEW_SHARING);
+  EXPECT_EQ(ScoreShareStatus(0), 5);
+  EXPECT_EQ(ScoreShareStatus(1), 0);  // default entries have no level and are never sent
+  EXPECT_EQ(WidgetAt(1)->flags, WIDGET_HIDDEN);
+  bed.Click(120, 550);  // Back leaves the sharing view
+  EXPECT_EQ(ScoresView(), SCORES_VIEW_TABLE);
+}
