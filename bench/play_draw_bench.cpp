@@ -1,15 +1,20 @@
 // One frame of the play area at its busiest: every cell holds an egg (every
 // age from new to about to crack, some cracked, some spiralling away), 30
-// score popups, 40 sparkles, three nests and a formation in hand. The
-// sprites are solid stand-ins of the art's sizes, so the figure is the
-// renderer's cost for what the play area draws, not the look of the art.
+// score popups, 40 sparkles, three nests and a formation in hand. Drawn
+// with the game's art from the build's data folder; without it, with
+// stand-in sprites of the art's sizes (the label says which).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstring>
+#include <string>
 
+#include "engine/app/engine_settings.h"
 #include "engine/app/input.h"
 #include "engine/app/screen_manager.h"
+#include "engine/graphics/font.h"
 #include "engine/graphics/sprite.h"
+#include "game/frontend/game_art.h"
 #include "game/play/moves.h"
 #include "game/play/play_draw.h"
 #include "game/play/play_screen.h"
@@ -34,9 +39,17 @@ void Solid(uint32_t id, uint16_t w, uint16_t h, bool withPixels = true) {
     }
 }
 
+// The game's art, loaded from the data folder beside the build's programs.
+bool LoadArt() {
+  char old[4096];
+  if (!getcwd(old, sizeof old)) return false;
+  const std::string build = std::string(YS_DATA_DIR) + "/..";
+  if (chdir(build.c_str()) != 0) return false;
+  const bool loaded = LoadGameArt();
+  return chdir(old) == 0 && loaded;
+}
+
 void MakeStandInArt() {
-  SpriteTableCreate(1200);
-  SpriteCreate(SPRITE_SCREEN, 800, 600, 16);
   SpriteCreate(4, 800, 600, 16);
   SpriteClear(4, MakeColour(40, 90, 40), 0);
   SetTarget(SPRITE_SCREEN);
@@ -96,6 +109,7 @@ GameState BusyGame() {
     }
   RecountAll();
   g.refillTimer = 300;
+  for (int n = 0; n < NEST_COUNT; ++n) g.nestDropOffset[n] = 0;  // the nests settled
   for (int p = 0; p < POPUP_SLOTS; ++p) AddScorePopup(300 + 10 * p, 100 + 12 * p, 125 + p, 1);
   for (int s = 0; s < SPARKLE_SLOTS; ++s) AddSparkle(250 + 12 * s, 80 + 11 * s, 1 + s % 2, s % TINT_COUNT);
   g.hint.on = 1;
@@ -103,7 +117,15 @@ GameState BusyGame() {
 }
 
 void BM_DrawPlayArea(benchmark::State& state) {
-  MakeStandInArt();
+  SetDisplayMode(800, 600, 16, 1);  // sheets load at the display's depth
+  SelectSpritePixelFormat(PIXEL_FORMAT_565);
+  SpriteTableCreate(1200);
+  FontTableCreate(3);
+  SpriteCreate(SPRITE_SCREEN, 800, 600, 16);
+  SetTarget(SPRITE_SCREEN);
+  const bool art = LoadArt();
+  if (!art) MakeStandInArt();
+  state.SetLabel(art ? "game art" : "stand-in art");
   const GameState busy = BusyGame();
   // Away from the board, so the formation in hand is drawn at the pointer.
   OnMouseMove(60, 560);
@@ -112,6 +134,7 @@ void BM_DrawPlayArea(benchmark::State& state) {
     DrawPlayArea();
     benchmark::DoNotOptimize(GetPixel(400, 300));
   }
+  FontTableFree();
   FreeAllSprites();
 }
 BENCHMARK(BM_DrawPlayArea)->Unit(benchmark::kMillisecond);
