@@ -185,3 +185,37 @@ TEST_F(PlayDraw, EggDrawnAtItsCellAndFormationThatFitsNowherePulsesRed) {
     EXPECT_EQ(RedPixels(n.x - 80, n.y - 80, n.x + 80, n.y + 80) > 0, placements == 0);
   }
 }
+
+TEST_F(PlayDraw, CrackMarksDarkenWithAgeButNeverOnCrackedEggs) {
+  static const struct {
+    const char* name;
+    int8_t age, crack;
+    int darkest, lightest;  // red channel of the marks' middle, 0 to 255
+  } cases[] = {
+      {"young", 39, 0, 240, 255},
+      {"marks start invisible", 40, 0, 240, 255},
+      {"half", 50, 0, 100, 160},
+      {"full", 60, 0, 0, 20},
+      {"cracked", 0, 3, 240, 255},
+  };
+  GameState& g = Game();
+  const uint16_t white = Colours().white;
+  MakeSolidSprite(152, 78, 93, white);
+  MakeSolidSprite(300, 72, 21, white);
+  MakeSolidSprite(301, 72, 21, white);
+  g.hint.on = 0;
+  PlayCell& cell = CellAt(4, 4);
+  const ScreenPoint o = CellOrigin(4, 4);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cell.state = CELL_EGG;
+    cell.age = c.age;
+    cell.crack = c.crack;
+    SpriteClear(SPRITE_SCREEN, Colours().black, 0);
+    DrawPlayArea();
+    uint8_t r, gr, b;
+    UnpackRgb(GetPixel(int16_t(o.x + 3 + 36), int16_t(o.y + 29 + 10)), r, gr, b);
+    EXPECT_GE(r, c.darkest);
+    EXPECT_LE(r, c.lightest);
+  }
+}
