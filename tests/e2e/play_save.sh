@@ -6,12 +6,16 @@
 set -u
 build=$1
 drive=$build/yolkshaper-drive
-game=$build/yolkshaper
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "play_save: $*" >&2; exit 1; }
 [ -x "$drive" ] || fail "no driver at $drive"
-mkdir -p "$work/home"
+mkdir -p "$work/home" "$work/game"
+# A copy of the game with its own data folder: every placement rewrites the
+# pairing side file data/icons.vxp, so runs of other scripts in the build's
+# folder at the same time would make this save foreign.
+cp "$build/yolkshaper" "$work/game/" && cp -r "$build/data" "$work/game/" || fail "the game cannot be copied"
+game=$work/game/yolkshaper
 
 run() {  # run NAME: the script on standard input, the shared per-user folder
   cat >"$work/$1.drive"
