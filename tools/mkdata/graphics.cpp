@@ -1044,8 +1044,8 @@ Img Instructions(const Img& move, const Img& lines) {
         {"Drag a formation of eggs from a nest onto the board.", 80},
         {"The right mouse button or the wheel turns it.", 150},
         {"A straight row of eggs from edge to edge is cleared for points.", 204},
-        {"Eggs that wait too long crack and block their cell for good.", 292},
-        {"Keep room: when no formation fits, the game is over.", 354},
+        {"Eggs that wait too long crack and block their cell for good.", 274},
+        {"Keep room: when no formation fits, the game is over.", 340},
     };
     SetRgb(cr, INK);
     for (const Para& p : paras) WrapText(cr, p.text, 172, p.y, 196, 19);
