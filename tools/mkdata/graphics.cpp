@@ -590,7 +590,7 @@ Img Crack(int variant, int w, int h, double ox, double oy) {
     // A hole where the shell broke in, on the upper side of the crack.
     int hi = int(xs.size() / 2) + int(rng.Next() % 3) - 1;
     double hx = xs[hi], hy = ys[hi];
-    double hr = 5 + variant * 0.8;
+    double hr = 6 + variant * 1.1;
     cairo_new_path(cr);
     for (int k = 0; k < 9; ++k) {
       double a = PI + k * PI / 8;
