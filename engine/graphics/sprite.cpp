@@ -173,6 +173,7 @@ bool SpriteCreateAlpha(uint32_t id, uint16_t width, uint16_t height) {
     sprite->width = width;
     sprite->height = height;
     sprite->hasKeyPixels = true;
+    sprite->originX = sprite->originY = 0;
   }
   uint32_t size = uint32_t(width) * height;
   void* block = size ? MemAlloc(size, MEM_KEEP | MEM_ZERO) : nullptr;

@@ -15,6 +15,7 @@
 #include "engine/platform/display.h"
 #include "engine/platform/window.h"
 #include "engine/platform/window_state.h"
+#include "engine/platform/x11_watch.h"
 #include "engine/storage/mem_block.h"
 
 namespace {
@@ -59,16 +60,16 @@ bool CreateDisplayDevice() {
   }
   if (g_display.renderer) return true;
   SDL_Renderer* renderer = SDL_CreateRenderer(SdlWindow(), -1, SDL_RENDERER_ACCELERATED);
-  g_display.softwareRenderer = false;
-  if (!renderer) {
-    renderer = SDL_CreateRenderer(SdlWindow(), -1, SDL_RENDERER_SOFTWARE);
-    g_display.softwareRenderer = true;
-  }
+  if (!renderer) renderer = SDL_CreateRenderer(SdlWindow(), -1, SDL_RENDERER_SOFTWARE);
   if (!renderer) {
     ReportFailure("no renderer");
     return false;
   }
+  SDL_RendererInfo info;
+  g_display.softwareRenderer = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
   g_display.renderer = renderer;
+  // A hardware renderer may have made the window anew under another X id.
+  X11WatchWindow(SdlWindow());
   return true;
 }
 
@@ -184,9 +185,11 @@ void ConvertScreen(const uint8_t* pixels, uint16_t width, uint16_t height, uint8
     case 32: {
       const int32_t step = pitch & ~3;
       for (uint16_t y = 0; y < height; ++y, src += srcRow, destination += step) {
-        const uint16_t* in = reinterpret_cast<const uint16_t*>(src);
-        uint32_t* out = reinterpret_cast<uint32_t*>(destination);
-        for (uint16_t x = 0; x < width; ++x) {
+        // The texture and the sprite never overlap; saying so lets the
+        // compiler widen the loop to vector instructions.
+        const uint16_t* __restrict in = reinterpret_cast<const uint16_t*>(src);
+        uint32_t* __restrict out = reinterpret_cast<uint32_t*>(destination);
+        for (size_t x = 0; x < width; ++x) {
           const uint32_t p = in[x];
           out[x] = ((p & 0xF800) << 8) | ((p & 0x07E0) << 5) | ((p & 0x001F) << 3);
         }

@@ -3,8 +3,6 @@
 #include <SDL.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <cstring>
 
 #include "engine/app/app_main.h"
@@ -16,6 +14,7 @@
 #include "engine/platform/os_environment.h"
 #include "engine/platform/window.h"
 #include "engine/platform/window_state.h"
+#include "engine/platform/x11_watch.h"
 
 namespace {
 
@@ -98,7 +97,7 @@ void ReadFrameSize() {
   w.frameHeight = top + bottom;
 }
 
-// Outer corner of the window from its client position.
+// Client position of a window whose outer corner is at (outerX, outerY).
 void ClientPosition(int32_t outerX, int32_t outerY, int* clientX, int* clientY) {
   int top = 0, left = 0, bottom = 0, right = 0;
   SDL_Window* window = MainSdlWindow();
@@ -281,6 +280,9 @@ void MainWindowProc(const SDL_Event& e) {
       OnMouseUp(button);
       break;
     }
+    case SDL_SYSWMEVENT:
+      if (X11WindowDestroyed(e.syswm.msg)) CloseWindowNow();
+      break;
     case SDL_RENDER_DEVICE_RESET:
     case SDL_RENDER_TARGETS_RESET:
       DisplayDeviceLost();
@@ -380,6 +382,7 @@ bool CreateMainWindow() {
     return false;
   }
   w.window = window;
+  X11WatchWindow(window);
   SetEggIcon(window);
   OsSetWindowTitleFunction(SetTitle);
   SDL_ShowCursor(w.systemCursorShown ? SDL_ENABLE : SDL_DISABLE);
@@ -420,6 +423,7 @@ void DestroyMainWindow() {
   if (w.window) {
     OsSetWindowTitleFunction(nullptr);
     SDL_DestroyWindow(MainSdlWindow());
+    X11ForgetWindow();
   }
   // Unlike a window handle, a destroyed SDL window must not be touched again.
   w.window = nullptr;
@@ -513,19 +517,36 @@ void WindowPostClose() {
 
 // --- synthetic input ----------------------------------------------------------------
 
+namespace {
+
+// Where synthetic pointer events put the pointer, in window pixels; a
+// button event is sent there, as the motion before it may still wait in
+// the queue.
+bool g_sentPointer = false;
+int32_t g_sentX = 0, g_sentY = 0;
+
+// The centre of a logical pixel, in window pixels.
+void WindowPixelOf(int16_t logicalX, int16_t logicalY, int32_t* x, int32_t* y) {
+  const WindowState& w = Window();
+  const EngineSettings& s = Settings();
+  double sx = s.displayWidth ? double(w.pictureWidth) / s.displayWidth : 1.0;
+  double sy = s.displayHeight ? double(w.pictureHeight) / s.displayHeight : 1.0;
+  *x = w.pictureX + int32_t(std::floor((logicalX + 0.5) * sx));
+  *y = w.pictureY + int32_t(std::floor((logicalY + 0.5) * sy));
+}
+
+}  // namespace
+
 bool WindowSendPointer(int16_t logicalX, int16_t logicalY) {
   SDL_Window* window = MainSdlWindow();
   if (!window) return false;
-  const WindowState& w = Window();
-  const EngineSettings& s = Settings();
   SDL_Event e = {};
   e.type = SDL_MOUSEMOTION;
   e.motion.windowID = SDL_GetWindowID(window);
-  // The centre of the logical pixel, in window pixels.
-  double sx = s.displayWidth ? double(w.pictureWidth) / s.displayWidth : 1.0;
-  double sy = s.displayHeight ? double(w.pictureHeight) / s.displayHeight : 1.0;
-  e.motion.x = w.pictureX + int32_t(std::floor((logicalX + 0.5) * sx));
-  e.motion.y = w.pictureY + int32_t(std::floor((logicalY + 0.5) * sy));
+  WindowPixelOf(logicalX, logicalY, &g_sentX, &g_sentY);
+  g_sentPointer = true;
+  e.motion.x = g_sentX;
+  e.motion.y = g_sentY;
   return PushEvent(e);
 }
 
@@ -535,22 +556,15 @@ bool WindowSendButton(uint32_t button, bool down) {
   uint8_t sdlButton = button == MOUSE_LEFT ? SDL_BUTTON_LEFT : button == MOUSE_RIGHT ? SDL_BUTTON_RIGHT
                                                                 : button == MOUSE_MIDDLE ? SDL_BUTTON_MIDDLE : 0;
   if (!sdlButton) return false;
-  int x = 0, y = 0;
-  const WindowState& w = Window();
-  // Where the last pointer motion put the logical pointer.
-  const EngineSettings& s = Settings();
-  double sx = s.displayWidth ? double(w.pictureWidth) / s.displayWidth : 1.0;
-  double sy = s.displayHeight ? double(w.pictureHeight) / s.displayHeight : 1.0;
-  x = w.pictureX + int32_t(std::floor((MouseX() + 0.5) * sx));
-  y = w.pictureY + int32_t(std::floor((MouseY() + 0.5) * sy));
+  if (!g_sentPointer) WindowPixelOf(MouseX(), MouseY(), &g_sentX, &g_sentY);
   SDL_Event e = {};
   e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
   e.button.windowID = SDL_GetWindowID(window);
   e.button.button = sdlButton;
   e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
   e.button.clicks = 1;
-  e.button.x = x;
-  e.button.y = y;
+  e.button.x = g_sentX;
+  e.button.y = g_sentY;
   return PushEvent(e);
 }
 

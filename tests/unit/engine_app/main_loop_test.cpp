@@ -4,6 +4,7 @@
 
 #include "engine/app/app_main.h"
 #include "engine/app/engine_settings.h"
+#include "engine/app/input.h"
 #include "step_clock.h"
 
 namespace {
@@ -86,6 +87,18 @@ TEST_F(Pacing, WorkedExamplesOfTheDrift) {
   EXPECT_EQ(Frame(0), 16u);
   // Every sleep of pacing is one millisecond long.
   for (uint32_t s : clock.os.sleeps) EXPECT_EQ(s, 1u);
+}
+
+TEST_F(Pacing, BackgroundWindowSleepsTwoFramesMore) {
+  OnFocus(EVENT_FOCUS_LOST);
+  EXPECT_EQ(Frame(10), 31u + 62u);
+  EXPECT_EQ(clock.os.sleeps.back(), 62u);
+  SetFrameRate(26214);  // unpaced frames skip the background sleep too
+  EXPECT_EQ(Frame(3), 3u);
+  OnFocus(EVENT_FOCUS_GAINED);
+  SetFrameRate(30);
+  EXPECT_EQ(Frame(10), 31u);
+  InputResetForTest();
 }
 
 TEST_F(Pacing, DriftStaysWithinHalfAFrame) {
