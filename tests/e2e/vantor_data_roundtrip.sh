@@ -5,6 +5,7 @@
 #   bash vantor_data_roundtrip.sh BUILD_DIR SOURCE_DIR
 set -u
 BUILD=$(cd "$1" && pwd)
+SOURCE=$(cd "$2" && pwd)
 TOOL="$BUILD/vantor-data"
 WORK=$(mktemp -d)
 trap 'rm -rf "$WORK"' EXIT
@@ -53,6 +54,16 @@ check "an unknown command is refused" refuses "$TOOL" frobnicate
 check "scores on a missing file is refused" refuses "$TOOL" scores "$WORK/none.vhs"
 check "scores on an unsealed file is refused" bash -c "! '$TOOL' scores '$WORK/bad.vxp' >/dev/null 2>&1"
 
+# A table written by the game's score code: 19 default names and one player.
+FIXTURE="$SOURCE/tests/fixtures/vantor_data/scores.vhs"
+check "scores reads a sealed table" bash -c "'$TOOL' scores '$FIXTURE' >'$WORK/table.txt'"
+check "scores says the seal holds" grep -q "seal intact" "$WORK/table.txt"
+check "scores prints the player's row" grep -qE "^ +1  Tester +Medium +7 +9999 +12 " "$WORK/table.txt"
+check "scores prints all 30 rows" test "$(grep -cE '^ +[0-9]+  ' "$WORK/table.txt")" -eq 30
+cp "$FIXTURE" "$WORK/broken.vhs"
+printf 'X' | dd of="$WORK/broken.vhs" bs=1 seek=40 conv=notrunc 2>/dev/null
+check "a changed byte breaks the seal" refuses "$TOOL" scores "$WORK/broken.vhs"
+
 # A real high-score file, written by the game's own start-up.
 if [ -x "$BUILD/yolkshaper" ]; then
   mkdir -p "$WORK/home"
@@ -62,9 +73,6 @@ if [ -x "$BUILD/yolkshaper" ]; then
   if [ -s "$scores" ]; then
     check "scores prints the game's table" bash -c "'$TOOL' scores '$scores' | grep -q 'seal intact'"
     check "scores lists 30 entries" test "$("$TOOL" scores "$scores" | grep -cE '^ +[0-9]+  ')" -eq 30
-    cp "$scores" "$WORK/broken.vhs"
-    printf 'X' | dd of="$WORK/broken.vhs" bs=1 seek=40 conv=notrunc 2>/dev/null
-    check "a changed byte breaks the seal" refuses "$TOOL" scores "$WORK/broken.vhs"
   else
     echo "skip scores on a real file (the game wrote none)"
   fi

@@ -119,7 +119,7 @@ void Flowers(cairo_t* cr) {
     bool onNest = (std::fabs(x - 118) < 95 && std::fabs(y - 330) < 55) ||
                   (std::fabs(x - 138) < 95 && std::fabs(y - 430) < 55) ||
                   (std::fabs(x - 268) < 95 && std::fabs(y - 515) < 55);
-    bool onSign = x < 200 && y > 70 && y < 270;
+    bool onSign = x < 200 && y < 270;  // the wordmark and the score sign
     if (onBoard || onNest || onSign) continue;
     double r = rng.Range(3, 5.5);
     if (rng.Unit() < 0.55) {

@@ -178,11 +178,9 @@ double Tri(double x) {  // triangle wave, period 1, range -1..1
 bool Star(double u, double v, double r, int points) {
   double a = std::atan2(u, -v);
   double d = std::sqrt(u * u + v * v);
-  double k = std::cos(PI / points) / std::cos(std::fmod(a + 20 * PI + PI / points, 2 * PI / points) - PI / points);
-  // Blend between a polygon and its star.
+  // The radius falls from r at each point to 0.45 r between points.
   double seg = std::fmod(a + 20 * PI, 2 * PI / points) / (2 * PI / points);
   double star = 0.45 + 0.55 * std::fabs(1 - 2 * seg);
-  (void)k;
   return d < r * star;
 }
 

@@ -101,7 +101,8 @@ Sheet MakeFontSheet() {
 namespace {
 constexpr int LOGO_W = 520, LOGO_H = 124;
 
-void LogoLetters(cairo_t* cr, bool outline) {
+// The letters of the wordmark as one path, each with its own little bounce.
+void LogoLetters(cairo_t* cr) {
   const char* word = "Yolkshaper";
   cairo_set_font_face(cr, BoldFace());
   cairo_set_font_size(cr, 88);
@@ -136,7 +137,6 @@ void LogoLetters(cairo_t* cr, bool outline) {
     cairo_restore(cr);
     x += e.x_advance - 3;
   }
-  (void)outline;
 }
 }  // namespace
 
@@ -146,26 +146,26 @@ Sheet MakeLogo() {
     // Soft shadow.
     cairo_save(cr);
     cairo_translate(cr, 4, 6);
-    LogoLetters(cr, true);
+    LogoLetters(cr);
     cairo_set_source_rgba(cr, 0.1, 0.08, 0.02, 0.35);
     cairo_set_line_width(cr, 16);
     cairo_stroke(cr);
     cairo_restore(cr);
     // Thick dark outline, then a light inner line, then the yolk fill.
-    LogoLetters(cr, true);
+    LogoLetters(cr);
     SetRgb(cr, {92, 40, 6});
     cairo_set_line_width(cr, 12);
     cairo_stroke(cr);
-    LogoLetters(cr, true);
+    LogoLetters(cr);
     SetRgb(cr, {255, 250, 236});
     cairo_set_line_width(cr, 5);
     cairo_stroke(cr);
-    LogoLetters(cr, false);
+    LogoLetters(cr);
     VerticalGradient(cr, 20, 100, {255, 238, 120}, {246, 128, 18});
     cairo_fill(cr);
     // Gloss on the upper part of each letter.
     cairo_save(cr);
-    LogoLetters(cr, false);
+    LogoLetters(cr);
     cairo_clip(cr);
     cairo_save(cr);
     cairo_scale(cr, 1, 0.32);

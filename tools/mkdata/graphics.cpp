@@ -590,7 +590,7 @@ Img Crack(int variant, int w, int h, double ox, double oy) {
     // A hole where the shell broke in, on the upper side of the crack.
     int hi = int(xs.size() / 2) + int(rng.Next() % 3) - 1;
     double hx = xs[hi], hy = ys[hi];
-    double hr = 5 + variant * 0.8;
+    double hr = 6 + variant * 1.1;
     cairo_new_path(cr);
     for (int k = 0; k < 9; ++k) {
       double a = PI + k * PI / 8;
@@ -1044,8 +1044,8 @@ Img Instructions(const Img& move, const Img& lines) {
         {"Drag a formation of eggs from a nest onto the board.", 80},
         {"The right mouse button or the wheel turns it.", 150},
         {"A straight row of eggs from edge to edge is cleared for points.", 204},
-        {"Eggs that wait too long crack and block their cell for good.", 292},
-        {"Keep room: when no formation fits, the game is over.", 354},
+        {"Eggs that wait too long crack and block their cell for good.", 274},
+        {"Keep room: when no formation fits, the game is over.", 340},
     };
     SetRgb(cr, INK);
     for (const Para& p : paras) WrapText(cr, p.text, 172, p.y, 196, 19);

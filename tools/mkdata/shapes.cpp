@@ -147,6 +147,21 @@ Img DrawNestFront() {
     StrawBand(cr, rng, NEST_CX, NEST_CY, NEST_RX, NEST_RY, 0.62, 1.0, 0.0, PI, 160, 0.45, 2.2);
     StrawBand(cr, rng, NEST_CX, NEST_CY - 3, NEST_RX, NEST_RY, 0.7, 0.95, 0.1, 0.9 * PI, 90, 0.1, 1.8);
     cairo_restore(cr);
+    // The lip where the eggs sink in: a sunlit edge over a line of shade.
+    for (int pass = 0; pass < 2; ++pass) {
+      cairo_save(cr);
+      cairo_translate(cr, NEST_CX, NEST_CY - 6 + (pass == 0 ? 1.6 : 0));
+      cairo_scale(cr, NEST_RX * 0.8, NEST_RY * 0.55);
+      cairo_new_path(cr);
+      cairo_arc(cr, 0, 0, 1, 0.06 * PI, 0.94 * PI);
+      cairo_restore(cr);
+      if (pass == 0)
+        SetRgb(cr, STRAW_SHADOW, 0.7);
+      else
+        SetRgb(cr, STRAW_LIGHT, 0.95);
+      cairo_set_line_width(cr, pass == 0 ? 2.6 : 1.6);
+      cairo_stroke(cr);
+    }
     // A few loose strands that stick out over the edges.
     StrawBand(cr, rng, NEST_CX, NEST_CY, NEST_RX, NEST_RY, 0.9, 1.06, 0.1 * PI, 0.9 * PI, 26, 0.2, 1.4);
     StrawBand(cr, rng, NEST_CX, NEST_CY - 6, NEST_RX * 0.8, NEST_RY * 0.55, 0.95, 1.05, 0.1 * PI, 0.9 * PI, 22,

@@ -522,8 +522,10 @@ bool WriteSoundArchive(const std::string& path) {
   };
   std::vector<Entry> entries;
   auto add = [&](const char* name, const Track& t, Format f) { entries.push_back({name, Wav(t, f)}); };
-  // Menu clicks and the page in plain 16-bit PCM, the ticks and pops in
-  // 8-bit PCM, everything longer in ADPCM (the two jingles in stereo).
+  // Clicks, the page, the laying notes and the crack in 16-bit PCM; the ticks,
+  // pops and the swish in 8-bit PCM; tonal sounds in ADPCM, which keeps them
+  // clean at a quarter of the size (the two jingles in stereo). Noisy sounds
+  // stay PCM: ADPCM turns noise into audible grain.
   add("Select1.wav", Select(1), Format::Pcm16);
   add("Select2.wav", Select(2), Format::Pcm16);
   add("Select3.wav", Select(3), Format::Pcm16);
@@ -538,7 +540,7 @@ bool WriteSoundArchive(const std::string& path) {
   for (int n = 1; n <= 8; ++n) {
     char name[32];
     std::snprintf(name, sizeof name, "LayEggs%d.wav", n);
-    add(name, LayEggs(n), Format::Adpcm);
+    add(name, LayEggs(n), Format::Pcm16);
   }
   for (int n = 1; n <= 3; ++n) {
     char name[32];

@@ -266,4 +266,27 @@ TEST_F(GameArt, FailsWithoutAnEssentialSheet) {
   }
 }
 
+TEST_F(GameArt, OddLogoTakesItsAlphaFromTheRowsJustBelow) {
+  // A 6 x 5 logo: two rows of colour, then white and black mask rows, then a
+  // grey row that a rounded-up half would wrongly take.
+  PartialData data("logo.vxp");
+  std::vector<unsigned char> vxp = {'V', 'X', 'P', '1', 0, 0, 0, 6, 0, 5, 24, 0, 0, 0, 0, 90};
+  const unsigned char rows[5][3] = {{200, 40, 0}, {200, 40, 0}, {255, 255, 255}, {0, 0, 0}, {128, 128, 128}};
+  for (const auto& row : rows)
+    for (int x = 0; x < 6; ++x) vxp.insert(vxp.end(), row, row + 3);
+  ASSERT_TRUE(WriteBytes(data.folder.file("data/logo.vxp"), vxp));
+  Enter(data.folder.path());
+  FreshEngine();
+  ASSERT_TRUE(LoadGameArt()) << AppStartFailure();
+  ASSERT_EQ(SpriteWidth(7), 6);
+  ASSERT_EQ(SpriteHeight(7), 2);
+  const Sprite* logo = SpriteAt(7);
+  ASSERT_NE(logo->alpha, nullptr);
+  for (int x = 0; x < 6; ++x) {
+    EXPECT_EQ(logo->alpha[x], 255);
+    EXPECT_EQ(logo->alpha[6 + x], 0);
+  }
+  Enter(YS_BUILD_DIR);
+}
+
 }  // namespace
