@@ -156,4 +156,6 @@ bool SoundArchiveLoad(int slot, const char* name) {
 
 const SoundArchive& GameSoundArchive() { return g_archive; }
 
+void SoundArchiveRelease() { SoundArchiveClear(&g_archive); }
+
 void SoundArchiveResetForTest() { SoundArchiveClear(&g_archive); }

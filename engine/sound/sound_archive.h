@@ -52,7 +52,7 @@ bool SoundArchiveEntry(const SoundArchive& archive, int index, const uint8_t** b
 // Releases the data block and empties the record.
 void SoundArchiveClear(SoundArchive* archive);
 
-// The game's archive (one, process-wide).
+// The game's archive (one, process-wide, kept until SoundShutdown).
 // Reads the file (data folder) into it, replacing what it held; a missing or
 // refused file leaves it unchanged.
 void SoundArchiveOpen(const char* fileName);
@@ -60,4 +60,7 @@ void SoundArchiveOpen(const char* fileName);
 // keeps its data). False when there is no such entry or no data.
 bool SoundArchiveLoad(int slot, const char* name);
 const SoundArchive& GameSoundArchive();
-void SoundArchiveResetForTest();  // releases the data, empties the record
+// Releases the data and empties the record. SoundShutdown calls it, so no
+// address survives the shutdown sweep of the memory blocks.
+void SoundArchiveRelease();
+void SoundArchiveResetForTest();  // the same, for tests

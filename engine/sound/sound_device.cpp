@@ -5,6 +5,7 @@
 #include "engine/app/engine_settings.h"
 #include "engine/app/main_loop.h"
 #include "engine/app/text.h"
+#include "engine/sound/sound_archive.h"
 #include "engine/sound/sound_backend.h"
 #include "engine/storage/mem_block.h"
 
@@ -53,6 +54,7 @@ bool SoundStart() {
 }
 
 void SoundShutdown() {
+  SoundArchiveRelease();
   if (!g_device.ready) return;
   for (int slot = 0; slot < SOUND_SLOT_COUNT; ++slot) {
     SoundSlot& s = g_device.slots[slot];

@@ -51,7 +51,8 @@ struct SoundSlot {
 // slot. False leaves the device not ready and the game silent. A second call
 // while ready changes nothing and returns true.
 bool SoundStart();
-// Stops every slot, releases every buffer and closes the mixer; repeatable.
+// Stops every slot, releases every buffer and the game's sound archive and
+// closes the mixer; repeatable.
 void SoundShutdown();
 bool SoundDeviceReady();
 

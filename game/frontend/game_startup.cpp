@@ -1,11 +1,43 @@
-// The game's start-up hook.
+// The game's start-up hook: settings, random seed, screens, art, sounds,
+// high scores, the saved display mode, and the main menu.
 #include "engine/app/app_main.h"
+#include "engine/app/main_loop.h"
 #include "engine/app/screen_manager.h"
+#include "game/frontend/game_art.h"
 #include "game/frontend/game_config.h"
+#include "game/frontend/game_screens.h"
+#include "game/frontend/game_settings.h"
+#include "game/frontend/game_sound.h"
+#include "game/frontend/menu_screens.h"
+#include "game/frontend/widgets.h"
+#include "game/play/play_screen.h"
+#include "game/play/random.h"
+#include "game/play/save_game.h"
+#include "game/scores/score_screens.h"
+#include "game/scores/score_table.h"
 
 void GameSetLayout() { SetLayout(800, 600, 16, 2); }
 
 bool GameStartup() {
-  AppReportStartFailure("the game's start-up is not built yet");
-  return false;
+  LoadSettings();
+  RandomSeed(int32_t(ElapsedMs()));
+  SetWidgetRemover(RemoveAllWidgets);
+  RegisterScreen(SCREEN_PLAY, PlayScreenOpen, PlayScreenFrame);
+  RegisterScreen(SCREEN_PAUSE, PauseOpen, PauseFrame);
+  RegisterScreen(SCREEN_GAME_MENU, GameMenuOpen, GameMenuFrame);
+  RegisterScreen(SCREEN_GAME_CHOICE, GameChoiceOpen, GameChoiceFrame);
+  RegisterScreen(SCREEN_MAIN_MENU, MainMenuOpen, MainMenuFrame);
+  RegisterScreen(SCREEN_HIGH_SCORES, HighScoresOpen, HighScoresFrame);
+  RegisterScreen(SCREEN_NAME_ENTRY, NameEntryOpen, NameEntryFrame);
+  RegisterScreen(SCREEN_HELP, HelpOpen, HelpFrame);
+  RegisterScreen(SCREEN_OPTIONS, OptionsOpen, OptionsFrame);
+  if (!LoadGameArt()) return false;
+  LoadSoundBank();
+  SetScoreListLength(SCORE_LIST_GAME);
+  ScoresStartup();
+  PlayScreenInstallHooks();
+  ApplyScreenMode();
+  SaveSettings();
+  GoToScreen(SCREEN_MAIN_MENU, 0);
+  return true;
 }

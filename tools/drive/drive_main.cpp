@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/platform/drive.h"
+#include "game/play/play_drive.h"
 #include "tools/drive/png_file.h"
 
 namespace {
@@ -125,6 +126,7 @@ int main(int argc, char** argv) {
   options.scriptName = script;
   options.scriptText = text.c_str();
   char message[DRIVE_MESSAGE_CAPACITY];
+  PlayDriveInstall();  // the play screen's expectations and player
   if (!DriveCheckScript(options, message, sizeof message)) {
     fprintf(stderr, "%s\n", message);
     return 2;

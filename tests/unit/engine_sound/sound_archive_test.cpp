@@ -139,6 +139,16 @@ TEST_F(SoundArchiveTest, MissingOrDamagedFileLeavesTheArchiveUnchanged) {
   EXPECT_EQ(blocks, MemBlockCount());
 }
 
+TEST_F(SoundArchiveTest, ShutdownReleasesTheArchive) {
+  uint32_t blocks = MemBlockCount();
+  OpenFile(ArchiveImage({{"Select1.wav", SmallWav(5)}}));
+  EXPECT_EQ(blocks + 1, MemBlockCount());
+  SoundShutdown();
+  EXPECT_EQ(blocks, MemBlockCount());
+  EXPECT_EQ(0u, GameSoundArchive().count);
+  EXPECT_EQ(nullptr, GameSoundArchive().data);
+}
+
 TEST_F(SoundArchiveTest, SoundOffFindsEntriesButKeepsNothing) {
   SoundShutdown();
   OpenFile(ArchiveImage({{"Select1.wav", SmallWav(5)}}));

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -154,6 +155,7 @@ TEST_F(GameSoundTest, MissingArchiveLeavesTheGameSilent) {
 TEST_F(GameSoundTest, GeneratedSoundsAllLoad) {
   if (!std::filesystem::exists(std::string(YS_DATA_DIR) + "/sounds.var"))
     GTEST_SKIP() << "no generated " << YS_DATA_DIR << "/sounds.var";
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
   ASSERT_TRUE(SoundStart());
   InFolder in(std::filesystem::path(YS_DATA_DIR).parent_path().string());
   EXPECT_EQ(GAME_SOUND_COUNT, LoadSoundBank());

@@ -1,0 +1,66 @@
+// vantor-data scores FILE: prints a high-score file and checks its seal.
+#include "tools/vantor-data/scores_command.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/storage/file_table.h"
+#include "engine/storage/sealed_file.h"
+#include "game/scores/score_table.h"
+
+int VantorDataScoresCommand(int argc, char** argv) {
+  if (std::strcmp(argv[0], "scores") != 0) return -1;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: vantor-data scores FILE\n");
+    return 2;
+  }
+  std::string path = argv[1];
+  FILE* f = std::fopen(path.c_str(), "rb");
+  if (!f) {
+    std::fprintf(stderr, "vantor-data scores: cannot read %s\n", path.c_str());
+    return 1;
+  }
+  std::vector<uint8_t> bytes;
+  uint8_t buffer[65536];
+  size_t got;
+  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() < (64u << 20))
+    bytes.insert(bytes.end(), buffer, buffer + got);
+  std::fclose(f);
+  bool sealed = CheckSealedBytes(bytes.data(), int32_t(bytes.size()));
+
+  // The table reader takes a sealed file from the user folder: point the
+  // user folder at the file's own folder.
+  std::string folder = ".", name = path;
+  size_t slash = path.rfind('/');
+  if (slash != std::string::npos) {
+    folder = path.substr(0, slash + 1);
+    name = path.substr(slash + 1);
+  }
+  if (folder.empty() || folder.back() != '/') folder += '/';
+  SetUserFolder(folder.c_str(), 0);
+  SetScoreListLength(SCORE_LIST_MAX);
+  ScoresClear();
+  bool loaded = sealed && ScoresLoad(name.c_str());
+
+  std::printf("%s: %zu bytes, seal %s\n", path.c_str(), bytes.size(), sealed ? "intact" : "BROKEN");
+  if (!sealed) {
+    std::fprintf(stderr, "vantor-data scores: the seal of %s does not hold; the game ignores this file\n",
+                 path.c_str());
+    return 1;
+  }
+  if (!loaded) {
+    std::fprintf(stderr, "vantor-data scores: %s is sealed but not a Yolkshaper score table\n", path.c_str());
+    return 1;
+  }
+  std::printf("%4s  %-24s %-8s %5s %10s %7s  %s\n", "rank", "name", "kind", "level", "score", "minutes", "id");
+  for (uint32_t rank = 0; rank < uint32_t(ScoreListLength()); ++rank) {
+    const ScoreEntry* e = ScoreEntryAt(rank);
+    if (!e || e->id == SCORE_EMPTY) continue;
+    std::printf("%4u  %-24.24s %-8.8s %5d %10d %7d  %d\n", rank + 1, ScoreText(rank, SCORE_TEXT_NAME),
+                ScoreText(rank, SCORE_TEXT_MODE), ScoreValue(rank, SCORE_VALUE_LEVEL),
+                ScoreValue(rank, SCORE_VALUE_SCORE), ScoreValue(rank, SCORE_VALUE_MINUTES), e->id);
+  }
+  return 0;
+}
