@@ -37,6 +37,10 @@ while IFS= read -r -d '' staged; do
   fi
 done < <(find "$scratch/root" \( -type f -o -type l \) -print0)
 
+# The pairing file the game writes into its data folder when the folder is
+# writable for the player (a root-run game, a private prefix).
+rm -f -- "$destdir${prefix%/}/share/yolkshaper/data/icons.vxp"
+
 # The game's own folders; shared ones (bin, share/man/man6, the icon theme)
 # stay even when empty.
 root="$destdir${prefix%/}"

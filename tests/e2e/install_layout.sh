@@ -67,9 +67,12 @@ check_prefix() {
     [ -z "$warnings" ] || fail "man page $page: $warnings"
   done
 
-  # The data is the build's data, file for file.
+  # The data is the build's art and sound, file for file; the pairing file
+  # the game writes while it plays stays out.
+  [ -e "$root/share/yolkshaper/data/icons.vxp" ] && fail "the game's runtime pairing file data/icons.vxp was installed"
   local f count=0
   for f in "$build"/data/*; do
+    [ "$(basename "$f")" = icons.vxp ] && continue
     cmp -s "$f" "$root/share/yolkshaper/data/$(basename "$f")" || fail "$prefix/share/yolkshaper/data/$(basename "$f") differs or is missing"
     count=$((count + 1))
   done

@@ -14,6 +14,14 @@ command -v valgrind >/dev/null || { echo "$name: valgrind is not installed (tool
 [ -x "$build/yolkshaper-drive" ] || { echo "$name: $build/yolkshaper-drive is missing"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
+# A private copy of the program and its art: the game writes its saved
+# game's pairing value into data/, where tests running at the same time
+# must not overwrite it.
+mkdir -p "$work/game/data" || exit 1
+cp "$build/yolkshaper" "$work/game/" || exit 1
+for f in "$build"/data/*; do
+  [ "$(basename "$f")" = icons.vxp ] || cp "$f" "$work/game/data/" || exit 1
+done
 
 cat >"$work/session.drive" <<'SCRIPT'
 # Main menu, then the options: one value changed, "Back".
@@ -178,7 +186,7 @@ SCRIPT
 SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy valgrind -q --tool=memcheck --error-exitcode=99 \
   --leak-check=full --errors-for-leak-kinds=definite --show-leak-kinds=definite --num-callers=30 \
   --log-file="$work/valgrind.%p.log" \
-  "$build/yolkshaper-drive" --game "$build/yolkshaper" --out "$work/out" "$work/session.drive"
+  "$build/yolkshaper-drive" --game "$work/game/yolkshaper" --out "$work/out" "$work/session.drive"
 status=$?
 
 logs=("$work"/valgrind.*.log)

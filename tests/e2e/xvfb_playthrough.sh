@@ -35,6 +35,14 @@ cleanup() {
   if [ "${keep:-0}" = 1 ]; then echo "$name: pictures and files kept in $work"; else rm -rf "$work"; fi
 }
 trap cleanup EXIT
+# A private copy of the program and its art: the game writes its saved
+# game's pairing value into data/, where tests running at the same time
+# must not overwrite it.
+mkdir -p "$work/game/data" || exit 1
+cp "$build/yolkshaper" "$work/game/" || exit 1
+for f in "$build"/data/*; do
+  [ "$(basename "$f")" = icons.vxp ] || cp "$f" "$work/game/data/" || exit 1
+done
 fail() {
   echo "$name: $*"
   [ -s "$work/err" ] && { echo "--- the game's standard error:"; cat "$work/err"; }
@@ -58,7 +66,7 @@ user="$XDG_DATA_HOME/Yolkshaper"
 window=""
 
 start_game() {
-  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$build/yolkshaper" --nosound 2>>"$work/err" >/dev/null &
+  SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy "$work/game/yolkshaper" --nosound 2>>"$work/err" >/dev/null &
   game_pid=$!
   window=$(timeout 20 xdotool search --sync --onlyvisible --class '^Yolkshaper$' 2>/dev/null | head -n 1)
   [ -n "$window" ] || fail "no visible window of class Yolkshaper within 20 seconds"
