@@ -524,4 +524,6 @@ ScreenPoint PolarPoint(int32_t cx, int32_t cy, int32_t radius, int32_t angleDegr
   return {cx + int32_t(float(radius) * std::cos(theta)), cy + int32_t(float(radius) * std::sin(theta))};
 }
 
+uint32_t WarnTickCount() { return g_warn.counter; }
+
 void PlayDrawResetForTest() { g_warn = WarnTickState(); }
