@@ -221,6 +221,10 @@ void DrawPreview(PlayCell& cell, int32_t x, int32_t y, uint32_t nowMs) {
   const Formation& hand = Game().hand;
   const int k = cell.preview;
   cell.preview = PREVIEW_SHOWN;
+  // Previews are written one frame ahead; a formation put back into a nest
+  // meanwhile leaves nothing to show (its cleared record keeps only the
+  // pattern layers, which would float over the empty cell).
+  if (!hand.present) return;
   const int i = 3 * (k % 3) + k / 3;
   Draw(SPRITE_EGG + hand.colour[i], x, y, FLAGS_ALPHA, 0, 90);
   if (hand.pattern[i] > 0)
