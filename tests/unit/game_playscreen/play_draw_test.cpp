@@ -219,3 +219,30 @@ TEST_F(PlayDraw, CrackMarksDarkenWithAgeButNeverOnCrackedEggs) {
     EXPECT_LE(r, c.lightest);
   }
 }
+
+TEST_F(PlayDraw, WarningTicksComeFasterTheMoreUrgent) {
+  // Clock at 20000 ms since start, last tick at 0 (program load).
+  static const struct {
+    const char* name;
+    uint32_t advance;  // ms before the call
+    int32_t urgency;
+    bool ticks;
+  } steps[] = {
+      {"calm: 10000 ms between ticks, 20000 passed", 0, 0, true},
+      {"calm again too soon", 9000, 0, false},
+      {"calm after more than 10000 ms", 1001, 0, true},
+      {"urgent 45: 1000 ms, not yet", 999, 45, false},
+      {"urgent 45 after 1000 ms", 2, 45, true},
+      {"most urgent still waits 500 ms", 500, 49, false},
+      {"most urgent after 500 ms", 1, 49, true},
+      {"beyond the scale: 500 ms", 501, 80, true},
+  };
+  uint32_t expected = 0;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    clock.now += s.advance;
+    WarnTick(s.urgency);
+    if (s.ticks) ++expected;
+    EXPECT_EQ(WarnTickCount(), expected);
+  }
+}
