@@ -53,7 +53,7 @@ std::string FolderAfterStart(const std::string& executableFolder) {
   static char name[] = "yolkshaper";
   static char* argv[] = {name, nullptr};
   const int status = AppMain(1, argv);
-  const std::string folder = CurrentFolder();
+  std::string folder = CurrentFolder();
   OsInstall(nullptr);
   SubsystemsResetForTest();
   AppResetForTest();
