@@ -36,11 +36,12 @@ test: build fuzz
 screenshots: build
 	@bash tools/screenshots.sh $(BUILD)
 
+# DESTDIR (staged installs) is honoured from the command line or the environment.
 install: build
-	@cmake --install $(BUILD) --prefix $(PREFIX)
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
 
-uninstall:
-	@bash tools/uninstall.sh $(BUILD)
+uninstall: build
+	@PREFIX="$(PREFIX)" DESTDIR="$(DESTDIR)" bash tools/uninstall.sh $(BUILD)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD)

@@ -1,5 +1,6 @@
 #include "engine/app/app_main.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -63,8 +64,21 @@ void ProcessExitHandler() {
 // (exit() from anywhere) still stops and releases the engine.
 const int g_exitHandlerRegistered = atexit(ProcessExitHandler);
 
-// "data/" and the other relative names resolve beside the executable, from
-// whatever folder the program was started in.
+// "data/" and the other relative names resolve in the folder that holds the
+// game's data, from whatever folder the program was started in: the
+// executable's own folder when "data/" is there (the build tree, an unpacked
+// archive), else the installed share folder "../share/yolkshaper" next to the
+// executable's folder (PREFIX/bin or PREFIX/games beside PREFIX/share). When
+// neither holds "data/", the executable's folder stays current and the start
+// reports the missing data as usual.
+constexpr const char* INSTALLED_DATA_ROOT = "../share/yolkshaper";
+constexpr const char* INSTALLED_DATA_FOLDER = "../share/yolkshaper/data";
+
+bool IsFolder(const char* path) {
+  struct stat info;
+  return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
 void ChangeToExecutableFolder() {
   char path[4096];
   ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
@@ -73,7 +87,11 @@ void ChangeToExecutableFolder() {
   char* slash = strrchr(path, '/');
   if (!slash) return;
   *slash = 0;
-  Os().OsChangeFolder(path[0] ? path : "/");
+  if (!Os().OsChangeFolder(path[0] ? path : "/")) return;
+  // Relative to the folder just entered, so a services object that moved
+  // the first change elsewhere (the driver) is followed.
+  if (IsFolder("data")) return;
+  if (IsFolder(INSTALLED_DATA_FOLDER)) Os().OsChangeFolder(INSTALLED_DATA_ROOT);
 }
 
 bool FailStart(const char* reason) {
