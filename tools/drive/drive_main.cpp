@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/platform/drive.h"
+#include "tools/drive/game_commands.h"
 #include "tools/drive/png_file.h"
 
 namespace {
@@ -121,6 +122,7 @@ int main(int argc, char** argv) {
     fprintf(stderr, "yolkshaper-drive: the script %s cannot be read (or is larger than 1 MB)\n", script);
     return 2;
   }
+  AddGameCommands();
   DriveOptions options;
   options.scriptName = script;
   options.scriptText = text.c_str();
