@@ -150,5 +150,26 @@ esac
 [ "$(grep -o 'Hen &amp; &lt;Co&gt; 50%' <<<"$PAGE" | wc -l)" -eq 1 ] || fail "the name is on the page more than once"
 case "$PAGE" in *"<Co>"*) fail "the page holds the name unescaped" ;; esac
 
+grep -q "<ScoreServerHost>127.0.0.1:$PORT</ScoreServerHost>" "$WORK/home/Yolkshaper/config.xml" \
+  || fail "the game dropped the server setting from config.xml"
+
+# With the server gone, sharing fails at once and says so.
+kill -TERM "$PID"
+wait "$PID"
+PID=
+cat >"$WORK/third.drive" <<EOF
+frames 30
+click 400 335
+frames 25
+expect screen high-scores
+click 350 550
+frames 3
+expect scores-view sharing
+expect shared 5
+shot share-failed.png
+close
+EOF
+run_drive third.drive
+
 [ "$FAILED" -eq 0 ] && echo "ok"
 exit "$FAILED"

@@ -11,6 +11,7 @@
 #include "engine/app/text.h"
 #include "engine/platform/drive.h"
 #include "engine/storage/file_table.h"
+#include "game/frontend/game_settings.h"
 #include "game/frontend/widgets.h"
 #include "game/play/game_state.h"
 #include "game/scores/score_screens.h"
@@ -173,6 +174,15 @@ bool RunExpectWidgetFlags(DriveCall& call) {
   if (have == want) return true;
   return Fail(call, "expected widget %s with flags %s, it has %s", call.args[0], call.args[1],
               have < 0 ? "none (the slot is empty)" : Number(have).c_str());
+}
+
+// --- the name entry -------------------------------------------------------------
+
+bool RunPlayerName(DriveCall& call) {
+  const std::string want = TextAfter(call, 0);
+  const char* have = LastNameBuffer();
+  if (want == have) return true;
+  return Fail(call, "expected the player name \"%s\", it is \"%s\"", want.c_str(), have);
 }
 
 // --- the high-score screens -----------------------------------------------------
@@ -426,6 +436,7 @@ const DriveCommand GAME_COMMANDS[] = {
     {"expect widget", 1, -1, "expect widget SLOT TEXT", CheckSlot, RunExpectWidget},
     {"expect widget-flags", 2, 2, "expect widget-flags SLOT normal|disabled|hidden|empty|N", CheckWidgetFlags,
      RunExpectWidgetFlags},
+    {"expect player-name", 1, -1, "expect player-name TEXT", nullptr, RunPlayerName},
     {"expect scores-view", 1, 1, "expect scores-view table|sharing|confirm", CheckScoresView, RunScoresView},
     {"expect score-name", 1, -1, "expect score-name RANK|new TEXT", CheckRankFirst, RunScoreName},
     {"expect share-status", 2, 2, "expect share-status RANK|new N", CheckShareStatus, RunShareStatus},
