@@ -236,9 +236,15 @@ void ScanColourKey(uint32_t id) {
   if (!sprite->pixels || sprite->pixelBytes < 2) return;
   const uint16_t* p = reinterpret_cast<const uint16_t*>(sprite->pixels);
   const uint16_t key = g_state.colourKey;
-  int32_t n = sprite->pixelBytes / 2;
-  for (int32_t i = 0; i < n; ++i) {
-    if (p[i] == key) {
+  const int32_t n = sprite->pixelBytes / 2;
+  // Blocks without an early exit inside them let the compiler compare many
+  // pixels per instruction; the screen is rescanned on every full copy.
+  constexpr int32_t BLOCK = 512;
+  for (int32_t start = 0; start < n; start += BLOCK) {
+    const int32_t end = n - start < BLOCK ? n : start + BLOCK;
+    uint16_t found = 0;
+    for (int32_t i = start; i < end; ++i) found |= uint16_t(p[i] == key);
+    if (found) {
       sprite->hasKeyPixels = true;
       return;
     }

@@ -6,6 +6,7 @@
 #include "engine/storage/file_table.h"
 #include "game/frontend/game_config.h"
 #include "game/frontend/game_settings.h"
+#include "game/play/game_state.h"
 #include "game/play/save_game.h"
 
 namespace {
@@ -14,9 +15,25 @@ bool AlwaysStart() { return true; }
 
 }  // namespace
 
+namespace {
+
+// A running game lies under the play screen, its two overlays, and the help
+// and options screens opened from the game menu. Closing the program from
+// any of them keeps the game (the pause screen opens by itself when the
+// window loses the focus, so it is often current when a player closes it).
+bool GameUnderCurrentScreen() {
+  const int current = CurrentScreenId();
+  if (current == SCREEN_PLAY) return true;
+  if (Game().gameOver) return false;
+  if (current == SCREEN_PAUSE || current == SCREEN_GAME_MENU) return true;
+  return (current == SCREEN_HELP || current == SCREEN_OPTIONS) && Screens().previousScreen == SCREEN_GAME_MENU;
+}
+
+}  // namespace
+
 void GameExitHook() {
   // The game first: saving it changes "CValue", which the settings carry.
-  if (CurrentScreenId() == SCREEN_PLAY) SaveGameToFile();
+  if (GameUnderCurrentScreen()) SaveGameToFile();
   SaveSettings();
 }
 

@@ -1,8 +1,9 @@
 // The game's side of the engine's start and shutdown.
 #pragma once
 
-// Saves the game when the play screen is current, then the settings. Runs
-// first in the engine's release, on every path that reaches it.
+// Saves the running game when it lies under the current screen (play, pause,
+// game menu, or help and options opened from the game menu), then the
+// settings. Runs first in the engine's release, on every path that reaches it.
 void GameExitHook();
 // The screen manager's layout: 800 x 600, 16 bits, UI scale 2.
 void GameSetLayout();

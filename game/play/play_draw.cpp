@@ -221,6 +221,10 @@ void DrawPreview(PlayCell& cell, int32_t x, int32_t y, uint32_t nowMs) {
   const Formation& hand = Game().hand;
   const int k = cell.preview;
   cell.preview = PREVIEW_SHOWN;
+  // Previews are written one frame ahead; a formation put back into a nest
+  // meanwhile leaves nothing to show (its cleared record keeps only the
+  // pattern layers, which would float over the empty cell).
+  if (!hand.present) return;
   const int i = 3 * (k % 3) + k / 3;
   Draw(SPRITE_EGG + hand.colour[i], x, y, FLAGS_ALPHA, 0, 90);
   if (hand.pattern[i] > 0)
@@ -519,5 +523,7 @@ ScreenPoint PolarPoint(int32_t cx, int32_t cy, int32_t radius, int32_t angleDegr
   const float theta = (float(angleDegrees) - 89.5f) * 0.017453f;
   return {cx + int32_t(float(radius) * std::cos(theta)), cy + int32_t(float(radius) * std::sin(theta))};
 }
+
+uint32_t WarnTickCount() { return g_warn.counter; }
 
 void PlayDrawResetForTest() { g_warn = WarnTickState(); }

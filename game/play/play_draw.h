@@ -40,6 +40,8 @@ void WarnTick(int32_t urgency);
 // around (cx, cy), each coordinate truncated toward zero.
 ScreenPoint PolarPoint(int32_t cx, int32_t cy, int32_t radius, int32_t angleDegrees);
 
+// Warning ticks played since program load (tests and tools).
+uint32_t WarnTickCount();
 // Back to the state of program load: warning tick time and counter 0 (tests
 // only).
 void PlayDrawResetForTest();

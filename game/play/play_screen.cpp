@@ -124,6 +124,9 @@ bool PlayScreenOpen(uint8_t continueSaved) {
 }
 
 void PlayScreenFrame() {
+  // The pause and game menu screens show the pointer; back in play the
+  // cursor follows the hand again.
+  MatchCursorToHand();
   HandleGameKeys();
   AdvanceRemovals();
   DrawPlayArea();

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "engine/platform/drive.h"
+#include "game/play/play_drive.h"
 #include "tools/drive/game_commands.h"
 #include "tools/drive/png_file.h"
 
@@ -122,11 +123,12 @@ int main(int argc, char** argv) {
     fprintf(stderr, "yolkshaper-drive: the script %s cannot be read (or is larger than 1 MB)\n", script);
     return 2;
   }
-  AddGameCommands();
   DriveOptions options;
   options.scriptName = script;
   options.scriptText = text.c_str();
   char message[DRIVE_MESSAGE_CAPACITY];
+  PlayDriveInstall();  // the play screen's expectations and player
+  AddGameCommands();   // the score screens' and the user folder's
   if (!DriveCheckScript(options, message, sizeof message)) {
     fprintf(stderr, "%s\n", message);
     return 2;

@@ -164,6 +164,23 @@ TEST_F(SpriteTest, ScanColourKeyAndCopySprite) {
   EXPECT_EQ(At(5, 0, 0), 9);
 }
 
+TEST_F(SpriteTest, ScanFindsAKeyPixelAnywhereInABigSprite) {
+  SetColourKey(128, 0, 168);
+  // 800 x 600: the scan runs in blocks, so look at block edges and the ends.
+  static const int32_t places[] = {0, 511, 512, 513, 1023, 240000, 479999};
+  ASSERT_TRUE(SpriteCreate(7, 800, 600, 16));
+  auto* p = reinterpret_cast<uint16_t*>(SpritePixels(7));
+  for (int32_t place : places) {
+    SCOPED_TRACE(place);
+    for (int32_t i = 0; i < 800 * 600; ++i) p[i] = 0x1234;
+    ScanColourKey(7);
+    EXPECT_FALSE(SpriteAt(7)->hasKeyPixels);
+    p[place] = ColourKey();
+    ScanColourKey(7);
+    EXPECT_TRUE(SpriteAt(7)->hasKeyPixels);
+  }
+}
+
 TEST_F(SpriteTest, TableCapacityIsFixedOnceCreated) {
   EXPECT_EQ(SpriteCapacity(), kCapacity);
   EXPECT_FALSE(SpriteTableCreate(10));

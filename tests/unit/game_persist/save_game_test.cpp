@@ -434,19 +434,43 @@ TEST_F(SaveGame, SaveSurvivesACrashAfterSaving) {
   EXPECT_TRUE(LoadSavedGame());
 }
 
-// The program's end saves the game only from the play screen, and always the
-// settings, which then pair with the saved game.
+// The program's end saves a running game from every screen that lies over
+// it, never from the menus, and always the settings, which then pair with
+// the saved game.
 TEST_F(SaveGame, ExitHook) {
-  PlayMoves(2, now);
-  ScreenManagerResetForTest();
-  SetCurrentScreen(SCREEN_MAIN_MENU);
-  GameExitHook();
-  EXPECT_TRUE(FileExists("config.xml", FILE_USER));
-  EXPECT_FALSE(HasValidSave());
-  SetCurrentScreen(SCREEN_PLAY);
-  GameExitHook();
-  SettingsClear();
-  LoadSettings();
-  EXPECT_TRUE(HasValidSave());
+  static const struct {
+    const char* name;
+    int via;      // screen passed through first, -1 none
+    int current;
+    bool over;
+    bool saved;
+  } cases[] = {
+      {"main menu", -1, SCREEN_MAIN_MENU, false, false},
+      {"play", -1, SCREEN_PLAY, false, true},
+      {"pause", -1, SCREEN_PAUSE, false, true},
+      {"game menu", -1, SCREEN_GAME_MENU, false, true},
+      {"help from the game menu", SCREEN_GAME_MENU, SCREEN_HELP, false, true},
+      {"options from the game menu", SCREEN_GAME_MENU, SCREEN_OPTIONS, false, true},
+      {"help from the main menu", SCREEN_MAIN_MENU, SCREEN_HELP, false, false},
+      {"pause over an ended game", -1, SCREEN_PAUSE, true, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ScreenManagerResetForTest();
+    for (int id : {SCREEN_MAIN_MENU, SCREEN_GAME_MENU, SCREEN_HELP, SCREEN_OPTIONS})
+      RegisterScreen(id, [](uint8_t) { return true; }, [] {});
+    InvalidateSaveFile();
+    PlayMoves(2, now);
+    Game().gameOver = c.over ? 1 : 0;
+    if (c.via >= 0) GoToScreen(c.via, 0);
+    if (c.via >= 0) GoToScreen(c.current, 0);
+    SetCurrentScreen(c.current);
+    GameExitHook();
+    EXPECT_TRUE(FileExists("config.xml", FILE_USER));
+    SettingsClear();
+    LoadSettings();
+    EXPECT_EQ(HasValidSave(), c.saved);
+    Game().gameOver = 0;
+  }
   ScreenManagerResetForTest();
 }

@@ -241,6 +241,10 @@ TEST_F(PlayScreen, PickUpDragPutBackAndSwap) {
   EXPECT_EQ(g.hand.sourceNest, 0);
   EXPECT_FALSE(g.nest[0].present);
   EXPECT_EQ(Cursor(), CURSOR_HOLDING_SPRITE);
+  // The pause screen shows the pointer; back in play the holding cursor returns.
+  UsePointerCursor();
+  Frame();
+  EXPECT_EQ(Cursor(), CURSOR_HOLDING_SPRITE);
 
   // Released over another nest or far from every fitting cell: still in hand.
   Release(NestPoint[1].x, NestPoint[1].y);

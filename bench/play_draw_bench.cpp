@@ -1,0 +1,142 @@
+// One frame of the play area at its busiest: every cell holds an egg (every
+// age from new to about to crack, some cracked, some spiralling away), 30
+// score popups, 40 sparkles, three nests and a formation in hand. Drawn
+// with the game's art from the build's data folder; without it, with
+// stand-in sprites of the art's sizes (the label says which).
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "engine/app/engine_settings.h"
+#include "engine/app/input.h"
+#include "engine/app/screen_manager.h"
+#include "engine/graphics/font.h"
+#include "engine/graphics/sprite.h"
+#include "game/frontend/game_art.h"
+#include "game/play/moves.h"
+#include "game/play/play_draw.h"
+#include "game/play/play_screen.h"
+#include "game/play/random.h"
+#include "game/play/supply.h"
+
+namespace {
+
+void Solid(uint32_t id, uint16_t w, uint16_t h, bool withPixels = true) {
+  if (withPixels) {
+    SpriteCreate(id, w, h, 16);
+    SpriteClear(id, MakeColour(uint8_t(id * 37), uint8_t(id * 11), uint8_t(id * 5)), 0);
+  }
+  SpriteCreateAlpha(id, w, h);
+  Sprite* s = SpriteAt(id);
+  // A round-ish alpha: opaque inside an ellipse, soft at its rim, clear outside.
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      const float dx = (x - w / 2.0f) / (w / 2.0f), dy = (y - h / 2.0f) / (h / 2.0f);
+      const float d = dx * dx + dy * dy;
+      s->alpha[y * w + x] = uint8_t(d < 0.8f ? 255 : d < 1.0f ? 128 : 0);
+    }
+}
+
+// The game's art, loaded from the data folder beside the build's programs.
+bool LoadArt() {
+  char old[4096];
+  if (!getcwd(old, sizeof old)) return false;
+  const std::string build = std::string(YS_DATA_DIR) + "/..";
+  if (chdir(build.c_str()) != 0) return false;
+  const bool loaded = LoadGameArt();
+  return chdir(old) == 0 && loaded;
+}
+
+void MakeStandInArt() {
+  SpriteCreate(4, 800, 600, 16);
+  SpriteClear(4, MakeColour(40, 90, 40), 0);
+  SetTarget(SPRITE_SCREEN);
+  for (uint32_t c = 1; c <= 12; ++c) {
+    Solid(151 + c, 78, 93);
+    Solid(171 + c, 48, 57);
+  }
+  for (uint32_t p = 1; p <= 16; ++p) {
+    Solid(192 + p, 78, 93, false);
+    Solid(212 + p, 48, 57, false);
+  }
+  for (uint32_t k = 0; k <= 10; ++k) Solid(234 + k, 14, 17, false);
+  Solid(191, 74, 14);
+  Solid(192, 1, 12);
+  Solid(233, 88, 103, false);
+  Solid(251, 143, 51);
+  for (uint32_t k = 0; k < 12; ++k) Solid(265 + k, 60, 56);
+  for (uint32_t k = 0; k < 9; ++k) Solid(277 + k, 80, 50);
+  for (uint32_t k = 0; k < 6; ++k) Solid(290 + k, 64, 48);
+  Solid(300, 72, 21, false);
+  Solid(301, 72, 21, false);
+  Solid(305, 160, 79);
+  for (uint32_t k = 0; k < 6; ++k) {
+    Solid(330 + k, 24, 24);
+    Solid(336 + k, 14, 14);
+  }
+  for (uint32_t k = 0; k < 16; ++k) Solid(350 + k, 79, 64);
+}
+
+// The busy board, built once through the rules and then copied back before
+// every measured frame.
+GameState BusyGame() {
+  GameStateResetToLoad();
+  SetCurrentScreen(SCREEN_PLAY);
+  RandomSeed(7);
+  ChooseGameKind(GAME_HARD);
+  StartGame(false, 1000);
+  GameState& g = Game();
+  for (int n = 0; n < NEST_COUNT; ++n) NewFormation(g.nest[n], n);
+  g.hand = g.nest[0];
+  g.hand.sourceNest = 0;
+  NewFormation(g.nest[0], 0);
+  int i = 0;
+  for (int u = 0; u < BOARD_SIZE; ++u)
+    for (int v = 0; v < BOARD_SIZE; ++v) {
+      PlayCell& c = CellAt(u, v);
+      if (!InPlayArea(u, v)) continue;
+      c.state = int8_t(CELL_EGG + i % 12);
+      c.pattern = int8_t(1 + i % 16);
+      c.patternOpacity = 80;
+      c.patternTint = uint8_t(i % TINT_COUNT);
+      c.age = int8_t(i % 61);
+      c.crack = i % 7 == 3 ? int8_t(1 + i % 6) : 0;
+      if (c.crack) c.age = 0;
+      c.removal = i % 11 == 5 ? int16_t(40 * (i % 13) + 1) : 0;
+      ++i;
+    }
+  RecountAll();
+  g.refillTimer = 300;
+  for (int n = 0; n < NEST_COUNT; ++n) g.nestDropOffset[n] = 0;  // the nests settled
+  for (int p = 0; p < POPUP_SLOTS; ++p) AddScorePopup(300 + 10 * p, 100 + 12 * p, 125 + p, 1);
+  for (int s = 0; s < SPARKLE_SLOTS; ++s) AddSparkle(250 + 12 * s, 80 + 11 * s, 1 + s % 2, s % TINT_COUNT);
+  g.hint.on = 1;
+  return g;
+}
+
+void BM_DrawPlayArea(benchmark::State& state) {
+  SetDisplayMode(800, 600, 16, 1);  // sheets load at the display's depth
+  SelectSpritePixelFormat(PIXEL_FORMAT_565);
+  SpriteTableCreate(1200);
+  FontTableCreate(3);
+  SpriteCreate(SPRITE_SCREEN, 800, 600, 16);
+  SetTarget(SPRITE_SCREEN);
+  const bool art = LoadArt();
+  if (!art) MakeStandInArt();
+  state.SetLabel(art ? "game art" : "stand-in art");
+  const GameState busy = BusyGame();
+  // Away from the board, so the formation in hand is drawn at the pointer.
+  OnMouseMove(60, 560);
+  for (auto _ : state) {
+    std::memcpy(&Game(), &busy, sizeof busy);
+    DrawPlayArea();
+    benchmark::DoNotOptimize(GetPixel(400, 300));
+  }
+  FontTableFree();
+  FreeAllSprites();
+}
+BENCHMARK(BM_DrawPlayArea)->Unit(benchmark::kMillisecond);
+
+}  // namespace

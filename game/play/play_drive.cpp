@@ -1,0 +1,448 @@
+#include "game/play/play_drive.h"
+
+#include <string>
+
+#include "engine/app/input.h"
+#include "engine/app/main_loop.h"
+#include "engine/app/screen_manager.h"
+#include "engine/app/text.h"
+#include "engine/platform/drive.h"
+#include "engine/platform/window.h"
+#include "engine/storage/file_table.h"
+#include "game/play/moves.h"
+#include "game/play/play_rules.h"
+#include "game/play/play_screen.h"
+
+namespace {
+
+constexpr int PICK_WAIT_FRAMES = 2000;     // frames "play pick" waits for a formation that fits
+constexpr int32_t BOARD_TEXT_LIMIT = 65536; // bytes of a saved board text
+constexpr int32_t TO_END_LIMIT = 1000000;   // frames "play to-end" may be given
+constexpr uint32_t FRAME_TIME_MS = 31;  // the game's frame time
+
+bool Fail(DriveCall& call, const char* format, const char* a = "", const char* b = "") {
+  TextFormat(call.message, DRIVE_MESSAGE_CAPACITY, format, a, b);
+  return false;
+}
+
+bool FailNumbers(DriveCall& call, const char* what, long want, long have) {
+  char text[160];
+  TextFormat(text, sizeof text, "%s: expected %ld, the game has %ld", what, want, have);
+  return Fail(call, "%s", text);
+}
+
+// --- the game as text --------------------------------------------------------------
+void AddFormation(std::string& s, const Formation& f) {
+  s += "present " + std::to_string(f.present);
+  if (f.present) {
+    s += " shape " + std::to_string(f.shape) + " anchor " + std::to_string(f.anchorU) + std::to_string(f.anchorV);
+    s += " eggs";
+    for (int k = 0; k < FRAME_CELLS; ++k)
+      s += " " + std::to_string(f.colour[k]) + "/" + std::to_string(f.pattern[k]) + "/" +
+           std::to_string(f.patternTint[k]);
+  }
+  s += "\n";
+}
+
+// What a continued game or an undo must bring back: the cells, the scores,
+// the level and its counters, the queue, the nests and the hand. Timers and
+// effects are left out (they move on every frame).
+std::string GameAsText() {
+  const GameState& g = Game();
+  std::string s;
+  for (int v = 0; v < BOARD_SIZE; ++v) {
+    for (int u = 0; u < BOARD_SIZE; ++u) {
+      const PlayCell& c = CellAt(u, v);
+      if (!InPlayArea(u, v)) continue;
+      s += c.state < CELL_EGG ? "." : std::to_string(c.state - 1) + (c.crack ? "x" : "") + ":" + std::to_string(c.age);
+      s += " ";
+    }
+    s += "\n";
+  }
+  s += "score " + std::to_string(g.score + g.pendingScore) + " level " + std::to_string(g.level) + " placed " +
+       std::to_string(g.placedInGame) + " in level " + std::to_string(g.placedInLevel) + " kind " +
+       std::to_string(g.gameKind) + " credit " + std::to_string(g.lineCredit) + "\n";
+  s += "queue " + std::to_string(g.queuePosition) + ":";
+  for (int16_t q : g.shapeQueue) s += " " + std::to_string(q);
+  s += "\nhand ";
+  AddFormation(s, g.hand);
+  for (int n = 0; n < NEST_COUNT; ++n) {
+    s += "nest " + std::to_string(n) + " ";
+    AddFormation(s, g.nest[n]);
+  }
+  return s;
+}
+
+struct Kept {
+  std::string game;
+  Formation hand;
+  bool held = false;
+};
+Kept g_kept;
+
+// --- expectations ------------------------------------------------------------------
+struct GameField {
+  const char* name;
+  long (*value)();
+};
+const GameField FIELDS[] = {
+    {"hand", [] { return long(Game().hand.present); }},
+    {"nest0", [] { return long(Game().nest[0].present); }},
+    {"nest1", [] { return long(Game().nest[1].present); }},
+    {"nest2", [] { return long(Game().nest[2].present); }},
+    {"placed", [] { return long(Game().placedInGame); }},
+    {"level", [] { return long(Game().level); }},
+    {"score", [] { return long(Game().score) + Game().pendingScore; }},
+    {"over", [] { return long(Game().gameOver); }},
+    {"mode", [] { return long(Game().gameOverMode); }},
+    {"instructions", [] { return long(InstructionsShowing()); }},
+    {"refills", [] { return long(Game().refillsSincePlacement); }},
+    {"formations", [] { return long(Game().formationCount); }},
+    {"next-nest", [] { return long(Game().nextNest); }},
+    {"hand-placements", [] { return long(Game().hand.placements); }},
+    {"nest0-placements", [] { return long(Game().nest[0].placements); }},
+    {"nest1-placements", [] { return long(Game().nest[1].placements); }},
+    {"nest2-placements", [] { return long(Game().nest[2].placements); }},
+    {"kind", [] { return long(Game().gameKind); }},
+    {"ticks", [] { return long(Game().ticks); }},
+    {"cursor", [] { return long(Screens().uiSprites[UI_SPRITE_CURSOR]); }},
+};
+
+const GameField* FindField(const char* name) {
+  for (const GameField& f : FIELDS)
+    if (TextEquals(name, f.name, false)) return &f;
+  return nullptr;
+}
+
+bool ParseFieldValue(const char* text, int32_t* value) {
+  if (TextEquals(text, "pointer", false)) *value = CURSOR_POINTER_SPRITE;
+  else if (TextEquals(text, "holding", false)) *value = CURSOR_HOLDING_SPRITE;
+  else return DriveParseInt(text, -2147483647, 2147483647, value);
+  return true;
+}
+
+bool CheckExpectGame(DriveCall& call) {
+  int32_t value;
+  if (!FindField(call.args[0])) return Fail(call, "unknown game field \"%s\"", call.args[0]);
+  if (!ParseFieldValue(call.args[1], &value)) return Fail(call, "\"%s\" is not a value", call.args[1]);
+  return true;
+}
+bool RunExpectGame(DriveCall& call) {
+  int32_t want = 0;
+  ParseFieldValue(call.args[1], &want);
+  const long have = FindField(call.args[0])->value();
+  return have == want || FailNumbers(call, call.args[0], want, have);
+}
+
+bool RunExpectGameOver(DriveCall& call) {
+  const GameState& g = Game();
+  if (!g.gameOver) return Fail(call, "the game is not over");
+  if (TextEquals(g.gameOverText, call.rest, true)) return true;
+  return Fail(call, "the game ended with \"%s\", not \"%s\"", g.gameOverText, call.rest);
+}
+
+bool RunBoardRemember(DriveCall&) {
+  g_kept.game = GameAsText();
+  g_kept.hand = Game().hand;
+  g_kept.held = true;
+  return true;
+}
+
+// A plain file name: letters, digits, ".", "-", "_", not starting with ".".
+bool PlainName(const char* name) {
+  const size_t len = TextLength(name);
+  if (len == 0 || len >= 100 || name[0] == '.') return false;
+  for (size_t i = 0; i < len; ++i) {
+    const char c = name[i];
+    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
+          c == '_'))
+      return false;
+  }
+  return true;
+}
+
+bool CheckBoardSave(DriveCall& call) {
+  return PlainName(call.args[0]) || Fail(call, "\"%s\" is not a plain file name", call.args[0]);
+}
+bool RunBoardSave(DriveCall& call) {
+  const std::string text = GameAsText();
+  FileHandle file = FileOpen(call.args[0], FILE_USER | FILE_WRITE);
+  if (!file) return Fail(call, "%s cannot be written in the user folder", call.args[0]);
+  FileWrite(file, text.data(), int32_t(text.size()));
+  return FileCloseChecked(file) || Fail(call, "%s was not written whole", call.args[0]);
+}
+
+// The first line where two texts differ, for the message.
+std::string FirstDifference(const std::string& want, const std::string& have) {
+  size_t at = 0;
+  while (at < want.size() && at < have.size() && want[at] == have[at]) ++at;
+  const size_t start = want.rfind('\n', at == 0 ? 0 : at - 1);
+  const size_t from = start == std::string::npos ? 0 : start + 1;
+  auto line = [&](const std::string& s) { return s.substr(from, s.find('\n', from) - from); };
+  return "expected \"" + line(want) + "\", the game has \"" + line(have) + "\"";
+}
+
+bool CheckExpectBoard(DriveCall& call) {
+  const char* a = call.args[0];
+  if (TextEquals(a, "same", false) || TextEquals(a, "changed", false) || PlainName(a)) return true;
+  return Fail(call, "\"%s\" is neither same, changed nor a plain file name", a);
+}
+bool RunExpectBoard(DriveCall& call) {
+  const char* a = call.args[0];
+  const std::string have = GameAsText();
+  if (TextEquals(a, "same", false) || TextEquals(a, "changed", false)) {
+    if (!g_kept.held) return Fail(call, "no game was remembered");
+    const bool same = have == g_kept.game;
+    if (TextEquals(a, "changed", false)) return !same || Fail(call, "the game did not change");
+    return same || Fail(call, "%s", FirstDifference(g_kept.game, have).c_str());
+  }
+  FileHandle file = FileOpen(a, FILE_USER);
+  if (!file) return Fail(call, "%s is not in the user folder", a);
+  const int32_t size = FileSize(file);
+  std::string want(size_t(size > 0 && size < BOARD_TEXT_LIMIT ? size : 0), '\0');
+  const int32_t read = FileRead(file, want.data(), int32_t(want.size()), 0);
+  FileClose(file);
+  if (read != int32_t(want.size()) || size >= BOARD_TEXT_LIMIT) return Fail(call, "%s cannot be read", a);
+  return have == want || Fail(call, "%s", FirstDifference(want, have).c_str());
+}
+
+bool CheckTurns(DriveCall& call) {
+  int32_t n;
+  if (!TextEquals(call.args[0], "turned", false)) return Fail(call, "expect hand turned N, not \"%s\"", call.args[0]);
+  return DriveParseInt(call.args[1], 0, 5, &n) || Fail(call, "turns are 0 to 5, not \"%s\"", call.args[1]);
+}
+bool RunExpectHandTurned(DriveCall& call) {
+  int32_t n = 0;
+  DriveParseInt(call.args[1], 0, 5, &n);
+  if (!g_kept.held || !g_kept.hand.present) return Fail(call, "no formation in hand was remembered");
+  Formation want = g_kept.hand;
+  for (int i = 0; i < n; ++i) RotateFormation(want);
+  LayoutFormation(want, true);
+  const Formation& have = Game().hand;
+  bool same = have.present && have.anchorU == want.anchorU && have.anchorV == want.anchorV;
+  for (int k = 0; k < FRAME_CELLS && same; ++k)
+    same = have.colour[k] == want.colour[k] && have.pattern[k] == want.pattern[k] && have.targetX[k] == want.targetX[k] &&
+           have.targetY[k] == want.targetY[k];
+  return same || Fail(call, "the formation in hand is not the remembered one turned %s sixths", call.args[1]);
+}
+
+// --- the player ----------------------------------------------------------------------
+bool Frames(int n) { return DriveFrames(n); }
+
+int MovableNest() {
+  const GameState& g = Game();
+  for (int n = 0; n < NEST_COUNT; ++n)
+    if (g.nest[n].present && g.nest[n].placements > 0) return n;
+  return -1;
+}
+
+// How much a placement of f on (U, V) fills rows: every full row it makes
+// counts 1000, every egg already lying in a row through a placed egg 1.
+int32_t PlacementValue(const Formation& f, int u0, int v0) {
+  bool placed[BOARD_CELLS] = {};
+  for (int u = 0; u < FRAME_SIZE; ++u)
+    for (int v = 0; v < FRAME_SIZE; ++v)
+      if (f.colour[FrameIndex(u, v)] > 0) placed[CellIndex(u0 + u - f.anchorU, v0 + v - f.anchorV)] = true;
+  auto filled = [&](int u, int v) {
+    const PlayCell& c = CellAt(u, v);
+    return placed[CellIndex(u, v)] || (c.state >= CELL_EGG && c.crack == 0);
+  };
+  int32_t value = 0;
+  for (int i = 0; i < BOARD_CELLS; ++i) {
+    if (!placed[i]) continue;
+    const int pu = i / BOARD_SIZE, pv = i % BOARD_SIZE;
+    for (int dir = 0; dir < 3; ++dir) {
+      int cells = 0, full = 0;
+      for (int k = -8; k <= 8; ++k) {
+        const int u = dir == 1 ? pu : pu + k, v = dir == 0 ? pv : pv + k;
+        if (!InPlayArea(u, v)) continue;
+        ++cells;
+        if (filled(u, v)) ++full;
+      }
+      value += full;
+      if (full == cells) value += 1000;
+    }
+  }
+  return value;
+}
+
+// The placement the player makes: the best by PlacementValue, or with quick
+// the first fitting cell in scan order (which fills the board fast).
+bool ChooseDrop(bool quick, int& turns, int& u, int& v) {
+  Formation f = Game().hand;
+  int32_t best = -1;
+  for (int r = 0; r < 6; ++r) {
+    for (int cv = 0; cv < BOARD_SIZE; ++cv)
+      for (int cu = 0; cu < BOARD_SIZE; ++cu) {
+        if (!InPlayArea(cu, cv) || !FormationFits(cu, cv, f)) continue;
+        const int32_t value = quick ? 0 : PlacementValue(f, cu, cv);
+        if (value > best) {
+          best = value;
+          turns = r;
+          u = cu;
+          v = cv;
+        }
+      }
+    RotateFormation(f);
+  }
+  return best >= 0;
+}
+
+bool Pick(DriveCall& call) {
+  int n = MovableNest();
+  for (int i = 0; i < PICK_WAIT_FRAMES && n < 0 && !Game().gameOver; ++i) {
+    if (!Frames(1)) return Fail(call, "the program closed");
+    n = MovableNest();
+  }
+  if (n < 0) return Fail(call, "no nest holds a formation that fits");
+  if (MouseButtonDown(MOUSE_LEFT)) {
+    WindowSendButton(MOUSE_LEFT, false);
+    Frames(1);
+  }
+  if (!WindowSendPointer(int16_t(NestPoint[n].x), int16_t(NestPoint[n].y)) || !WindowSendButton(MOUSE_LEFT, true))
+    return Fail(call, "the program has no window");
+  Frames(1);
+  return Game().hand.present || Fail(call, "the formation was not picked up");
+}
+
+bool Drop(DriveCall& call, bool quick = false) {
+  if (!Game().hand.present) return Fail(call, "no formation in hand");
+  int turns = 0, u = 0, v = 0;
+  if (!ChooseDrop(quick, turns, u, v)) return Fail(call, "the formation in hand fits nowhere");
+  for (int i = 0; i < turns; ++i) {
+    WindowSendButton(MOUSE_RIGHT, true);
+    Frames(1);
+    WindowSendButton(MOUSE_RIGHT, false);
+    Frames(1);
+  }
+  const ScreenPoint o = CellOrigin(u, v);
+  const int16_t x = int16_t(o.x + 30), y = int16_t(o.y + 35);
+  const int16_t placed = Game().placedInGame;
+  WindowSendPointer(x, y);
+  Frames(1);
+  // A release drops a formation dragged from a nest; otherwise a click does.
+  for (int attempt = 0; attempt < 2 && Game().placedInGame == placed; ++attempt) {
+    if (!MouseButtonDown(MOUSE_LEFT)) {
+      WindowSendButton(MOUSE_LEFT, true);
+      Frames(1);
+    }
+    if (Game().placedInGame != placed) break;
+    WindowSendButton(MOUSE_LEFT, false);
+    Frames(1);
+  }
+  if (MouseButtonDown(MOUSE_LEFT)) {
+    WindowSendButton(MOUSE_LEFT, false);
+    Frames(1);
+  }
+  Frames(1);  // a frame drawn after the placement
+  return Game().placedInGame == placed + 1 || Fail(call, "the formation was not placed");
+}
+
+// Points at the cell the player would choose, without turning or dropping,
+// so the ghost eggs show where the formation would land.
+bool RunHover(DriveCall& call) {
+  if (!Game().hand.present) return Fail(call, "no formation in hand");
+  int turns = 0, u = 0, v = 0;
+  if (!ChooseDrop(true, turns, u, v) || turns != 0) return Fail(call, "the formation fits nowhere as it lies");
+  const ScreenPoint o = CellOrigin(u, v);
+  WindowSendPointer(int16_t(o.x + 30), int16_t(o.y + 35));
+  Frames(2);
+  return true;
+}
+
+// A click on the empty next nest, which fills it at once.
+bool RunHurry(DriveCall& call) {
+  const GameState& g = Game();
+  const int n = g.nextNest;
+  if (n < 0 || n >= NEST_COUNT || g.nest[n].present) return Fail(call, "no empty nest is the next one");
+  if (MouseButtonDown(MOUSE_LEFT)) {
+    WindowSendButton(MOUSE_LEFT, false);
+    Frames(1);
+  }
+  WindowSendPointer(int16_t(NestPoint[n].x), int16_t(NestPoint[n].y));
+  WindowSendButton(MOUSE_LEFT, true);
+  Frames(1);
+  WindowSendButton(MOUSE_LEFT, false);
+  Frames(1);
+  return g.nest[n].present || Fail(call, "the next nest was not filled");
+}
+
+bool RunPick(DriveCall& call) { return Pick(call); }
+bool RunDrop(DriveCall& call) { return Drop(call); }
+bool RunMoveOnce(DriveCall& call) { return Pick(call) && Drop(call); }
+
+bool CheckCount(DriveCall& call) {
+  int32_t n;
+  return DriveParseInt(call.args[0], 0, TO_END_LIMIT, &n) || Fail(call, "\"%s\" is not 0 to 1000000", call.args[0]);
+}
+bool RunMoves(DriveCall& call) {
+  int32_t n = 0;
+  DriveParseInt(call.args[0], 0, TO_END_LIMIT, &n);
+  for (int32_t i = 0; i < n; ++i)
+    if (!Pick(call) || !Drop(call)) return false;
+  return true;
+}
+
+bool RunToEnd(DriveCall& call) {
+  int32_t limit = 0;
+  DriveParseInt(call.args[0], 0, TO_END_LIMIT, &limit);
+  const uint32_t start = ElapsedMs();
+  while (!Game().gameOver) {
+    if ((ElapsedMs() - start) / FRAME_TIME_MS > uint32_t(limit))
+      return Fail(call, "the game still runs after %s frames", call.args[0]);
+    if (MovableNest() >= 0 && CurrentScreenId() == SCREEN_PLAY) {
+      if (!Pick(call) || !Drop(call, true)) return false;
+    } else if (!Frames(1)) {
+      return Fail(call, "the program closed");
+    }
+  }
+  return true;
+}
+
+bool CheckCell(DriveCall& call) {
+  int32_t u, v;
+  if (call.argCount == 0) return true;
+  if (call.argCount == 2 && DriveParseInt(call.args[0], 0, BOARD_SIZE - 1, &u) && DriveParseInt(call.args[1], 0, BOARD_SIZE - 1, &v) &&
+      InPlayArea(u, v))
+    return true;
+  return Fail(call, "(%s, %s) is not a cell of the play area", call.args[0], call.args[1]);
+}
+bool RunFill(DriveCall& call) {
+  int32_t keepU = -1, keepV = -1;
+  if (call.argCount == 2) {
+    DriveParseInt(call.args[0], 0, BOARD_SIZE - 1, &keepU);
+    DriveParseInt(call.args[1], 0, BOARD_SIZE - 1, &keepV);
+  }
+  for (int u = 0; u < BOARD_SIZE; ++u)
+    for (int v = 0; v < BOARD_SIZE; ++v) {
+      PlayCell& c = CellAt(u, v);
+      if (c.state != CELL_EMPTY || (u == keepU && v == keepV)) continue;
+      c.state = CELL_EGG;
+      c.crack = 1;
+      c.age = 0;
+      c.pattern = 0;
+    }
+  RecountAll();
+  return true;
+}
+
+const DriveCommand COMMANDS[] = {
+    {"expect game", 2, 2, "expect game FIELD VALUE", CheckExpectGame, RunExpectGame},
+    {"expect game-over", 1, -1, "expect game-over TEXT", nullptr, RunExpectGameOver},
+    {"board remember", 0, 0, "board remember", nullptr, RunBoardRemember},
+    {"board save", 1, 1, "board save NAME", CheckBoardSave, RunBoardSave},
+    {"expect board", 1, 1, "expect board same|changed|NAME", CheckExpectBoard, RunExpectBoard},
+    {"expect hand", 2, 2, "expect hand turned N", CheckTurns, RunExpectHandTurned},
+    {"play pick", 0, 0, "play pick", nullptr, RunPick},
+    {"play drop", 0, 0, "play drop", nullptr, RunDrop},
+    {"play hurry", 0, 0, "play hurry", nullptr, RunHurry},
+    {"play hover", 0, 0, "play hover", nullptr, RunHover},
+    {"play move", 0, 0, "play move", nullptr, RunMoveOnce},
+    {"play moves", 1, 1, "play moves N", CheckCount, RunMoves},
+    {"play to-end", 1, 1, "play to-end FRAMES", CheckCount, RunToEnd},
+    {"setup fill", 0, 2, "setup fill [U V]", CheckCell, RunFill},
+};
+
+}  // namespace
+
+bool PlayDriveInstall() { return DriveAddCommands(COMMANDS, int(sizeof COMMANDS / sizeof COMMANDS[0])); }

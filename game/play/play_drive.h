@@ -1,0 +1,35 @@
+// The play screen's commands for scripted sessions (yolkshaper-drive):
+// expectations on the game state and a player that makes moves with the
+// mouse, so whole games can be played and checked from a script.
+//
+//   expect game FIELD VALUE   hand, nest0, nest1, nest2 (1 present, 0 empty),
+//                             placed, level, score (shown plus pending), over,
+//                             mode, instructions, refills, formations,
+//                             next-nest, hand-placements, nest0-placements ..,
+//                             kind, ticks; cursor pointer|holding
+//   expect game-over TEXT     the game-over text, "|" included
+//   board remember            keeps the game (cells, scores, level, nests,
+//                             hand, queue) in memory
+//   expect board same|changed compares the game with the kept one
+//   board save NAME           writes the game as text to NAME in the user folder
+//   expect board NAME         compares the game with the text in NAME
+//   expect hand turned N      the hand is the kept hand turned N sixths
+//   play pick                 presses the first nest with a formation that fits
+//                             (waits up to 2000 frames for one) and keeps the
+//                             button down
+//   play drop                 turns the hand with the right button and drops
+//                             it on the cell the player would choose
+//   play hover                points at the first cell where the hand fits as
+//                             it lies (its ghost eggs show there)
+//   play hurry                clicks the empty next nest (it fills at once)
+//   play move                 pick and drop
+//   play moves N              N moves
+//   play to-end FRAMES        moves (each on the first cell that fits, so the
+//                             board fills fast) until the game is over; fails
+//                             when it still runs after FRAMES frames
+//   setup fill [U V]          fills every empty cell (but (U, V)) with a
+//                             cracked egg and recounts: a board (nearly) full
+#pragma once
+
+// Adds the commands to the driver. False when the driver's table is full.
+bool PlayDriveInstall();

@@ -1,0 +1,248 @@
+#include "game/play/play_draw.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "engine/app/engine_settings.h"
+#include "engine/app/input.h"
+#include "engine/app/main_loop.h"
+#include "engine/app/screen_manager.h"
+#include "engine/graphics/sprite.h"
+#include "engine/platform/os_environment.h"
+#include "game/play/moves.h"
+#include "game/play/play_rules.h"
+#include "game/play/play_screen.h"
+#include "game/play/random.h"
+#include "game/play/supply.h"
+
+namespace {
+
+class ManualClockOs : public OSEnvironment {
+ public:
+  uint32_t now = 0;
+  uint32_t OsClock() override { return now; }
+};
+
+// A solid sprite of one colour with an opaque alpha plane.
+void MakeSolidSprite(uint32_t id, uint16_t w, uint16_t h, uint16_t colour) {
+  ASSERT_TRUE(SpriteCreate(id, w, h, 16));
+  SpriteClear(id, colour, 0);
+  ASSERT_TRUE(SpriteCreateAlpha(id, w, h));
+  std::memset(SpriteAt(id)->alpha, 255, size_t(w) * h);
+}
+
+class PlayDraw : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OsInstall(&clock);
+    ClockMarkStart();
+    clock.now = 20000;
+    SpritesResetForTest();
+    ASSERT_TRUE(SpriteTableCreate(1200));
+    ASSERT_TRUE(SpriteCreate(SPRITE_SCREEN, 800, 600, 16));
+    SetTarget(SPRITE_SCREEN);
+    InputResetForTest();
+    ScreenManagerResetForTest();
+    SetCurrentScreen(SCREEN_PLAY);
+    GameStateResetToLoad();
+    PlayScreenResetForTest();
+    PlayDrawResetForTest();
+    RandomSeed(5);
+    ChooseGameKind(GAME_EASY);
+    StartGame(false, ElapsedMs());
+  }
+  void TearDown() override {
+    SpritesResetForTest();
+    ScreenManagerResetForTest();
+    OsInstall(nullptr);
+  }
+  // Pixels in the rectangle whose red channel beats green and blue clearly.
+  int RedPixels(int x0, int y0, int x1, int y1) {
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+      for (int x = x0; x < x1; ++x) {
+        uint8_t r, g, b;
+        UnpackRgb(GetPixel(int16_t(x), int16_t(y)), r, g, b);
+        if (r > g + 40 && r > b + 40) ++n;
+      }
+    return n;
+  }
+  ManualClockOs clock;
+};
+
+}  // namespace
+
+TEST_F(PlayDraw, PolarPointStartsUpAndTurnsClockwise) {
+  static const struct {
+    const char* name;
+    int32_t cx, cy, r, angle, x, y;
+  } cases[] = {
+      {"up", 100, 100, 10, 0, 100, 91},     // sin(-89.5 deg) * 10 = -9.9996, truncated
+      {"right", 100, 100, 10, 90, 109, 100},
+      {"down", 100, 100, 10, 180, 100, 109},
+      {"left", 100, 100, 10, 270, 91, 100},
+      {"full turn", 0, 0, 12, 360, 0, -11},
+      {"zero radius", 5, 6, 0, 45, 5, 6},
+      {"negative angle", 0, 0, 100, -90, -99, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const ScreenPoint p = PolarPoint(c.cx, c.cy, c.r, c.angle);
+    EXPECT_EQ(p.x, c.x);
+    EXPECT_EQ(p.y, c.y);
+  }
+}
+
+TEST_F(PlayDraw, PopupsLiveFiftyFiveFramesAndSparklesTwentyFour) {
+  GameState& g = Game();
+  AddScorePopup(300, 300, 25, 1);
+  AddSparkle(200, 200, SPARKLE_TINTED, 3);
+  const int16_t sparkleStart = g.sparkles[0].age;
+  int popupFrames = 0, sparkleFrames = 0;
+  for (int frame = 0; frame < 100; ++frame) {
+    if (g.popups[0].age >= 0) ++popupFrames;
+    if (g.sparkles[0].age >= 0) ++sparkleFrames;
+    StepPopups();
+    StepSparkles();
+  }
+  EXPECT_EQ(popupFrames, 55);
+  EXPECT_EQ(sparkleFrames, 24 - sparkleStart);
+  EXPECT_EQ(g.popups[0].age, -1);
+  EXPECT_EQ(g.sparkles[0].age, -1);
+}
+
+TEST_F(PlayDraw, HintArrowsMarkTheEmptyCellsOfOneRow) {
+  GameState& g = Game();
+  ASSERT_TRUE(g.hint.on);
+  UpdateHint();
+  ASSERT_GE(g.hint.cellU, 0);
+  ASSERT_TRUE(InPlayArea(g.hint.cellU, g.hint.cellV));
+  int arrows = 0, ends = 0;
+  for (int u = 0; u < BOARD_SIZE; ++u)
+    for (int v = 0; v < BOARD_SIZE; ++v) {
+      const int i = CellIndex(u, v);
+      if (g.hint.arrowX[i] == HINT_NO_ARROW) continue;
+      ++arrows;
+      const bool inRow = (g.hint.direction == 0 && v == g.hint.cellV) ||
+                         (g.hint.direction == 1 && u == g.hint.cellU) ||
+                         (g.hint.direction == 2 && u - v == g.hint.cellU - g.hint.cellV);
+      EXPECT_TRUE(inRow) << u << "," << v;
+      if (g.hint.arrowSprite[i] >= 330 && g.hint.arrowSprite[i] <= 335) ++ends;
+      else EXPECT_TRUE(g.hint.arrowSprite[i] >= 336 && g.hint.arrowSprite[i] <= 341);
+    }
+  EXPECT_GE(arrows, 5);  // an empty board: every cell of a row of 5 to 9
+  EXPECT_EQ(ends, 2);
+  // A placement clears the hint; the next frame chooses again.
+  ClearHint();
+  UpdateHint();
+  EXPECT_GE(g.hint.cellU, 0);
+}
+
+TEST_F(PlayDraw, HintGoesOffOnceEveryDirectionWasSeen) {
+  GameState& g = Game();
+  for (uint8_t& seen : g.hint.directionSeen) seen = 1;
+  UpdateHint();
+  EXPECT_FALSE(g.hint.on);
+  for (int i = 0; i < BOARD_CELLS; ++i) EXPECT_EQ(g.hint.arrowX[i], HINT_NO_ARROW);
+  // An Easy game switches it back on.
+  StartGame(false, ElapsedMs());
+  EXPECT_TRUE(g.hint.on);
+}
+
+TEST_F(PlayDraw, EggDrawnAtItsCellAndFormationThatFitsNowherePulsesRed) {
+  GameState& g = Game();
+  const uint16_t white = Colours().white, black = Colours().black;
+  MakeSolidSprite(152, 78, 93, white);   // full-size egg of colour 1
+  MakeSolidSprite(172, 48, 57, white);   // small egg of colour 1
+  g.hint.on = 0;
+  PlayCell& cell = CellAt(4, 4);
+  cell.state = CELL_EGG;
+  cell.age = 10;
+  SpriteClear(SPRITE_SCREEN, black, 0);
+  DrawPlayArea();
+  const ScreenPoint o = CellOrigin(4, 4);
+  EXPECT_EQ(GetPixel(int16_t(o.x + 39), int16_t(o.y + 46)), white);
+  EXPECT_EQ(GetPixel(int16_t(o.x - 2), int16_t(o.y + 46)), black);
+
+  // A one-egg formation of colour 1 in nest 0.
+  Formation& f = g.nest[0];
+  ClearFormation(f);
+  f.colour[FrameIndex(0, 0)] = 1;
+  f.pattern[FrameIndex(0, 0)] = 0;
+  f.shape = 0;
+  f.present = 1;
+  ChooseAnchor(f);
+  LayoutFormation(f, false);
+  g.nestDropOffset[0] = 0;
+  const ScreenPoint& n = NestPoint[0];
+  clock.now = 22800;  // the pulse at its strongest: ((ms + 30 * shape) / 20) mod 120 = 60
+  for (int placements : {1, 0}) {
+    SCOPED_TRACE(placements);
+    f.placements = int8_t(placements);
+    SpriteClear(SPRITE_SCREEN, black, 0);
+    DrawPlayArea();
+    EXPECT_EQ(RedPixels(n.x - 80, n.y - 80, n.x + 80, n.y + 80) > 0, placements == 0);
+  }
+}
+
+TEST_F(PlayDraw, CrackMarksDarkenWithAgeButNeverOnCrackedEggs) {
+  static const struct {
+    const char* name;
+    int8_t age, crack;
+    int darkest, lightest;  // red channel of the marks' middle, 0 to 255
+  } cases[] = {
+      {"young", 39, 0, 240, 255},
+      {"marks start invisible", 40, 0, 240, 255},
+      {"half", 50, 0, 100, 160},
+      {"full", 60, 0, 0, 20},
+      {"cracked", 0, 3, 240, 255},
+  };
+  GameState& g = Game();
+  const uint16_t white = Colours().white;
+  MakeSolidSprite(152, 78, 93, white);
+  MakeSolidSprite(300, 72, 21, white);
+  MakeSolidSprite(301, 72, 21, white);
+  g.hint.on = 0;
+  PlayCell& cell = CellAt(4, 4);
+  const ScreenPoint o = CellOrigin(4, 4);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    cell.state = CELL_EGG;
+    cell.age = c.age;
+    cell.crack = c.crack;
+    SpriteClear(SPRITE_SCREEN, Colours().black, 0);
+    DrawPlayArea();
+    uint8_t r, gr, b;
+    UnpackRgb(GetPixel(int16_t(o.x + 3 + 36), int16_t(o.y + 29 + 10)), r, gr, b);
+    EXPECT_GE(r, c.darkest);
+    EXPECT_LE(r, c.lightest);
+  }
+}
+
+TEST_F(PlayDraw, WarningTicksComeFasterTheMoreUrgent) {
+  // Clock at 20000 ms since start, last tick at 0 (program load).
+  static const struct {
+    const char* name;
+    uint32_t advance;  // ms before the call
+    int32_t urgency;
+    bool ticks;
+  } steps[] = {
+      {"calm: 10000 ms between ticks, 20000 passed", 0, 0, true},
+      {"calm again too soon", 9000, 0, false},
+      {"calm after more than 10000 ms", 1001, 0, true},
+      {"urgent 45: 1000 ms, not yet", 999, 45, false},
+      {"urgent 45 after 1000 ms", 2, 45, true},
+      {"most urgent still waits 500 ms", 500, 49, false},
+      {"most urgent after 500 ms", 1, 49, true},
+      {"beyond the scale: 500 ms", 501, 80, true},
+  };
+  uint32_t expected = 0;
+  for (const auto& s : steps) {
+    SCOPED_TRACE(s.name);
+    clock.now += s.advance;
+    WarnTick(s.urgency);
+    if (s.ticks) ++expected;
+    EXPECT_EQ(WarnTickCount(), expected);
+  }
+}
