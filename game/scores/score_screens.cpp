@@ -227,7 +227,10 @@ bool NewHighScorePending() { return g_newHighScore; }
 // --- screen 8 ----------------------------------------------------------------------
 
 bool NameEntryOpen(uint8_t argument) {
-  if (argument == 0) g_newHighScore = ScoreValue(SCORE_SHOWN - 1, SCORE_VALUE_SCORE) < LastScore();
+  // A game ended by saving it is not over: its score goes into the table
+  // when the continued game ends, not twice.
+  if (argument == 0)
+    g_newHighScore = Game().gameOverMode == 0 && ScoreValue(SCORE_SHOWN - 1, SCORE_VALUE_SCORE) < LastScore();
   AddRaisedButton(NAME_FIELD, int16_t(W() / 2), 420, 11, "", WIDGET_NORMAL);
   ClearCharEvents();
   return true;

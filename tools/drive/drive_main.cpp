@@ -25,6 +25,7 @@
 
 #include "engine/platform/drive.h"
 #include "game/play/play_drive.h"
+#include "tools/drive/game_commands.h"
 #include "tools/drive/png_file.h"
 
 namespace {
@@ -127,6 +128,7 @@ int main(int argc, char** argv) {
   options.scriptText = text.c_str();
   char message[DRIVE_MESSAGE_CAPACITY];
   PlayDriveInstall();  // the play screen's expectations and player
+  AddGameCommands();   // the score screens' and the user folder's
   if (!DriveCheckScript(options, message, sizeof message)) {
     fprintf(stderr, "%s\n", message);
     return 2;

@@ -52,6 +52,16 @@ TEST_F(ScoreScreens, OnlyABetterScoreThanRankFifteenAsksForAName) {
   EXPECT_TRUE(WidgetAt(1)->active);
 }
 
+TEST_F(ScoreScreens, ASavedGameIsNotEnteredUntilItEnds) {
+  Game().gameOverMode = 1;  // "Exit Game|(Game Saved)"
+  EndGameWith(100000);
+  EXPECT_FALSE(NewHighScorePending());
+  EXPECT_STREQ(WidgetAt(0)->text, "End");
+  Game().gameOverMode = 0;
+  EndGameWith(100000);
+  EXPECT_TRUE(NewHighScorePending());
+}
+
 TEST_F(ScoreScreens, NameEntryLimitsAndTheBlinkingCursor) {
   EndGameWith(1000);
   Type("ABCDEFGHIJKLMNOPQRSTU");  // 21 characters: the last is refused
@@ -105,11 +115,19 @@ TEST_F(ScoreScreens, ResetAsksFirst) {
   bed.Click(630, 550);
   bed.Click(310, 320);  // Yes
   EXPECT_EQ(ScoresView(), SCORES_VIEW_TABLE);
-  EXPECT_EQ(ScoreValue(0, SCORE_VALUE_SCORE), 500);
-  EXPECT_EQ(ScoreValue(29, SCORE_VALUE_SCORE), 300);
+  // 30 default entries: no player's id, no level, scores 300 to 500.
+  int32_t first = ScoreValue(0, SCORE_VALUE_SCORE);
+  for (uint32_t rank = 0; rank < SCORE_LIST_GAME; ++rank) {
+    SCOPED_TRACE(rank);
+    ASSERT_NE(ScoreEntryAt(rank), nullptr);
+    EXPECT_EQ(ScoreEntryAt(rank)->id, 0);
+    EXPECT_EQ(ScoreValue(rank, SCORE_VALUE_LEVEL), 0);
+    EXPECT_GE(ScoreValue(rank, SCORE_VALUE_SCORE), SCORE_DEFAULT_LOW);
+    EXPECT_LE(ScoreValue(rank, SCORE_VALUE_SCORE), SCORE_DEFAULT_HIGH);
+  }
   ScoresClear();
   ASSERT_TRUE(ScoresLoad(SCORE_FILE_NAME));  // the defaults were saved
-  EXPECT_EQ(ScoreValue(0, SCORE_VALUE_SCORE), 500);
+  EXPECT_EQ(ScoreValue(0, SCORE_VALUE_SCORE), first);
 }
 
 TEST_F(ScoreScreens, SharingWithoutAServerShowsTheError) {
