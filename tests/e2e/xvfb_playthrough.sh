@@ -71,7 +71,7 @@ start_game() {
   window=$(timeout 20 xdotool search --sync --onlyvisible --class '^Yolkshaper$' 2>/dev/null | head -n 1)
   [ -n "$window" ] || fail "no visible window of class Yolkshaper within 20 seconds"
   kill -0 "$game_pid" 2>/dev/null || fail "the game ended right after opening its window"
-  xdotool windowfocus --sync "$window" 2>/dev/null
+  timeout 5 xdotool windowfocus --sync "$window" 2>/dev/null
   local geometry
   geometry=$(xdotool getwindowgeometry "$window" | sed -n 's/.*Geometry: //p')
   [ "$geometry" = 800x600 ] || fail "the window is $geometry, not 800x600"
@@ -113,7 +113,7 @@ drag() {
   xdotool mouseup 1
   sleep 0.5
 }
-shot() { import -window "$window" "$work/$1.png" 2>/dev/null || fail "import could not take $1.png"; }
+shot() { timeout 10 import -window "$window" "$work/$1.png" 2>/dev/null || fail "import could not take $1.png"; }
 
 # The colour of one pixel of a picture as "R,G,B" (0 to 255).
 pixel() {
