@@ -123,7 +123,7 @@ check_prefix() {
 
   # The data is the build's art and sound, file for file; the pairing file
   # the game writes while it plays stays out.
-  : && fail "the game's runtime pairing file data/icons.vxp was installed"
+  [ -e "$root/share/yolkshaper/data/icons.vxp" ] && fail "the game's runtime pairing file data/icons.vxp was installed"
   local f count=0
   for f in "$build"/data/*; do
     [ "$(basename "$f")" = icons.vxp ] && continue
