@@ -6,6 +6,9 @@ FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 
+# The builds run make underneath; their "Entering directory" lines are noise.
+MAKEFLAGS  += --no-print-directory
+
 .PHONY: all setup configure build run test test-unit fuzz screenshots install uninstall clean
 
 all: build

@@ -20,11 +20,13 @@ unsigned long g_xWindow = 0;  // X id of the watched window, 0 when none
 bool g_xWindowGone = false;   // destroyed by someone else
 
 // Once the window is gone every error is about it or about resources that
-// went with it; before, only errors naming the window count as its death.
+// went with it; before, only a window or drawable that no longer exists
+// counts as its death. Other errors naming the window (a focus request that
+// races the window's mapping gives BadMatch) are harmless and dropped.
 int OnXError(Display* display, XErrorEvent* error) {
   if (g_xWindowGone) return 0;
   if (g_xWindow && error->resourceid == g_xWindow) {
-    g_xWindowGone = true;
+    if (error->error_code == BadWindow || error->error_code == BadDrawable) g_xWindowGone = true;
     return 0;
   }
   return g_previousXError ? g_previousXError(display, error) : 0;
