@@ -180,6 +180,11 @@ done
 grep -q "<VantorXML>" "$user/config.xml" || fail "config.xml is not the settings file: $(head -c 200 "$user/config.xml")"
 grep -q "<SoundVolume>" "$user/config.xml" || fail "config.xml lacks the options"
 saved_size=$(stat -c %s "$user/fruitback.dat")
+[ "$saved_size" -gt 4096 ] || fail "fruitback.dat holds $saved_size bytes, less than a saved game"
+if [ -x "$build/vantor-data" ]; then
+  "$build/vantor-data" scores "$user/scores.vhs" >"$work/scores.txt" 2>&1 ||
+    fail "scores.vhs is no intact high-score table: $(cat "$work/scores.txt")"
+fi
 
 # --- second session: continue the saved game ------------------------------------
 start_game
