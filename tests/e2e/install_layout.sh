@@ -134,7 +134,7 @@ check_prefix() {
 
   local desktop="$root/share/applications/yolkshaper.desktop"
   [ -f "$desktop" ] || fail "no desktop entry"
-  for line in "Type=Application" "Name=Yolkshaper" "Exec=yolkshaper" "Icon=yolkshaper" "Categories=Game;LogicGame;" "StartupWMClass=Yolkshaper"; do
+  for line in "Type=Application" "Name=Yolkshaper" "Exec=$prefix/bin/yolkshaper" "Icon=yolkshaper" "Categories=Game;LogicGame;" "StartupWMClass=Yolkshaper"; do
     grep -qxF "$line" "$desktop" || fail "the desktop entry lacks $line"
   done
   if command -v desktop-file-validate >/dev/null; then
