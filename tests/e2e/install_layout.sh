@@ -45,6 +45,60 @@ run_real() {
   [ -s "$home/Yolkshaper/config.xml" ] || fail "$program wrote no config.xml in the per-user folder"
 }
 
+cat >"$work/save.drive" <<'SCRIPT'
+frames 30
+click 400 177
+frames 25
+click 220 266
+frames 30
+expect screen play
+click 400 300
+frames 40
+drag 275 495 516 186
+frames 20
+key Escape
+frames 25
+expect screen game-menu
+click 535 212
+frames 30
+SCRIPT
+cat >"$work/continue.drive" <<'SCRIPT'
+frames 30
+click 400 177
+frames 25
+expect screen game-choice
+click 400 206
+frames 30
+expect screen play
+SCRIPT
+
+# A player who cannot write to the installed data folder (here the user
+# nobody, when the test runs as root) saves a game from the game menu and
+# continues it at the next start.
+continue_as_player() {
+  local program=$1
+  if [ "$(id -u)" -ne 0 ] || ! command -v setpriv >/dev/null || ! id nobody >/dev/null 2>&1; then
+    echo "$name: not root: the read-only data folder case is left out"
+    return 0
+  fi
+  [ -x "$build/yolkshaper-drive" ] || return 0
+  chmod 755 "$work" "$work/stage" || fail "cannot open the staging folder to other users"
+  if ! setpriv --reuid=nobody --regid=nogroup --clear-groups test -x "$build/yolkshaper-drive" -a -r "$program"; then
+    echo "$name: the user nobody cannot reach $build: the read-only data folder case is left out"
+    return 0
+  fi
+  local player="$work/player"
+  rm -rf "$player"
+  mkdir -p "$player/home" && chown -R nobody "$player" || fail "cannot prepare the player's folder"
+  local step
+  for step in save continue; do
+    setpriv --reuid=nobody --regid=nogroup --clear-groups \
+      "$build/yolkshaper-drive" --game "$program" --out "$player/out-$step" --home "$player/home" "$work/$step.drive" -- --nosound ||
+      fail "the installed game, run by a player without write access to its data, failed the $step step"
+  done
+  [ -s "$player/home/Yolkshaper/fruitback.dat" ] || fail "the player's saved game is missing"
+}
+
 check_prefix() {
   local prefix=$1
   local stage="$work/stage" root="$work/stage$1"
@@ -105,6 +159,7 @@ check_prefix() {
     rmdir "$root/games"
   fi
   run_real "$root/bin/yolkshaper" "$work/home-$count-${prefix//\//_}"
+  continue_as_player "$root/bin/yolkshaper"
 
   PREFIX="$prefix" DESTDIR="$stage" bash "$source/tools/uninstall.sh" "$build" >"$work/uninstall.log" 2>&1 ||
     { cat "$work/uninstall.log"; fail "uninstall.sh failed for $prefix"; }
