@@ -11,7 +11,7 @@ PACKAGES=(
   libpixman-1-dev libcpp-httplib-dev libsqlite3-dev
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  xvfb xauth xdotool imagemagick valgrind
+  xvfb xauth xdotool x11-utils imagemagick valgrind curl
 )
 
 missing=()

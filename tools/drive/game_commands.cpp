@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/app/engine_settings.h"
 #include "engine/app/screen_manager.h"
 #include "engine/app/text.h"
 #include "engine/platform/drive.h"
@@ -431,6 +432,19 @@ bool RunHighlight(DriveCall& call) {
               Number(row + 1).c_str(), text, Number(PULSE_FRAMES).c_str());
 }
 
+// --- the display ----------------------------------------------------------------
+
+bool CheckWindowMode(DriveCall& call) {
+  if (TextEquals(call.args[0], "windowed", false) || TextEquals(call.args[0], "fullscreen", false)) return true;
+  return Fail(call, "window mode must be windowed or fullscreen, not %s", call.args[0]);
+}
+
+bool RunWindowMode(DriveCall& call) {
+  const bool full = Settings().windowMode == 2;
+  if (full == TextEquals(call.args[0], "fullscreen", false)) return true;
+  return Fail(call, "expected the display %s, it is %s", call.args[0], full ? "fullscreen" : "windowed");
+}
+
 const DriveCommand GAME_COMMANDS[] = {
     {"set score", 1, 1, "set score N|rankK|rankK+D|rankK-D", CheckSetScore, RunSetScore},
     {"expect widget", 1, -1, "expect widget SLOT TEXT", CheckSlot, RunExpectWidget},
@@ -447,6 +461,7 @@ const DriveCommand GAME_COMMANDS[] = {
     {"expect file", 1, 1, "expect file NAME", CheckFileName, RunExpectFile},
     {"expect no-file", 1, 1, "expect no-file NAME", CheckFileName, RunExpectNoFile},
     {"remove file", 1, 1, "remove file NAME", CheckFileName, RunRemoveFile},
+    {"expect display", 1, 1, "expect display windowed|fullscreen", CheckWindowMode, RunWindowMode},
 };
 
 }  // namespace
