@@ -102,9 +102,9 @@ GameState BusyGame() {
       c.patternOpacity = 80;
       c.patternTint = uint8_t(i % TINT_COUNT);
       c.age = int8_t(i % 61);
-      c.crack = i % 7 == 3 ? int8_t(1 + i % 6) : 0;
+      c.crack = i % 7 == 3 ? int8_t(1 + i % 6) : int8_t(0);
       if (c.crack) c.age = 0;
-      c.removal = i % 11 == 5 ? int16_t(40 * (i % 13) + 1) : 0;
+      c.removal = i % 11 == 5 ? int16_t(40 * (i % 13) + 1) : int16_t(0);
       ++i;
     }
   RecountAll();

@@ -98,7 +98,7 @@ bool ReplaceAll(char* text, size_t capacity, const char* find, const char* repla
   for (const char* p = text; *p;) {
     if (strncmp(p, find, findLen) == 0) {
       if (out + replLen >= limit) return false;
-      memcpy(result + out, replacement, replLen);
+      memcpy(result + out, replacement, replLen);  // NOLINT(bugprone-not-null-terminated-result): result is terminated once complete
       out += replLen;
       p += findLen;
     } else {

@@ -17,7 +17,7 @@ namespace {
 
 BlendState g_blend;
 
-int16_t ClampPercent(int16_t value) { return value < 0 ? 0 : (value > 100 ? 100 : value); }
+int16_t ClampPercent(int16_t value) { return value < 0 ? int16_t(0) : (value > 100 ? int16_t(100) : value); }
 
 // Channel expansion and packing for one 16-bit format. A blended channel is
 // a sum of two products (0..65025) whose top byte is the 8-bit result; Pack
@@ -534,7 +534,7 @@ void FillRect(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint16_t colour, u
   const int32_t left = ax < 0 ? 0 : ax, top = ay < 0 ? 0 : ay;
   const int32_t right = bx > target->width - 1 ? target->width - 1 : bx;
   const int32_t bottom = by > target->height - 1 ? target->height - 1 : by;
-  alpha = alpha == DRAW_ALPHA_DEFAULT ? 50 : ClampPercent(alpha);
+  alpha = alpha == DRAW_ALPHA_DEFAULT ? int16_t(50) : ClampPercent(alpha);
   FillRectRaw(left, top, right - left + 1, bottom - top + 1, colour, mode, alpha);
 }
 

@@ -145,7 +145,7 @@ uint16_t MeasureText(const char* text, uint8_t flags) {
 
 int16_t FontLineHeight() {
   const Font* font = LoadedFont();
-  return font ? font->lineHeight : 0;
+  return font ? font->lineHeight : int16_t(0);
 }
 
 void DrawText(int16_t x16, int16_t y, const char* text, uint8_t flags, uint16_t colour, int16_t alpha) {

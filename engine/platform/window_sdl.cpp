@@ -61,7 +61,7 @@ void SetEggIcon(SDL_Window* window) {
       if (coverage > 0) {
         float s = shade / coverage;
         uint32_t r = uint32_t(255.0f * s), g = uint32_t(238.0f * s), b = uint32_t(205.0f * s);
-        uint32_t a = uint32_t(255.0f * coverage + 0.5f);
+        uint32_t a = uint32_t(255.0f * coverage + 0.5f);  // NOLINT(bugprone-incorrect-roundings): coverage is 0 to 1
         value = (a << 24) | (r << 16) | (g << 8) | b;
       }
       pixels[py * stride + px] = value;
@@ -196,8 +196,6 @@ void HandleWindowEvent(const SDL_WindowEvent& e) {
   WindowState& w = Window();
   switch (e.event) {
     case SDL_WINDOWEVENT_MOVED:
-      UpdateWindowGeometry();
-      break;
     case SDL_WINDOWEVENT_SIZE_CHANGED:
     case SDL_WINDOWEVENT_RESIZED:
       UpdateWindowGeometry();

@@ -30,8 +30,10 @@ uint16_t PanelGreen() { return MakeColour(20, 50, 20); }
 
 // The two columns of the game kinds: 0.55 and 1.45 of half the width, as
 // single-precision factors widened to double.
-int16_t ColumnRegular() { return int16_t(double(W() / 2) * double(0.55f)); }
-int16_t ColumnSpecial() { return int16_t(double(W() / 2) * double(1.45f)); }
+// The half width is an integer division on purpose.
+int16_t HalfWidth() { return int16_t(W() / 2); }
+int16_t ColumnRegular() { return int16_t(double(HalfWidth()) * double(0.55f)); }
+int16_t ColumnSpecial() { return int16_t(double(HalfWidth()) * double(1.45f)); }
 
 // Back to the running game: the play clock continues shortly after.
 void ResumeGame() {

@@ -48,7 +48,7 @@ bool AddWidget(int slot, int16_t x, int16_t y, int16_t pieces, const char* text,
   w.active = true;
   w.x = x;
   w.y = y;
-  w.pieces = pieces < 1 ? 1 : pieces;
+  w.pieces = pieces < 1 ? int16_t(1) : pieces;
   w.style = style;
   w.font = 0;
   w.flags = flags;
@@ -74,10 +74,7 @@ bool DrawButton(const Widget& w, int16_t mx, int16_t my) {
   const int16_t left = int16_t(w.x - (w.pieces * pw) / 2);
   const int16_t top = w.y;
   int16_t hot = 0;
-  if (disabled)
-    hot = 1;
-  else if (left < mx && mx < left + w.pieces * pw && top < my && my < top + ph)
-    hot = 1;
+  if (disabled || (left < mx && mx < left + w.pieces * pw && top < my && my < top + ph)) hot = 1;
   const int16_t shadow = int16_t((raised ? 5 : 3) - hot);
   const StandardColours& c = Colours();
   for (int i = 0; i < w.pieces; ++i) {

@@ -283,7 +283,7 @@ struct Checker {
             (f.shape == 5 && level >= 15))
           Fail("a new formation's shape is excluded at the level");
       }
-      shapes[n] = f.present ? f.shape : -1;
+      shapes[n] = f.present ? f.shape : int8_t(-1);
     }
   }
 };

@@ -72,7 +72,7 @@ void ChooseGameKind(int16_t kind) {
   switch (kind) {
     case GAME_EASY: g.difficulty = 1; break;
     case GAME_MEDIUM: g.difficulty = 2; break;
-    case GAME_HARD: g.difficulty = 3; break;
+    case GAME_HARD:
     case GAME_RELAXED: g.difficulty = 3; break;
     default: return;
   }
