@@ -124,6 +124,7 @@ Img EggBadge() {
     for (int y = 0; y < egg.h; ++y)
       for (int x = 0; x < egg.w; ++x) {
         const float* p = egg.at(x, y);
+        // NOLINTNEXTLINE(bugprone-incorrect-roundings): the drawn art depends on this exact rounding
         auto b = [](float v) { return uint32_t(std::clamp(int(v * 255 + 0.5f), 0, 255)); };
         reinterpret_cast<uint32_t*>(d + y * stride)[x] = (b(p[3]) << 24) | (b(p[0]) << 16) | (b(p[1]) << 8) | b(p[2]);
       }
@@ -811,6 +812,7 @@ void PaintImg(cairo_t* cr, const Img& img, double x, double y) {
   for (int yy = 0; yy < img.h; ++yy)
     for (int xx = 0; xx < img.w; ++xx) {
       const float* p = img.at(xx, yy);
+      // NOLINTNEXTLINE(bugprone-incorrect-roundings): the drawn art depends on this exact rounding
       auto b = [](float v) { return uint32_t(std::clamp(int(v * 255 + 0.5f), 0, 255)); };
       reinterpret_cast<uint32_t*>(d + yy * stride)[xx] = (b(p[3]) << 24) | (b(p[0]) << 16) | (b(p[1]) << 8) | b(p[2]);
     }
@@ -994,7 +996,9 @@ void WrapText(cairo_t* cr, const char* text, double x, double y, double width, d
       word += c;
       continue;
     }
-    std::string trial = line.empty() ? word : line + " " + word;
+    std::string trial = line;
+    if (!trial.empty()) trial += ' ';
+    trial += word;
     cairo_text_extents_t e;
     cairo_text_extents(cr, trial.c_str(), &e);
     if (e.x_advance > width && !line.empty()) {

@@ -458,7 +458,7 @@ std::vector<uint8_t> AdpcmWav(const Track& t) {
     if (ch == 1 && (padded - 2) % 2) ++padded;
     std::vector<int16_t> chan[2];
     for (int c = 0; c < ch; ++c)
-      for (int i = 0; i < padded; ++i) chan[c].push_back(i < count ? frames[size_t(start + i) * ch + c] : 0);
+      for (int i = 0; i < padded; ++i) chan[c].push_back(i < count ? frames[size_t(start + i) * ch + c] : int16_t(0));
     ChannelCode best[2];
     for (int c = 0; c < ch; ++c) {
       best[c].error = 1e300;

@@ -194,9 +194,8 @@ int main(int argc, char** argv) {
       timespec wait = {0, 200 * 1000 * 1000};
       if (!stopping) {
         int signal = sigtimedwait(&stopSignals, nullptr, &wait);
-        if (signal == SIGINT || signal == SIGTERM)
-          stopping = true;
-        else if (options.runFor > 0 && std::chrono::steady_clock::now() >= deadline)
+        if (signal == SIGINT || signal == SIGTERM ||
+            (options.runFor > 0 && std::chrono::steady_clock::now() >= deadline))
           stopping = true;
       } else {
         // stop() only acts once the server is listening, so it is repeated

@@ -124,11 +124,11 @@ int main(int argc, char** argv) {
       options.botSeed = (uint64_t(uint32_t(seed)) << 32) ^ (uint64_t(k) << 56) ^ uint64_t(n);
       const SimResult r = SimPlayGame(options);
       std::printf("game %lld %s: score %d level %d placements %u lines %u cracks %u frames %u\n",
-                  (long long)(n + 1), kind.name, r.score, r.level, r.placements, r.lines, r.cracks, r.frames);
+                  (long long)n + 1, kind.name, r.score, r.level, r.placements, r.lines, r.cracks, r.frames);
       if (r.failedChecks > 0) {
         ++failedGames;
         std::fprintf(stderr, "yolkshaper-sim: %s game %lld: %u failed checks, first at %s\n", kind.name,
-                     (long long)(n + 1), r.failedChecks, r.firstFailure);
+                     (long long)n + 1, r.failedChecks, r.firstFailure);
       }
       total += r.score;
       if (n == 0 || r.score > best) best = r.score;

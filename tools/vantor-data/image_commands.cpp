@@ -230,7 +230,7 @@ int Sprites(int argc, char** argv) {
       "Score 12345   Level 16   Play Game   Help & Tips   High Scores   Options   Exit",
   };
   for (int i = 0; i < 3; ++i)
-    DrawText(GAP, uint16_t(textTop + i * 34), lines[i], i == 2 ? TEXT_SHADOW : 0, Colours().white, -1);
+    DrawText(GAP, int16_t(textTop + i * 34), lines[i], i == 2 ? TEXT_SHADOW : 0, Colours().white, -1);
   RgbImage image;
   SpriteToRgb(CANVAS_SPRITE, &image);
   std::string error;
