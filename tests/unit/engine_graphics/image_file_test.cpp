@@ -138,6 +138,7 @@ TEST_F(ImageFileTest, VxpPlainAndZlibAtEachDepth) {
 
 TEST_F(ImageFileTest, SixteenBitZlibVxpLoadsUnconverted) {
   std::vector<uint16_t> pixels;
+  pixels.reserve(40);
   for (int i = 0; i < 40; ++i) pixels.push_back(uint16_t(i % 4 == 0 ? 0x8015 : 0x1234 * (i % 4)));
   Bytes raw(reinterpret_cast<const uint8_t*>(pixels.data()),
             reinterpret_cast<const uint8_t*>(pixels.data()) + pixels.size() * 2);

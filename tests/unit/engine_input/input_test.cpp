@@ -39,7 +39,7 @@ class Input : public ::testing::Test {
   ManualClock clock_;
 };
 
-constexpr uint32_t VK_SHIFT = 16, VK_LSHIFT = 160, VK_CONTROL = 17, VK_A = 65, VK_RETURN = 13;
+constexpr uint32_t VK_SHIFT = 16, VK_LSHIFT = 160, VK_CONTROL = 17, VK_A = 65;
 
 TEST_F(Input, VirtualKeyTableTakesTheHighestIndex) {
   struct Case {

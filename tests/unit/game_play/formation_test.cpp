@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "formation_equal.h"
 #include "play_fixture.h"
 
 TEST(Board, PlayAreaIsTheHexagonOf61Cells) {
@@ -149,7 +150,7 @@ TEST(Formation, RotationTurnsAroundTheCentreAndSixTurnsRestoreIt) {
     }
     Formation b = a;
     for (int i = 0; i < 6; ++i) RotateFormation(b);
-    EXPECT_EQ(0, std::memcmp(&a, &b, sizeof a));
+    EXPECT_TRUE(SameFormation(a, b));
   }
   Formation centre = MakeFormation(2);  // anchor at the centre stays there
   RotateFormation(centre);

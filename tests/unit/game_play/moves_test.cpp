@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "formation_equal.h"
 #include "play_fixture.h"
 
 namespace {
@@ -292,7 +293,7 @@ TEST_F(MoveTest, PlacementsAreCountedUpTo125) {
     for (int v = 0; v < BOARD_SIZE; ++v) fits += FormationFits(u, v, ring);
   EXPECT_EQ(ring.placements, std::min(125, 6 * fits));
   ring.placements = before.placements;
-  EXPECT_EQ(0, std::memcmp(&ring, &before, sizeof ring));  // orientation kept
+  EXPECT_TRUE(SameFormation(ring, before));  // orientation kept
 
   // Only the seven cells around (4,4) open: the ring fits once per turn.
   for (int u = 0; u < BOARD_SIZE; ++u)

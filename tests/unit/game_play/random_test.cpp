@@ -8,6 +8,7 @@ namespace {
 
 std::vector<float> Draw(int count) {
   std::vector<float> values;
+  values.reserve(size_t(count));
   for (int i = 0; i < count; ++i) values.push_back(RandomUniform());
   return values;
 }

@@ -39,6 +39,7 @@ class ScoreServer {
     std::vector<std::string> args = {program, "--listen", "127.0.0.1", "--port", "0", "--db", database,
                                      "--run-for", "120"};
     std::vector<char*> argv;
+    argv.reserve(args.size() + 1);
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
     if (posix_spawn(&pid_, program.c_str(), &actions, nullptr, argv.data(), environ) != 0) pid_ = -1;
