@@ -1,7 +1,9 @@
 #include <SDL.h>
 #include <SDL_syswm.h>
 #include <dlfcn.h>
+#include <unistd.h>
 
+#include "engine/app/app_main.h"
 #include "engine/platform/x11_watch.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -11,6 +13,8 @@ namespace {
 using XErrorFunction = int (*)(Display*, XErrorEvent*);
 using XSetErrorHandlerFunction = XErrorFunction (*)(XErrorFunction);
 using XSyncFunction = int (*)(Display*, Bool);
+using XIOErrorFunction = int (*)(Display*);
+using XSetIOErrorHandlerFunction = XIOErrorFunction (*)(XIOErrorFunction);
 
 XErrorFunction g_previousXError = nullptr;
 bool g_handlerInstalled = false;
@@ -30,6 +34,19 @@ int OnXError(Display* display, XErrorEvent* error) {
     return 0;
   }
   return g_previousXError ? g_previousXError(display, error) : 0;
+}
+
+// The connection to the X server is gone (the desktop session ended, the
+// server died). Nothing may touch the display any more, and Xlib ends the
+// process when this returns: run the release (the exit hook keeps a game
+// in progress and the settings) without stopping the display, then leave.
+int OnXConnectionLost(Display*) {
+  static bool leaving = false;
+  if (!leaving) {
+    leaving = true;
+    EngineRelease();
+  }
+  _exit(0);
 }
 
 }  // namespace
@@ -52,6 +69,8 @@ void X11WatchWindow(void* window) {
   if (!symbol) return;
   XErrorFunction previous = reinterpret_cast<XSetErrorHandlerFunction>(symbol)(OnXError);
   if (previous != OnXError) g_previousXError = previous;
+  void* ioSymbol = library ? dlsym(library, "XSetIOErrorHandler") : dlsym(RTLD_DEFAULT, "XSetIOErrorHandler");
+  if (ioSymbol) reinterpret_cast<XSetIOErrorHandlerFunction>(ioSymbol)(OnXConnectionLost);
   g_handlerInstalled = true;
 }
 
