@@ -2,11 +2,6 @@
 # The real program on a real X server: it opens its window (class and
 # title "Yolkshaper"), and when the window is closed from outside (xdotool
 # destroys it) the program ends by itself with status 0 within 5 seconds.
-#
-# While the game has no start-up yet, the program closes its window again
-# and ends with status 1 and the one line saying so; that state is accepted
-# only with exactly that line, so the full check takes over by itself once
-# a start-up exists.
 # Usage: xvfb_smoke.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$1
@@ -63,11 +58,6 @@ done
 if ! kill -0 "$game_pid" 2>/dev/null; then
   status_of_game
   status=$?
-  last=$(tail -n 1 "$work/err")
-  if [ "$status" -eq 1 ] && [ "$last" = "Yolkshaper could not start: the game's start-up is not built yet" ]; then
-    echo "xvfb_smoke: no game start-up yet; the program ended with status 1 and: $last"
-    exit 0
-  fi
   echo "xvfb_smoke: the program ended with status $status before its window could be closed:"
   cat "$work/err"
   exit 1
