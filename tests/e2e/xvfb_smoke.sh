@@ -64,8 +64,16 @@ if ! kill -0 "$game_pid" 2>/dev/null; then
 fi
 [ -n "$window" ] || { echo "xvfb_smoke: no window with class Yolkshaper within 10 seconds"; exit 1; }
 
-class=$(xprop -id "$window" WM_CLASS 2>/dev/null)
-title=$(xprop -id "$window" WM_NAME 2>/dev/null)
+# SDL may replace its first X window while the renderer comes up, so the
+# window is looked up again until its class and title can be read.
+class="" title=""
+for _ in $(seq 50); do
+  window=$(xdotool search --class '^Yolkshaper$' 2>/dev/null | tail -n 1)
+  class=$(xprop -id "$window" WM_CLASS 2>/dev/null)
+  title=$(xprop -id "$window" WM_NAME 2>/dev/null)
+  [ "$class" = 'WM_CLASS(STRING) = "Yolkshaper", "Yolkshaper"' ] && [ "$title" = 'WM_NAME(STRING) = "Yolkshaper"' ] && break
+  sleep 0.1
+done
 [ "$class" = 'WM_CLASS(STRING) = "Yolkshaper", "Yolkshaper"' ] || { echo "xvfb_smoke: wrong class: $class"; exit 1; }
 [ "$title" = 'WM_NAME(STRING) = "Yolkshaper"' ] || { echo "xvfb_smoke: wrong title: $title"; exit 1; }
 
