@@ -20,6 +20,10 @@
 
 namespace {
 
+constexpr int VIDEO_START_ATTEMPTS = 5;
+constexpr uint32_t VIDEO_START_RETRY_MS = 200;
+
+
 constexpr uint32_t MODE_SWITCH_WAIT_MS = 200;  // lets a frame in flight finish
 constexpr int32_t FONT_SPRITES = 256;          // sprite ids each font takes
 
@@ -223,7 +227,13 @@ bool DisplayStart() {
   char saved[256] = "";
   bool hadPrevious = previous && TextCopy(saved, sizeof saved, previous);
   setenv("SDL_VIDEO_X11_WMCLASS", Window().className, 1);
+  // A display server that is still coming up (or briefly swamped, as at the
+  // start of a session) can refuse the first connection: try a few times.
   int status = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  for (int attempt = 1; status != 0 && attempt < VIDEO_START_ATTEMPTS; ++attempt) {
+    SDL_Delay(VIDEO_START_RETRY_MS);
+    status = SDL_InitSubSystem(SDL_INIT_VIDEO);
+  }
   if (hadPrevious)
     setenv("SDL_VIDEO_X11_WMCLASS", saved, 1);
   else

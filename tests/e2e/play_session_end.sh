@@ -43,6 +43,8 @@ play_and_end() {
   done
   [ -s "$work/display" ] || fail "Xvfb gave no display"
   export DISPLAY=":$(tr -d '\n' <"$work/display")"
+  # The number is out before the server always takes clients: wait until it does.
+  for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
   XDG_DATA_HOME="$work/home" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
     "$work/game/yolkshaper" --nosound 2>"$work/err" >/dev/null &

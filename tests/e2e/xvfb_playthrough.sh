@@ -61,6 +61,8 @@ for _ in $(seq 100); do
 done
 [ -s "$work/display" ] || fail "Xvfb gave no display"
 export DISPLAY=":$(tr -d '\n' <"$work/display")"
+# The number is out before the server always takes clients: wait until it does.
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 export XDG_DATA_HOME="$work/home"
 user="$XDG_DATA_HOME/Yolkshaper"
 window=""

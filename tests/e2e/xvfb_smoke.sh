@@ -29,6 +29,8 @@ for _ in $(seq 100); do
 done
 [ -s "$work/display" ] || { echo "xvfb_smoke: Xvfb gave no display"; exit 1; }
 export DISPLAY=":$(tr -d '\n' <"$work/display")"
+# The number is out before the server always takes clients: wait until it does.
+for _ in $(seq 100); do xdotool getdisplaygeometry >/dev/null 2>&1 && break; sleep 0.1; done
 
 # The test runner selects the dummy video driver; this test wants X11.
 XDG_DATA_HOME="$work/home" SDL_VIDEODRIVER=x11 SDL_AUDIODRIVER=dummy \
