@@ -9,6 +9,7 @@
 #include <string>
 
 #include "engine/storage/file_table.h"
+#include "tests/fuzz/fuzz_user_folder.h"
 #include "engine/storage/sealed_file.h"
 #include "game/play/random.h"
 #include "game/scores/score_table.h"
@@ -22,16 +23,7 @@ void Require(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // A memory-backed folder when there is one: every input is written and synced.
-  char shm[] = "/dev/shm/yolkshaper-scores-fuzz-XXXXXX";
-  char tmp[] = "/tmp/yolkshaper-scores-fuzz-XXXXXX";
-  const char* folder = mkdtemp(shm);
-  if (!folder) folder = mkdtemp(tmp);
-  if (!folder) abort();
-  static std::string made;
-  made = folder;
-  atexit([] { std::filesystem::remove_all(made); });
-  SetUserFolder((made + "/").c_str(), 0);
+  FuzzUseScratchUserFolder("scores-fuzz");
   SetScoreListLength(SCORE_LIST_GAME);
   return 0;
 }

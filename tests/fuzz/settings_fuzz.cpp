@@ -10,6 +10,7 @@
 #include <string>
 
 #include "engine/storage/file_table.h"
+#include "tests/fuzz/fuzz_user_folder.h"
 #include "engine/storage/settings_store.h"
 #include "engine/storage/settings_xml.h"
 
@@ -29,16 +30,7 @@ std::string StoreText() {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-  // A memory-backed folder when there is one: every input is written and synced.
-  char shm[] = "/dev/shm/yolkshaper-settings-fuzz-XXXXXX";
-  char tmp[] = "/tmp/yolkshaper-settings-fuzz-XXXXXX";
-  const char* folder = mkdtemp(shm);
-  if (!folder) folder = mkdtemp(tmp);
-  if (!folder) abort();
-  static std::string made;
-  made = folder;
-  atexit([] { std::filesystem::remove_all(made); });
-  SetUserFolder((made + "/").c_str(), 0);
+  FuzzUseScratchUserFolder("settings-fuzz");
   return 0;
 }
 
