@@ -2,7 +2,7 @@
 // whole games played by the simulator's bots.
 #include <benchmark/benchmark.h>
 
-#include "game/play/autoplay.h"
+#include "tools/sim/autoplay.h"
 #include "game/play/formation.h"
 #include "game/play/game_state.h"
 #include "game/play/moves.h"

@@ -24,8 +24,8 @@
 #include <vector>
 
 #include "engine/platform/drive.h"
-#include "game/play/play_drive.h"
 #include "tools/drive/game_commands.h"
+#include "tools/drive/play_commands.h"
 #include "tools/drive/png_file.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <cstring>
 
 #include "engine/app/text.h"
-#include "game/play/autoplay.h"
+#include "tools/sim/autoplay.h"
 #include "game/play/game_state.h"
 #include "game/play/random.h"
 

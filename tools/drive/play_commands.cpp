@@ -1,4 +1,4 @@
-#include "game/play/play_drive.h"
+#include "tools/drive/play_commands.h"
 
 #include <string>
 

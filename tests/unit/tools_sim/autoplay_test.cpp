@@ -1,4 +1,4 @@
-#include "game/play/autoplay.h"
+#include "tools/sim/autoplay.h"
 
 #include <gtest/gtest.h>
 
