@@ -3,7 +3,6 @@
 #include "game/frontend/game_sound.h"
 #include "game/play/fit_mask.h"
 #include "game/play/random.h"
-#include "game/play/supply.h"
 
 namespace {
 
@@ -116,25 +115,6 @@ bool PlaceFormation(int u, int v, Formation& f) {
   }
   g.lastShape = f.shape;
   ClearFormation(f);
-  return true;
-}
-
-bool PlacementStep(int u, int v, uint32_t nowMs) {
-  GameState& g = Game();
-  PlayHooks& hooks = GamePlayHooks();
-  if (hooks.buildSaveImage) hooks.buildSaveImage();
-  if (!PlaceFormation(u, v, g.hand)) return false;
-  ++g.placedInGame;
-  ++g.placedInLevel;
-  g.refillsSincePlacement = 0;
-  if (g.placedInLevel >= g.level + LEVEL_EXTRA_PLACEMENTS) LevelUp(nowMs);
-  FindAndScoreLines();
-  AgeEggs();
-  ClearFormation(g.hand);
-  if (hooks.usePointerCursor) hooks.usePointerCursor();
-  RecountAll();
-  if (g.nextNest == NEXT_NEST_NONE_FREE) g.nextNest = NEXT_NEST_UNCHOSEN;
-  g.lastRefillTime = nowMs;
   return true;
 }
 

@@ -31,10 +31,6 @@ GridPos FindTargetCell(int32_t x, int32_t y, const Formation& f);
 // difficulty), plays a placing sound, records the last shape and clears f.
 // False, and nothing changes, when f does not fit.
 bool PlaceFormation(int u, int v, Formation& f);
-// The whole step of dropping the formation in hand on (U, V): undo image,
-// placement, counters, level up, lines, ageing, recount, refill bookkeeping.
-// nowMs: the game clock. False when the formation does not fit there.
-bool PlacementStep(int u, int v, uint32_t nowMs);
 
 // Sets f.placements: the (rotation, cell) pairs where f fits, at most 125.
 // f ends in the orientation it started in.

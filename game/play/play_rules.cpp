@@ -163,6 +163,25 @@ bool TurnHand(int times) {
   return true;
 }
 
+bool PlacementStep(int u, int v, uint32_t nowMs) {
+  GameState& g = Game();
+  PlayHooks& hooks = GamePlayHooks();
+  if (hooks.buildSaveImage) hooks.buildSaveImage();
+  if (!PlaceFormation(u, v, g.hand)) return false;
+  ++g.placedInGame;
+  ++g.placedInLevel;
+  g.refillsSincePlacement = 0;
+  if (g.placedInLevel >= g.level + LEVEL_EXTRA_PLACEMENTS) LevelUp(nowMs);
+  FindAndScoreLines();
+  AgeEggs();
+  ClearFormation(g.hand);
+  if (hooks.usePointerCursor) hooks.usePointerCursor();
+  RecountAll();
+  if (g.nextNest == NEXT_NEST_NONE_FREE) g.nextNest = NEXT_NEST_UNCHOSEN;
+  g.lastRefillTime = nowMs;
+  return true;
+}
+
 bool PressBoard(int32_t x, int32_t y, uint32_t nowMs) {
   GameState& g = Game();
   if (!g.hand.present) return false;

@@ -2,6 +2,10 @@
 // functions: the play screen calls them in its frame and input handling, its
 // drawing calls the nest and pressure rules, and the simulator calls all of
 // them. Times are milliseconds of the game clock, passed in.
+//
+// The rule files call downward only: these steps use supply.h (levels and
+// the supply of formations), which uses moves.h (the board's rules), which
+// uses the game state; none of them calls back up.
 #pragma once
 
 #include <cstdint>
@@ -67,6 +71,10 @@ NestAction PressNest(int n);
 // forward is 5), lays it out gliding and plays the turning sound. False
 // without a formation in hand.
 bool TurnHand(int times);
+// The whole step of dropping the formation in hand on (U, V): undo image,
+// placement, counters, level up, lines, ageing, recount, refill bookkeeping.
+// nowMs: the game clock. False when the formation does not fit there.
+bool PlacementStep(int u, int v, uint32_t nowMs);
 // A left press on the play area at (x, y): the placement step on the target
 // cell of the formation in hand. False when nothing was placed.
 bool PressBoard(int32_t x, int32_t y, uint32_t nowMs);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "game/play/play_rules.h"
 #include "formation_equal.h"
 #include "play_fixture.h"
 
