@@ -131,6 +131,7 @@ void PauseFrame() {
   HandleGameKeys();
   UsePointerCursor();
   DrawPlayArea();
+  DrainPlayEvents();
   InputEvent event;
   PopMouseEvent(&event);
   if (event.kind == EVENT_RELEASE) GoToScreen(SCREEN_PAUSE, 0);
@@ -165,6 +166,7 @@ void GameMenuFrame() {
   HandleGameKeys();
   UsePointerCursor();
   DrawPlayArea();
+  DrainPlayEvents();
   DrawPanel(9, 15, PanelGreen(), 0, 535);
   DrawText(535, int16_t(H() / 2 - 115 * S()), "Game Menu", TEXT_CENTRE | TEXT_SHADOW, Colours().white,
            DRAW_ALPHA_DEFAULT);

@@ -35,7 +35,6 @@ bool GameStartup() {
   LoadSoundBank();
   SetScoreListLength(SCORE_LIST_GAME);
   ScoresStartup();
-  PlayScreenInstallHooks();
   ApplyScreenMode();
   SaveSettings();
   GoToScreen(SCREEN_MAIN_MENU, 0);

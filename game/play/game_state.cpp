@@ -46,10 +46,14 @@ GameState& Game() { return g_game; }
 void GameStateResetToLoad() { ResetToLoad(g_game); }
 
 PlayHooks& GamePlayHooks() { return g_hooks; }
-void SetTransitionHook(void (*startTransition)()) { g_hooks.startTransition = startTransition; }
-void CallStartTransition() {
-  if (g_hooks.startTransition) g_hooks.startTransition();
+
+void AddPlayEvent(PlayEventKind kind, int8_t u, int8_t v, int16_t value, uint8_t variant) {
+  PlayEventList& list = g_game.events;
+  if (list.count >= PLAY_EVENT_CAPACITY) return;
+  list.items[list.count++] = {uint8_t(kind), variant, u, v, value};
 }
+
+void ClearPlayEvents() { g_game.events.count = 0; }
 
 ScreenPoint CellOrigin(int u, int v) { return {477 + 59 * (u - v), 28 * (u + v)}; }
 

@@ -100,6 +100,38 @@ struct HintState {
 
 constexpr int16_t HINT_NO_ARROW = -1000;
 
+// --- what happened, for the presentation ---------------------------------------
+// The rules say what happened by appending to the game state's event list;
+// they play no sound and touch no screen. The play screen drains the list
+// into sounds, the cursor, the cross-fade and the mouse queue; tools that run
+// the rules alone clear it. Events keep the order in which they happened.
+enum PlayEventKind : uint8_t {
+  PLAY_EVENT_GAME_STARTED = 1,  // value: 1 continued, 0 new (a new game plays the level-up sound)
+  PLAY_EVENT_PLACED,            // u, v: the anchor's cell; value: eggs written; variant: placing sound 1 to 3 (0 none)
+  PLAY_EVENT_LINE_SCORED,       // a line scored and its eggs' removal began; value: points; variant: line number
+  PLAY_EVENT_LEVEL_UP,          // value: the new level
+  PLAY_EVENT_EGG_CRACKED,       // u, v: the cracked egg
+  PLAY_EVENT_TURNED,            // the formation in hand turned; value: sixths of a turn
+  PLAY_EVENT_NEST_FILLED,       // u: the nest; variant: laying sound 0 to 7, bigger formations higher
+  PLAY_EVENT_GAME_OVER,         // value: the mode; variant: 1 when it ran out of space (the game-over sound)
+};
+
+struct PlayEvent {
+  uint8_t kind;       // PlayEventKind
+  uint8_t variant;    // which sound of the kind's set, as the kind says
+  int8_t u, v;        // a cell or a nest; -1 when the kind names none
+  int16_t value;
+};
+
+// Events one rule step can make at most: a placement that cracks every egg
+// on the board makes 61 cracks, 16 line numbers and three more.
+constexpr int PLAY_EVENT_CAPACITY = 128;
+
+struct PlayEventList {
+  uint16_t count;                         // 0 to PLAY_EVENT_CAPACITY
+  PlayEvent items[PLAY_EVENT_CAPACITY];   // oldest first
+};
+
 struct GameState {
   PlayCell cells[BOARD_CELLS];
 
@@ -147,6 +179,8 @@ struct GameState {
   Sparkle sparkles[SPARKLE_SLOTS];
   HintState hint;
 
+  PlayEventList events;     // what happened since the presentation last looked
+
   // Counts of the current game for tools and tests; not part of a saved game.
   uint32_t linesScored;     // scored line numbers (a line taken whole by others is not counted)
   uint32_t cracksInGame;    // eggs cracked by age or by the timer
@@ -159,22 +193,24 @@ GameState& Game();
 // formations. Tests and tools start from here.
 void GameStateResetToLoad();
 
-// Connections to modules outside the rules, set by the play screen and the
-// saved-game code. A null entry does nothing (a loader that is absent
-// loads nothing; an undo image that cannot be built is simply not taken).
+// The saved game, reached from inside two rules: starting a game loads it
+// (before deciding what to reset) and invalidates it, and the placement step
+// takes the undo image before it changes the board. Set by the saved-game
+// code; a null entry does nothing (a loader that is absent loads nothing, an
+// undo image that cannot be built is simply not taken), so tools and tests
+// run the rules without touching any file.
 struct PlayHooks {
-  void (*startTransition)();     // the screen cross-fade
-  void (*clearMouseEvents)();    // empties the mouse queue
-  void (*usePointerCursor)();    // the pointer cursor after a placement
   bool (*loadSavedGame)();       // continues the saved game; false when there is none
   void (*invalidateSaveFile)();  // marks the saved game used
   bool (*buildSaveImage)();      // takes the undo image before a placement
 };
 PlayHooks& GamePlayHooks();
-// Convenience setter for the cross-fade, the one hook most callers need.
-void SetTransitionHook(void (*startTransition)());
-// Calls the hook when set (results of absent hooks: false).
-void CallStartTransition();
+
+// --- the event list ------------------------------------------------------------
+// Appends an event; a full list drops it (nobody drained it since).
+void AddPlayEvent(PlayEventKind kind, int8_t u, int8_t v, int16_t value, uint8_t variant);
+// Empties the list.
+void ClearPlayEvents();
 
 // --- the board ---------------------------------------------------------------
 struct ScreenPoint {

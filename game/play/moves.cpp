@@ -1,6 +1,5 @@
 #include "game/play/moves.h"
 
-#include "game/frontend/game_sound.h"
 #include "game/play/fit_mask.h"
 #include "game/play/random.h"
 
@@ -109,10 +108,14 @@ bool PlaceFormation(int u, int v, Formation& f) {
       ++eggs;
     }
   }
+  // The placing sound: 1 for small formations (with a random 0 to 2 added
+  // to the egg count, up to 3), 2 for 4 or 5, 3 for bigger.
+  uint8_t sound = 0;
   if (eggs > 0) {
     const int e = eggs + RandomRange(0, 2);
-    PlayGameSound(e <= 3 ? SOUND_EGG_PLACE1 : e <= 5 ? SOUND_EGG_PLACE2 : SOUND_EGG_PLACE3, 0);
+    sound = e <= 3 ? 1 : e <= 5 ? 2 : 3;
   }
+  AddPlayEvent(PLAY_EVENT_PLACED, int8_t(u), int8_t(v), int16_t(eggs), sound);
   g.lastShape = f.shape;
   ClearFormation(f);
   return true;
@@ -242,7 +245,7 @@ void FindAndScoreLines() {
     else
       points = int16_t(5 * eggs * lines + 5 * g.difficulty - 5);
     AddScorePopup(sumX / eggs, sumY / eggs, points, 1);
-    PlayGameSound(n % 2 == 0 ? SOUND_EGG_REMOVE1 : SOUND_EGG_REMOVE2, 0);
+    AddPlayEvent(PLAY_EVENT_LINE_SCORED, -1, -1, points, uint8_t(n));
   }
 }
 
@@ -290,11 +293,7 @@ void CrackEgg(int u, int v) {
   PlayCell& cell = CellAt(u, v);
   cell.crack = int8_t(g.crackCounter + 1);
   cell.age = 0;
-  PlayGameSound(SOUND_EGG_CRACK, 0);
-  PlayGameSound(SOUND_LAY_EGGS1 + 5, 0);
-  PlayGameSound(SOUND_EGG_CRACKING1, 0);
-  PlayGameSound(SOUND_EGG_CRACKING2, 0);
-  PlayGameSound(SOUND_EGG_CRACKING3, 0);
+  AddPlayEvent(PLAY_EVENT_EGG_CRACKED, int8_t(u), int8_t(v), 0, 0);
   const int32_t x = 486 + 59 * (u - v), y = 28 * (u + v);
   AddSparkle(x, y, SPARKLE_GREY, 0);
   for (int i = 0; i < 2; ++i) {

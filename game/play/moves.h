@@ -28,7 +28,8 @@ bool FormationFits(int u, int v, const Formation& f);
 // ties to the earlier. (-1, -1) when none.
 GridPos FindTargetCell(int32_t x, int32_t y, const Formation& f);
 // Writes f's eggs with the anchor on (U, V) (random starting ages by
-// difficulty), plays a placing sound, records the last shape and clears f.
+// difficulty), reports the placement with its placing sound
+// (PLAY_EVENT_PLACED), records the last shape and clears f.
 // False, and nothing changes, when f does not fit.
 bool PlaceFormation(int u, int v, Formation& f);
 
@@ -43,7 +44,7 @@ void RecountAll();
 bool IsOutOfSpace();
 
 // Marks the full rows, scores them (popups, pending score, line credit) and
-// starts their removal.
+// starts their removal; one PLAY_EVENT_LINE_SCORED per line that scored.
 void FindAndScoreLines();
 // One frame of every removal animation; cells that finish become empty and
 // trigger a recount. Sets removing.
@@ -52,7 +53,7 @@ void AdvanceRemovals();
 // CRACK_AGE crack.
 void AgeEggs();
 // Cracks the egg at (U, V): crack image from the crack counter, age 0,
-// sounds and grey sparkles.
+// grey sparkles, and PLAY_EVENT_EGG_CRACKED for its sounds.
 void CrackEgg(int u, int v);
 // Adds points (kind > 0) to pending score and level score and records a
 // popup near (x, y) when a slot is free.

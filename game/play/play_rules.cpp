@@ -1,7 +1,6 @@
 #include "game/play/play_rules.h"
 
 #include "engine/app/text.h"
-#include "game/frontend/game_sound.h"
 #include "game/play/moves.h"
 #include "game/play/supply.h"
 
@@ -35,14 +34,10 @@ void PlayClockStep(uint32_t nowMs, bool playScreenCurrent, bool instructionsShow
   }
 }
 
-bool CheckOutOfSpace(uint32_t nowMs) {
-  if (!IsOutOfSpace()) return false;
-  EndGame("Game Over|(Out of Space)", 0, nowMs);
-  PlayGameSound(SOUND_GAME_OVER, 0);
-  return true;
-}
+namespace {
 
-void EndGame(const char* text, uint8_t mode, uint32_t nowMs) {
+// outOfSpace: the rules ended the game (the game-over sound plays).
+void FinishGame(const char* text, uint8_t mode, uint32_t nowMs, bool outOfSpace) {
   GameState& g = Game();
   TextCopy(g.gameOverText, sizeof g.gameOverText, text);
   g.score = AddScores(g.score, g.pendingScore);
@@ -50,7 +45,18 @@ void EndGame(const char* text, uint8_t mode, uint32_t nowMs) {
   g.gameOver = 1;
   g.gameOverMode = mode;
   g.gameOverTime = nowMs;
+  AddPlayEvent(PLAY_EVENT_GAME_OVER, -1, -1, mode, outOfSpace ? 1 : 0);
 }
+
+}  // namespace
+
+bool CheckOutOfSpace(uint32_t nowMs) {
+  if (!IsOutOfSpace()) return false;
+  FinishGame("Game Over|(Out of Space)", 0, nowMs, true);
+  return true;
+}
+
+void EndGame(const char* text, uint8_t mode, uint32_t nowMs) { FinishGame(text, mode, nowMs, false); }
 
 bool GameOverShown(uint32_t nowMs) {
   const GameState& g = Game();
@@ -159,7 +165,7 @@ bool TurnHand(int times) {
   if (!g.hand.present) return false;
   for (int i = 0; i < times; ++i) RotateFormation(g.hand);
   LayoutFormation(g.hand, true);
-  PlayGameSound(SOUND_EGG_ROTATE, 0);
+  AddPlayEvent(PLAY_EVENT_TURNED, -1, -1, int16_t(times), 0);
   return true;
 }
 
@@ -175,7 +181,6 @@ bool PlacementStep(int u, int v, uint32_t nowMs) {
   FindAndScoreLines();
   AgeEggs();
   ClearFormation(g.hand);
-  if (hooks.usePointerCursor) hooks.usePointerCursor();
   RecountAll();
   if (g.nextNest == NEXT_NEST_NONE_FREE) g.nextNest = NEXT_NEST_UNCHOSEN;
   g.lastRefillTime = nowMs;

@@ -26,10 +26,12 @@ extern const ScreenPoint NestPoint[NEST_COUNT];
 // below 10; the score never drops below 0).
 void PlayClockStep(uint32_t nowMs, bool playScreenCurrent, bool instructionsShowing);
 // The out-of-space test of a frame: when it holds, the game ends with
-// "Game Over|(Out of Space)" and its sound. True when it ended the game.
+// "Game Over|(Out of Space)", reported with the game-over sound. True when
+// it ended the game.
 bool CheckOutOfSpace(uint32_t nowMs);
 // Ends the game: text (cut to 31 bytes), the pending score added to the
-// score, game over set, mode (0 lost or quit, 1 saved), time.
+// score, game over set, mode (0 lost or quit, 1 saved), time; reported as
+// PLAY_EVENT_GAME_OVER without a sound.
 void EndGame(const char* text, uint8_t mode, uint32_t nowMs);
 // True once the game-over box has shown for GAME_OVER_SHOW_MS.
 bool GameOverShown(uint32_t nowMs);
@@ -68,11 +70,12 @@ enum NestAction {
 // a formation ends up in hand, the pointer otherwise.
 NestAction PressNest(int n);
 // Turns the formation in hand: times sixths of a turn clockwise (wheel
-// forward is 5), lays it out gliding and plays the turning sound. False
-// without a formation in hand.
+// forward is 5), lays it out gliding and reports it (PLAY_EVENT_TURNED, the
+// turning sound). False without a formation in hand.
 bool TurnHand(int times);
 // The whole step of dropping the formation in hand on (U, V): undo image,
 // placement, counters, level up, lines, ageing, recount, refill bookkeeping.
+// The placement's event also stands for the pointer cursor (the hand is empty).
 // nowMs: the game clock. False when the formation does not fit there.
 bool PlacementStep(int u, int v, uint32_t nowMs);
 // A left press on the play area at (x, y): the placement step on the target

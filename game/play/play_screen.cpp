@@ -40,6 +40,46 @@ void MatchCursorToHand() {
     UsePointerCursor();
 }
 
+// One event's sounds and screen effects.
+void ShowPlayEvent(const PlayEvent& e) {
+  switch (e.kind) {
+    case PLAY_EVENT_GAME_STARTED:
+      if (e.value == 0) PlayGameSound(SOUND_LEVEL_UP, 0);
+      ClearMouseEvents();
+      break;
+    case PLAY_EVENT_PLACED:
+      if (e.variant >= 1 && e.variant <= 3) PlayGameSound(SOUND_EGG_PLACE1 + e.variant - 1, 0);
+      UsePointerCursor();
+      break;
+    case PLAY_EVENT_LINE_SCORED:
+      PlayGameSound(e.variant % 2 == 0 ? SOUND_EGG_REMOVE1 : SOUND_EGG_REMOVE2, 0);
+      break;
+    case PLAY_EVENT_LEVEL_UP:
+      PlayGameSound(SOUND_LEVEL_UP, 0);
+      StartTransition();
+      break;
+    case PLAY_EVENT_EGG_CRACKED:
+      // All five start in the same frame: the crack over the rising ticks.
+      PlayGameSound(SOUND_EGG_CRACK, 0);
+      PlayGameSound(SOUND_LAY_EGGS1 + 5, 0);
+      PlayGameSound(SOUND_EGG_CRACKING1, 0);
+      PlayGameSound(SOUND_EGG_CRACKING2, 0);
+      PlayGameSound(SOUND_EGG_CRACKING3, 0);
+      break;
+    case PLAY_EVENT_TURNED:
+      PlayGameSound(SOUND_EGG_ROTATE, 0);
+      break;
+    case PLAY_EVENT_NEST_FILLED:
+      PlayGameSound(SOUND_LAY_EGGS1 + (e.variant < 7 ? e.variant : 7), 0);
+      break;
+    case PLAY_EVENT_GAME_OVER:
+      if (e.variant == 1) PlayGameSound(SOUND_GAME_OVER, 0);
+      break;
+    default:
+      break;
+  }
+}
+
 void Undo() {
   const GameState& g = Game();
   if (g.gameOver || g.refillsSincePlacement >= 2) return;
@@ -117,8 +157,8 @@ void DrawGameOver(uint32_t nowMs) {
 }  // namespace
 
 bool PlayScreenOpen(uint8_t continueSaved) {
-  PlayScreenInstallHooks();
   StartGame(continueSaved == 1, ElapsedMs());
+  DrainPlayEvents();
   MatchCursorToHand();
   return true;
 }
@@ -129,15 +169,27 @@ void PlayScreenFrame() {
   MatchCursorToHand();
   HandleGameKeys();
   AdvanceRemovals();
+  // Each rule step's events are shown before the next step runs, so sounds
+  // start in the order the rules made them.
   DrawPlayArea();
+  DrainPlayEvents();
   if (g_instructionsShowing) DrawInstructionPanel();
   CheckOutOfSpace(ElapsedMs());
+  DrainPlayEvents();
   if (Game().gameOver) DrawGameOver(ElapsedMs());
   PlayClockStep(ElapsedMs(), CurrentScreenId() == SCREEN_PLAY, g_instructionsShowing);
+  DrainPlayEvents();
   if (Game().gameOver) return;
   InputEvent e;
   PopMouseEvent(&e);
   if (e.kind != EVENT_NONE) HandleMouseEvent(e, ElapsedMs());
+  DrainPlayEvents();
+}
+
+void DrainPlayEvents() {
+  PlayEventList& list = Game().events;
+  for (int i = 0; i < list.count; ++i) ShowPlayEvent(list.items[i]);
+  ClearPlayEvents();
 }
 
 void HandleGameKeys() {
@@ -165,12 +217,5 @@ void HandleGameKeys() {
 }
 
 bool InstructionsShowing() { return g_instructionsShowing; }
-
-void PlayScreenInstallHooks() {
-  PlayHooks& hooks = GamePlayHooks();
-  hooks.startTransition = StartTransition;
-  hooks.clearMouseEvents = ClearMouseEvents;
-  hooks.usePointerCursor = UsePointerCursor;
-}
 
 void PlayScreenResetForTest() { g_instructionsShowing = true; }

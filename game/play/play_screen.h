@@ -20,8 +20,7 @@
 #include "game/play/play_rules.h"
 
 // Screen 0's enter function: a new game of the chosen kind (0) or the saved
-// game (1; a new game when it cannot be loaded). Connects the play hooks.
-// Always true.
+// game (1; a new game when it cannot be loaded). Always true.
 bool PlayScreenOpen(uint8_t continueSaved);
 // Screen 0's frame function: one frame of the game, drawn into sprite 0.
 void PlayScreenFrame();
@@ -35,10 +34,13 @@ void HandleGameKeys();
 // shows the play clock stands still.
 bool InstructionsShowing();
 
-// Connects the rules' hooks (cross-fade, mouse queue, pointer cursor) to the
-// screen manager and the input queues. PlayScreenOpen calls it; start-up may
-// call it earlier. The saved-game hooks are connected by the saved game.
-void PlayScreenInstallHooks();
+// Shows what the rules reported since the last call (the game state's event
+// list): their sounds, the pointer cursor after a placement, the cross-fade
+// of a level-up, the emptied mouse queue of a game start; then empties the
+// list. The play frame calls it after each rule step; the pause and game
+// menu screens after drawing the board (whose pressure rule may refill a
+// nest).
+void DrainPlayEvents();
 
 // Back to the state of program load: instructions showing (tests only).
 void PlayScreenResetForTest();

@@ -1,6 +1,5 @@
 #include "game/play/supply.h"
 
-#include "game/frontend/game_sound.h"
 #include "game/play/moves.h"
 #include "game/play/random.h"
 
@@ -115,10 +114,9 @@ void StartGame(bool continueSaved, uint32_t nowMs) {
       for (uint8_t& seen : g.hint.directionSeen) seen = 0;
     }
     FillShapeQueue();
-    PlayGameSound(SOUND_LEVEL_UP, 0);
   }
   g.gameOver = 0;
-  if (hooks.clearMouseEvents) hooks.clearMouseEvents();
+  AddPlayEvent(PLAY_EVENT_GAME_STARTED, -1, -1, continuing ? 1 : 0, 0);
   g.gameStartTime = nowMs;
 }
 
@@ -136,8 +134,7 @@ void StartLevel(int level, uint32_t nowMs) {
 
 void LevelUp(uint32_t nowMs) {
   StartLevel(Game().level + 1, nowMs);
-  PlayGameSound(SOUND_LEVEL_UP, 0);
-  CallStartTransition();
+  AddPlayEvent(PLAY_EVENT_LEVEL_UP, -1, -1, Game().level, 0);
 }
 
 void FillShapeQueue() {
@@ -237,7 +234,7 @@ void RefillStep(uint32_t nowMs) {
     if (n >= 0 && n < NEST_COUNT) {
       NewFormation(g.nest[n], n);
       const int s = (RandomRange(0, 1) + g.nest[n].shape) / 2;
-      PlayGameSound(SOUND_LAY_EGGS1 + (s < 7 ? s : 7), 0);
+      AddPlayEvent(PLAY_EVENT_NEST_FILLED, int8_t(n), -1, g.nest[n].shape, uint8_t(s < 7 ? s : 7));
       g.refillsSincePlacement = CountUp(g.refillsSincePlacement);
       g.nextNest = NEXT_NEST_UNCHOSEN;
       g.presentCount = uint8_t(present + 1);

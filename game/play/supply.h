@@ -32,12 +32,14 @@ int16_t StartingLevel();
 // Starts a new game of the chosen kind, or continues the saved one when
 // continueSaved is set and the loader hook loads it (otherwise a new game).
 // The saved game is invalidated either way. A new game re-seeds the random
-// generator with nowMs.
+// generator with nowMs. Reports PLAY_EVENT_GAME_STARTED (the mouse queue is
+// to be emptied; a new game's level-up sound).
 void StartGame(bool continueSaved, uint32_t nowMs);
 // Level = L clamped to 1 to 16; resets the level's counters, frees the
 // popups, restarts the clock and rebuilds the shape queue.
 void StartLevel(int level, uint32_t nowMs);
-// The next level (16 stays 16), with its sound and a cross-fade.
+// The next level (16 stays 16); PLAY_EVENT_LEVEL_UP asks for its sound and
+// a cross-fade.
 void LevelUp(uint32_t nowMs);
 // Rebuilds the 22-slot shape queue for the level and shuffles it.
 void FillShapeQueue();
@@ -53,6 +55,7 @@ void NewFormation(Formation& f, int n);
 int16_t ChooseNextNest();
 // The per-frame advance of the refill timer (nothing in Relaxed games).
 void TickRefillTimer();
-// Fills a free nest or cracks an egg when the timer (or, with nests free,
-// the time since the last refill) says so. nowMs: the game clock.
+// Fills a free nest (PLAY_EVENT_NEST_FILLED with its laying sound) or
+// cracks an egg when the timer (or, with nests free, the time since the last
+// refill) says so. nowMs: the game clock.
 void RefillStep(uint32_t nowMs);

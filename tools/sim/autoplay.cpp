@@ -308,6 +308,8 @@ SimResult SimPlayGame(const SimOptions& options) {
     }
     ++check.frame;
     now += SIM_FRAME_MS;
+    // Nothing is shown or heard: what the rules report is dropped.
+    ClearPlayEvents();
 
     // The play frame, in the play screen's order (no keys, no instructions).
     AdvanceRemovals();

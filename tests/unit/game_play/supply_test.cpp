@@ -355,9 +355,7 @@ TEST_F(SupplyTest, EasyGamesTurnTheHintBackOn) {
 }
 
 TEST_F(SupplyTest, LevelUpStaysAtSixteenAndStartsATransition) {
-  static int transitions;
-  transitions = 0;
-  SetTransitionHook([] { ++transitions; });
+  ClearPlayEvents();
   Game().level = 15;
   Game().placedInLevel = 21;
   Game().popups[3].age = 12;
@@ -367,7 +365,8 @@ TEST_F(SupplyTest, LevelUpStaysAtSixteenAndStartsATransition) {
   EXPECT_EQ(Game().popups[3].age, -1);
   LevelUp(400);
   EXPECT_EQ(Game().level, 16);
-  EXPECT_EQ(transitions, 2);
+  int levelUps = 0;  // each asks the play screen for the cross-fade
+  for (int i = 0; i < Game().events.count; ++i) levelUps += Game().events.items[i].kind == PLAY_EVENT_LEVEL_UP;
+  EXPECT_EQ(levelUps, 2);
   EXPECT_EQ(Game().clockStartTime, 400u);
-  SetTransitionHook(nullptr);
 }
