@@ -7,3 +7,8 @@
 void GameExitHook();
 // The screen manager's layout: 800 x 600, 16 bits, UI scale 2.
 void GameSetLayout();
+// Hands the high scores what they take from the game: the finished game
+// (read from the game state whenever a score screen shows it) and the
+// game's random generator for the table. Start-up calls it before the table
+// is loaded.
+void GameConnectScores();

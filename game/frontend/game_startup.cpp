@@ -10,13 +10,28 @@
 #include "game/frontend/game_sound.h"
 #include "game/frontend/menu_screens.h"
 #include "game/frontend/widgets.h"
+#include "game/play/game_state.h"
 #include "game/play/play_screen.h"
 #include "game/play/random.h"
 #include "game/play/save_game.h"
 #include "game/scores/score_screens.h"
 #include "game/scores/score_table.h"
 
+namespace {
+
+FinishedGame FinishedGameOfPlay() {
+  const GameState& g = Game();
+  return {g.gameOverText, g.score, g.gameKind, g.level, g.ticks, g.gameOverMode};
+}
+
+}  // namespace
+
 void GameSetLayout() { SetLayout(800, 600, 16, 2); }
+
+void GameConnectScores() {
+  SetFinishedGameSource(FinishedGameOfPlay);
+  ScoresUseRandom(RandomRange);
+}
 
 bool GameStartup() {
   LoadSettings();
@@ -33,6 +48,7 @@ bool GameStartup() {
   RegisterScreen(SCREEN_OPTIONS, OptionsOpen, OptionsFrame);
   if (!LoadGameArt()) return false;
   LoadSoundBank();
+  GameConnectScores();
   SetScoreListLength(SCORE_LIST_GAME);
   ScoresStartup();
   ApplyScreenMode();

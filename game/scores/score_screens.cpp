@@ -13,7 +13,6 @@
 #include "game/frontend/game_sound.h"
 #include "game/frontend/menu_screens.h"
 #include "game/frontend/widgets.h"
-#include "game/play/game_state.h"
 #include "game/scores/score_submit.h"
 #include "game/scores/score_table.h"
 
@@ -42,7 +41,14 @@ int16_t W() { return int16_t(Screens().layoutWidth); }
 int16_t H() { return int16_t(Screens().layoutHeight); }
 int16_t S() { return int16_t(Screens().uiScale); }
 
-int32_t LastScore() { return Game().score; }
+FinishedGame (*g_finishedGame)() = nullptr;
+
+FinishedGame LastGame() {
+  if (g_finishedGame) return g_finishedGame();
+  return {"", 0, 0, 0, 0, 0};
+}
+
+int32_t LastScore() { return LastGame().score; }
 
 void DrawCentred(int16_t x, int16_t y, const char* text) {
   DrawText(x, y, text, TEXT_STYLE, Colours().white, DRAW_ALPHA_DEFAULT);
@@ -62,8 +68,8 @@ bool AskForName() {
   char* name = LastNameBuffer();
   if (TextLength(name) > size_t(PLAYER_NAME_MAX)) name[PLAYER_NAME_MAX] = 0;
   if (!EditTextLine(name, PLAYER_NAME_MAX)) {  // Return was typed
-    const GameState& game = Game();
-    ScoreEnterPlayer(name, game.gameKind, game.score, game.level, game.ticks);
+    const FinishedGame game = LastGame();
+    ScoreEnterPlayer(name, game.kind, game.score, game.level, game.ticks);
     g_newHighScore = false;
     ClearKeyEvents();
     ClearMouseEvents();
@@ -221,6 +227,8 @@ void DrawRows() {
 
 }  // namespace
 
+void SetFinishedGameSource(FinishedGame (*read)()) { g_finishedGame = read; }
+
 uint8_t ScoresView() { return g_view; }
 bool NewHighScorePending() { return g_newHighScore; }
 
@@ -230,7 +238,7 @@ bool NameEntryOpen(uint8_t argument) {
   // A game ended by saving it is not over: its score goes into the table
   // when the continued game ends, not twice.
   if (argument == 0)
-    g_newHighScore = Game().gameOverMode == 0 && ScoreValue(SCORE_SHOWN - 1, SCORE_VALUE_SCORE) < LastScore();
+    g_newHighScore = LastGame().mode == 0 && ScoreValue(SCORE_SHOWN - 1, SCORE_VALUE_SCORE) < LastScore();
   AddRaisedButton(NAME_FIELD, int16_t(W() / 2), 420, 11, "", WIDGET_NORMAL);
   ClearCharEvents();
   return true;
@@ -238,11 +246,11 @@ bool NameEntryOpen(uint8_t argument) {
 
 void NameEntryFrame() {
   const int16_t s = S();
-  const GameState& game = Game();
+  const FinishedGame game = LastGame();
   DrawMenuBackground();
   DrawPanel(17, 17, MakeColour(10, 10, 20), 0, 0);
   DrawLogo();
-  DrawTextWrapped(int16_t(W() / 2 - 200), int16_t(75 * s), 400, game.gameOverText, TEXT_STYLE, Colours().white,
+  DrawTextWrapped(int16_t(W() / 2 - 200), int16_t(75 * s), 400, game.endText, TEXT_STYLE, Colours().white,
                   DRAW_ALPHA_DEFAULT);
   char text[48];
   TextFormat(text, sizeof text, "Score: %d", int(LastScore()));

@@ -9,6 +9,21 @@
 
 #include <cstdint>
 
+// The game the screens report on: the one that ended last (or the state at
+// program start, score 0, before any).
+struct FinishedGame {
+  const char* endText;  // why it ended, "|" breaking the lines; never null
+  int32_t score;
+  int16_t kind;         // the game kind (1 Easy .. 4 Relaxed), named in the table
+  int16_t level;
+  uint32_t ticks;       // play frames, for "Minutes Played"
+  uint8_t mode;         // 1 when it ended by saving it: no table entry then
+};
+// Where the screens read the finished game, every frame they show it. The
+// game connects its game state at start-up; without a source the screens
+// show an empty game (no text, score 0).
+void SetFinishedGameSource(FinishedGame (*read)());
+
 // Argument 0 after a game (decides whether a name is asked for), 1 when
 // coming back from the high-score screen.
 bool NameEntryOpen(uint8_t argument);

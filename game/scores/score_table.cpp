@@ -8,7 +8,6 @@
 #include "engine/storage/md5.h"
 #include "engine/storage/mem_block.h"
 #include "engine/storage/sealed_file.h"
-#include "game/play/random.h"
 
 namespace {
 
@@ -39,6 +38,10 @@ struct ScoreTable {
 ScoreTable g_table;
 
 ScoreEntry& Scratch() { return g_table.entries[g_table.length]; }
+
+ScoreRandomRange g_random = nullptr;
+
+int32_t TableRandom(int32_t low, int32_t high) { return g_random ? g_random(low, high) : low; }
 
 // The tag every inserted entry carries: the hex digest of the empty text.
 const char* SystemTag() {
@@ -227,6 +230,8 @@ void SetScoreListLength(int32_t length) {
 
 int32_t ScoreListLength() { return int32_t(g_table.length); }
 
+void ScoresUseRandom(ScoreRandomRange range) { g_random = range; }
+
 void ScoresClear() {
   for (int i = 0; i < SCORE_LIST_MAX; ++i) ClearEntry(g_table.entries[i]);
   ClearEntry(g_table.entries[SCORE_LIST_MAX]);
@@ -248,9 +253,9 @@ void ScoresFillDefaults(int32_t a, int32_t b) {
   int attempts = kDefaultAttemptsPerEntry * int(g_table.length);
   while (g_table.entries[g_table.length - 1].id == SCORE_EMPTY && attempts-- > 0) {
     ScoreBegin();
-    ScoreSetTexts(kDefaultNames[Clamp(RandomRange(0, SCORE_DEFAULT_NAMES - 1), 0, SCORE_DEFAULT_NAMES - 1)], "", "",
+    ScoreSetTexts(kDefaultNames[Clamp(TableRandom(0, SCORE_DEFAULT_NAMES - 1), 0, SCORE_DEFAULT_NAMES - 1)], "", "",
                   "", "");
-    int32_t score = RandomRange(a, b + 9);
+    int32_t score = TableRandom(a, b + 9);
     score -= ((score % 10) + 10) % 10;  // down to a multiple of 10
     ScoreSetValues(score, SCORE_EMPTY, SCORE_EMPTY, SCORE_EMPTY, SCORE_EMPTY);
     ScoreSetId(0);
@@ -264,7 +269,7 @@ bool ScoresSave(const char* name) {
   if (!image) return false;
   Writer w{image, 0};
   w.Raw("VGLS", 4);
-  w.U32(uint32_t(RandomRange(0, kRandomIdHigh)));
+  w.U32(uint32_t(TableRandom(0, kRandomIdHigh)));
   w.U8(kFileMarker);
   w.Text(SCORE_GAME_KEY);
   w.U8(1);
@@ -297,7 +302,7 @@ bool ScoresSave(const char* name) {
 
 void ScoreBegin() {
   ClearEntry(Scratch());
-  Scratch().id = RandomRange(1, kRandomIdHigh);
+  Scratch().id = TableRandom(1, kRandomIdHigh);
 }
 
 void ScoreSetTexts(const char* t0, const char* t1, const char* t2, const char* t3, const char* t4) {

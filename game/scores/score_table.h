@@ -51,6 +51,12 @@ struct ScoreEntry {
   int32_t shareStatus;           // 0: not shared in this run; else the last submission's result
 };
 
+// Where the table's random numbers come from (default names and scores,
+// entry and file ids): an integer from low to high, both included. The game
+// hands over its generator at start-up; without one every draw gives low.
+using ScoreRandomRange = int32_t (*)(int32_t low, int32_t high);
+void ScoresUseRandom(ScoreRandomRange range);
+
 // Stores length limited to 5..200; the table's length L (200 until set).
 void SetScoreListLength(int32_t length);
 int32_t ScoreListLength();

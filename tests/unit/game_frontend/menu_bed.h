@@ -11,6 +11,7 @@
 #include "engine/platform/window_state.h"
 #include "engine/storage/file_table.h"
 #include "engine/storage/settings_store.h"
+#include "game/frontend/game_config.h"
 #include "game/frontend/game_settings.h"
 #include "game/frontend/widgets.h"
 #include "tests/support/test_support.h"
@@ -44,6 +45,7 @@ class MenuBed {
     SetUiSprite(UI_SPRITE_BUTTON, 90);
     SetUiSprite(UI_SPRITE_RAISED, 93);
     SetWidgetRemover(RemoveAllWidgets);
+    GameConnectScores();
   }
   ~MenuBed() {
     SpritesResetForTest();

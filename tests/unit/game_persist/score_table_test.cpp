@@ -79,6 +79,7 @@ class ScoreTable : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(SetUserFolder((folder.path() + "/").c_str(), 0));
     RandomSeed(7);
+    ScoresUseRandom(RandomRange);
     SetScoreListLength(SCORE_LIST_GAME);
     ScoresClear();
   }
