@@ -317,14 +317,11 @@ void DrawRefillBar(const ScreenPoint& nest) {
     Draw(SPRITE_REFILL_SEGMENT, nest.x - 38 + j, nest.y + 14, DRAW_BLEND, 0, 100 - q);
 }
 
-void DrawNestsAndHand(uint32_t nowMs) {
+void DrawNestsAndHand(const NestDrops& drops) {
   GameState& g = Game();
-  PrepareNextNest();
   for (int i = 0; i < NEST_COUNT; ++i) {
     const ScreenPoint& p = NestPoint[i];
-    const int16_t s = g.nestDropOffset[i];
-    const int16_t d = AdvanceNestDrop(i);
-    DrawFormation(p.x - 40, p.y + s, g.nest[i], true, d);
+    DrawFormation(p.x - 40, p.y + drops.before[i], g.nest[i], true, drops.after[i]);
     Draw(SPRITE_NEST_FRONT, p.x - 79, p.y + 10, FLAGS_ALPHA, 0, DRAW_ALPHA_DEFAULT);
     if (g.gameKind != GAME_RELAXED && (g.nextNest == i || g.nextNest == NEXT_NEST_NONE_FREE) &&
         g.refillTimer > 45)
@@ -339,8 +336,6 @@ void DrawNestsAndHand(uint32_t nowMs) {
     MousePosition(&mx, &my);
     DrawFormation(mx, my, g.hand, false, 0);
   }
-  const int movable = CountFreeNests();
-  ApplyPressure(movable, nowMs, CurrentScreenId() == SCREEN_PLAY, InstructionsShowing());
 }
 
 int32_t GlideStep(int32_t drawn, int32_t target) {
@@ -355,6 +350,7 @@ int32_t GlideStep(int32_t drawn, int32_t target) {
 void DrawPlayArea() {
   const uint32_t now = ElapsedMs();
   const GameState& g = Game();
+  const NestDrops drops = NestChoiceStep();
   CopySprite(SPRITE_BACKGROUND, SPRITE_SCREEN, 0);
   char text[16];
   TextFormat(text, sizeof text, "%d", int(g.score));
@@ -364,7 +360,10 @@ void DrawPlayArea() {
   if (g.hint.on) UpdateHint();
   DrawCells(now);
   DrawFrontPieces();
-  DrawNestsAndHand(now);
+  DrawNestsAndHand(drops);
+  // After the board (whose trembling eggs read the free nests the last
+  // frame counted) and the nests (shown as they were when the rule fires).
+  PressureStep(now, CurrentScreenId() == SCREEN_PLAY, InstructionsShowing());
   StepSparkles();
   StepPopups();
 }

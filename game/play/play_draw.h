@@ -17,8 +17,11 @@
 #include "game/play/game_state.h"
 
 // One frame of the whole play area, in its fixed order, with the nest rules
-// (next nest, drop animation, free nests, pressure rule). The pause and game
-// menu screens call it too; the pressure rule then only runs the refill step.
+// of play_rules.h: NestChoiceStep (next nest, drop animation) before anything
+// is drawn, PressureStep (free nests, pressure rule) once the nests and the
+// hand are. The pause and game menu screens call it too; the pressure rule
+// then only runs the refill step. What the rules report stays in the event
+// list for the caller to drain.
 void DrawPlayArea();
 // A formation at the pointer (in hand: writes ghost previews into the cells
 // instead when it points at a fitting cell and has stopped gliding) or in a

@@ -103,11 +103,24 @@ void ApplyPressure(int movable, uint32_t nowMs, bool playScreenCurrent, bool ins
   RefillStep(nowMs);
 }
 
-void NestFrameRules(uint32_t nowMs, bool playScreenCurrent, bool instructionsShowing) {
+NestDrops NestChoiceStep() {
+  NestDrops drops;
   PrepareNextNest();
-  for (int i = 0; i < NEST_COUNT; ++i) AdvanceNestDrop(i);
+  for (int i = 0; i < NEST_COUNT; ++i) {
+    drops.before[i] = Game().nestDropOffset[i];
+    drops.after[i] = AdvanceNestDrop(i);
+  }
+  return drops;
+}
+
+void PressureStep(uint32_t nowMs, bool playScreenCurrent, bool instructionsShowing) {
   const int movable = CountFreeNests();
   ApplyPressure(movable, nowMs, playScreenCurrent, instructionsShowing);
+}
+
+void NestFrameRules(uint32_t nowMs, bool playScreenCurrent, bool instructionsShowing) {
+  NestChoiceStep();
+  PressureStep(nowMs, playScreenCurrent, instructionsShowing);
 }
 
 int NestUnderPoint(int32_t x, int32_t y) {

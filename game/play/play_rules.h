@@ -50,8 +50,20 @@ int CountFreeNests();
 // can move or at least two nests are free, the refill timer gains 2 (play
 // screen current and game not over) and RefillStep runs.
 void ApplyPressure(int movable, uint32_t nowMs, bool playScreenCurrent, bool instructionsShowing);
-// The nest rules of one drawn frame, in order: PrepareNextNest, every
-// nest's drop, CountFreeNests, ApplyPressure. For callers that draw nothing.
+
+// The two rule steps of drawing the play area. NestChoiceStep runs before
+// anything is drawn: PrepareNextNest and one frame of every nest's drop; the
+// drawing starts each nest's formation at its offset before the frame and
+// squeezes it by the offset after. PressureStep runs once the nests and the
+// hand are drawn: CountFreeNests and ApplyPressure (a nest it fills shows
+// from the next frame, the sparkles of an egg it cracks at once).
+struct NestDrops {
+  int16_t before[NEST_COUNT];
+  int16_t after[NEST_COUNT];
+};
+NestDrops NestChoiceStep();
+void PressureStep(uint32_t nowMs, bool playScreenCurrent, bool instructionsShowing);
+// Both steps in their order, for callers that draw nothing.
 void NestFrameRules(uint32_t nowMs, bool playScreenCurrent, bool instructionsShowing);
 
 // --- the player's actions ------------------------------------------------------
