@@ -46,69 +46,81 @@ bool LoadSheet(uint32_t id, const char* path) {
 
 void CutGraphics() {
   const uint32_t s = GAME_SHEET_SPRITE;
-  Cut(s, {1, 300, 18, -1, -1, 96, 50, 0});
-  Cut(s, {5, 48, 48, 1, 1, -1, -1, CUT_GLOW});
-  Cut(s, {2, 48, 48, 50, 1, -1, -1, CUT_GLOW});
-  Cut(s, {9, 32, 32, 337, 68, -1, -1, 0});
+  Cut(s, {SPRITE_FOOTER, 300, 18, -1, -1, 96, 50, 0});
+  Cut(s, {CURSOR_POINTER_SPRITE, 48, 48, 1, 1, -1, -1, CUT_GLOW});
+  Cut(s, {CURSOR_HOLDING_SPRITE, 48, 48, 50, 1, -1, -1, CUT_GLOW});
+  Cut(s, {SPRITE_SPARE_ICON, 32, 32, 337, 68, -1, -1, 0});
   UsePointerCursor();
-  SetUiSprite(UI_SPRITE_CURSOR, 5);
-  Cut(s, {13, 50, 25, 340, 0, -1, -1, 0});
+  SetUiSprite(UI_SPRITE_CURSOR, CURSOR_POINTER_SPRITE);
+  Cut(s, {SPRITE_OK, 50, 25, 340, 0, -1, -1, 0});
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c)
-      Cut(s, {uint32_t(35 + 3 * r + c), 32, 32, -1, -1, int16_t(365 + 32 * c), int16_t(112 + 32 * r), 0});
-  for (int k = 0; k < 12; ++k) Cut(s, {uint32_t(53 + k), 7, 11, int16_t(391 + 8 * k), 1, int16_t(391 + 8 * k), 1, 0});
+      Cut(s, {SPRITE_PANEL + uint32_t(3 * r + c), 32, 32, -1, -1, int16_t(365 + 32 * c), int16_t(112 + 32 * r), 0});
+  // "V", ".", then the digits 0 to 9.
+  for (int k = 0; k < 12; ++k)
+    Cut(s, {SPRITE_VERSION_V + uint32_t(k), 7, 11, int16_t(391 + 8 * k), 1, int16_t(391 + 8 * k), 1, 0});
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c)
-      Cut(s, {uint32_t(65 + 3 * r + c), 30, 27, -1, -1, int16_t(255 + 30 * c), int16_t(208 + 27 * r), 0});
+      Cut(s, {SPRITE_GLINT + uint32_t(3 * r + c), 30, 27, -1, -1, int16_t(255 + 30 * c), int16_t(208 + 27 * r), 0});
   for (int k = 0; k < 3; ++k) {
     // Standard and raised buttons share their pictures.
-    Cut(s, {uint32_t(90 + k), 38, 65, int16_t(437 + 38 * k), 616, int16_t(553 + 38 * k), 616, 0});
-    Cut(s, {uint32_t(93 + k), 38, 65, int16_t(437 + 38 * k), 616, int16_t(553 + 38 * k), 616, 0});
+    Cut(s, {SPRITE_BUTTON + uint32_t(k), 38, 65, int16_t(437 + 38 * k), 616, int16_t(553 + 38 * k), 616, 0});
+    Cut(s, {SPRITE_RAISED_BUTTON + uint32_t(k), 38, 65, int16_t(437 + 38 * k), 616, int16_t(553 + 38 * k), 616, 0});
   }
-  for (int k = 0; k < 3; ++k) Cut(s, {uint32_t(130 + k), 32, 34, int16_t(587 + 32 * k), 75, int16_t(587 + 32 * k), 109, 0});
-  for (int k = 0; k < 3; ++k) Cut(s, {uint32_t(135 + k), 22, 22, 684, int16_t(75 + 22 * k), -1, -1, 0});
-  Cut(s, {140, 40, 56, -1, -1, 397, 14, 0});
-  for (int k = 0; k < 12; ++k) Cut(s, {uint32_t(172 + k), 48, 57, int16_t(48 + 48 * k), 290, 0, 290, 0});
-  Cut(s, {191, 74, 14, 111, 274, 34, 274, 0});
-  Cut(s, {192, 1, 12, 109, 276, -1, -1, 0});
-  for (int k = 0; k < 14; ++k) Cut(s, {uint32_t(213 + k), 48, 57, -1, -1, int16_t(48 * k), 509, 0});
-  for (int k = 0; k < 2; ++k) Cut(s, {uint32_t(227 + k), 48, 57, -1, -1, int16_t(340 + 48 * k), 615, 0});
-  Cut(s, {233, 88, 103, -1, -1, 671, 144, 0});
-  for (int k = 0; k < 11; ++k) Cut(s, {uint32_t(234 + k), 14, 17, -1, -1, int16_t(201 + 14 * k), 134, 0});
-  Cut(s, {250, 240, 150, 495, 163, -1, -1, 0});
-  Cut(s, {251, 143, 51, 345, 238, 488, 238, 0});
-  Cut(s, {252, 340, 87, 0, 567, -1, -1, 0});
-  Cut(s, {253, 340, 9, 0, 654, 340, 690, 0});
-  Cut(s, {254, 340, 48, 0, 663, -1, -1, 0});
-  Cut(s, {255, 340, 10, 0, 711, 340, 747, 0});
+  // Failed, duplicate, shared.
+  for (int k = 0; k < 3; ++k)
+    Cut(s, {SPRITE_SHARE_FAILED + uint32_t(k), 32, 34, int16_t(587 + 32 * k), 75, int16_t(587 + 32 * k), 109, 0});
+  for (int k = 0; k < 3; ++k) Cut(s, {SPRITE_WAITING + uint32_t(k), 22, 22, 684, int16_t(75 + 22 * k), -1, -1, 0});
+  Cut(s, {SPRITE_HIGHLIGHT, 40, 56, -1, -1, 397, 14, 0});
+  for (int k = 0; k < EGG_COLOURS; ++k)
+    Cut(s, {SPRITE_EGG_SMALL + 1 + uint32_t(k), 48, 57, int16_t(48 + 48 * k), 290, 0, 290, 0});
+  Cut(s, {SPRITE_REFILL_FRAME, 74, 14, 111, 274, 34, 274, 0});
+  Cut(s, {SPRITE_REFILL_SEGMENT, 1, 12, 109, 276, -1, -1, 0});
+  // Small patterns 1 to 14 lie in one row, 15 and 16 elsewhere.
+  for (int k = 0; k < 14; ++k) Cut(s, {SPRITE_PATTERN_SMALL + 1 + uint32_t(k), 48, 57, -1, -1, int16_t(48 * k), 509, 0});
+  for (int k = 0; k < 2; ++k)
+    Cut(s, {SPRITE_PATTERN_SMALL + 15 + uint32_t(k), 48, 57, -1, -1, int16_t(340 + 48 * k), 615, 0});
+  Cut(s, {SPRITE_GLOW, 88, 103, -1, -1, 671, 144, 0});
+  // "0" to "9" and ":".
+  for (int k = 0; k < 11; ++k)
+    Cut(s, {SPRITE_POPUP_CHAR + '0' + uint32_t(k), 14, 17, -1, -1, int16_t(201 + 14 * k), 134, 0});
+  Cut(s, {SPRITE_SPARE_PICTURE, 240, 150, 495, 163, -1, -1, 0});
+  Cut(s, {SPRITE_NEST_FRONT, 143, 51, 345, 238, 488, 238, 0});
+  Cut(s, {SPRITE_BAND_UPPER, 340, 87, 0, 567, -1, -1, 0});
+  Cut(s, {SPRITE_BAND_LOWER_TOP, 340, 9, 0, 654, 340, 690, 0});
+  Cut(s, {SPRITE_BAND_LOWER, 340, 48, 0, 663, -1, -1, 0});
+  Cut(s, {SPRITE_BAND_LOWER_BOTTOM, 340, 10, 0, 711, 340, 747, 0});
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c)
-      Cut(s, {uint32_t(256 + 3 * r + c), 20, 20, -1, -1, int16_t(712 + 20 * c), int16_t(20 * r), 0});
+      Cut(s, {SPRITE_BORDER + uint32_t(3 * r + c), 20, 20, -1, -1, int16_t(712 + 20 * c), int16_t(20 * r), 0});
   for (int j = 0; j < 2; ++j)
     for (int k = 0; k < 6; ++k) {
       int16_t x = int16_t(904 + 60 * j), y = int16_t(56 * k);
-      Cut(s, {uint32_t(265 + 6 * j + k), 60, 56, x, y, x, y, 0});
+      Cut(s, {SPRITE_SPARKLE + uint32_t(6 * j + k), 60, 56, x, y, x, y, 0});
     }
   for (int k = 0; k < 6; ++k) {
     uint16_t h = k == 5 ? 67 : 48;
-    Cut(s, {uint32_t(290 + k), 64, h, 774, int16_t(1 + 49 * k), 839, int16_t(1 + 49 * k), 0});
+    Cut(s, {SPRITE_CRACKED + 1 + uint32_t(k), 64, h, 774, int16_t(1 + 49 * k), 839, int16_t(1 + 49 * k), 0});
   }
-  Cut(s, {300, 72, 21, -1, -1, 0, 487, 0});
-  Cut(s, {301, 72, 21, -1, -1, 0, 465, 0});
-  Cut(s, {305, 160, 79, 85, 348, 85, 428, 0});
-  Cut(s, {306, 380, 420, 705, 337, -1, -1, 2});
+  Cut(s, {SPRITE_CRACK_MARKS, 72, 21, -1, -1, 0, 487, 0});
+  Cut(s, {SPRITE_CRACK_MARKS + 1, 72, 21, -1, -1, 0, 465, 0});
+  Cut(s, {SPRITE_SOURCE_MARKER, 160, 79, 85, 348, 85, 428, 0});
+  Cut(s, {SPRITE_INSTRUCTIONS, 380, 420, 705, 337, -1, -1, 2});
   for (int r = 0; r < 3; ++r)
     for (int c = 0; c < 3; ++c)
-      Cut(s, {uint32_t(307 + 3 * r + c), 36, 36, int16_t(246 + 36 * c), int16_t(348 + 36 * r), int16_t(355 + 36 * c),
-              int16_t(348 + 36 * r), 0});
-  Cut(s, {317, 155, 99, 705, 353, -1, -1, 0});
-  Cut(s, {318, 155, 187, 705, 454, -1, -1, 0});
-  Cut(s, {319, 155, 156, 464, 348, -1, -1, 0});
-  Cut(s, {320, 340, 47, 340, 567, -1, -1, 0});
-  for (int k = 0; k < 6; ++k) Cut(s, {uint32_t(330 + k), 24, 24, int16_t(568 + 24 * k), 0, int16_t(568 + 24 * k), 24, 0});
-  for (int k = 0; k < 6; ++k) Cut(s, {uint32_t(336 + k), 14, 14, int16_t(438 + 14 * k), 14, int16_t(438 + 14 * k), 28, 0});
+      Cut(s, {SPRITE_PANEL_TILE + uint32_t(3 * r + c), 36, 36, int16_t(246 + 36 * c), int16_t(348 + 36 * r),
+              int16_t(355 + 36 * c), int16_t(348 + 36 * r), 0});
+  Cut(s, {SPRITE_HELP_PLACE, 155, 99, 705, 353, -1, -1, 0});
+  Cut(s, {SPRITE_HELP_LINES, 155, 187, 705, 454, -1, -1, 0});
+  Cut(s, {SPRITE_HELP_ROTATE, 155, 156, 464, 348, -1, -1, 0});
+  Cut(s, {SPRITE_HELP_LEVELS, 340, 47, 340, 567, -1, -1, 0});
+  for (int k = 0; k < 6; ++k)
+    Cut(s, {SPRITE_HINT_END + uint32_t(k), 24, 24, int16_t(568 + 24 * k), 0, int16_t(568 + 24 * k), 24, 0});
+  for (int k = 0; k < 6; ++k)
+    Cut(s, {SPRITE_HINT_MIDDLE + uint32_t(k), 14, 14, int16_t(438 + 14 * k), 14, int16_t(438 + 14 * k), 28, 0});
   for (int j = 0; j < 2; ++j)
-    for (int k = 0; k < 8; ++k) Cut(s, {uint32_t(350 + 8 * j + k), 79, 64, int16_t(79 * k), int16_t(757 + 64 * j), 80, 208, 0});
+    for (int k = 0; k < 8; ++k)
+      Cut(s, {SPRITE_EMPTY_CELL + uint32_t(8 * j + k), 79, 64, int16_t(79 * k), int16_t(757 + 64 * j), 80, 208, 0});
 }
 
 // --- desktop.vxp ----------------------------------------------------------------------
@@ -116,10 +128,10 @@ void CutGraphics() {
 void CutFrontPieces() {
   // The nine pieces of the board's rim that stand in front of the bottom-edge
   // cells, soft-edged so that eggs behind them blend in.
-  for (int k = 0; k < 9; ++k) {
+  for (int k = 0; k < FRONT_PIECES; ++k) {
     int x = 240 + 59 * k;
     int y = k <= 4 ? 388 + 28 * k : 612 - 28 * k;
-    CutSprite(uint32_t(277 + k), GAME_BACKGROUND_SPRITE, uint16_t(x), uint16_t(y), 80, 50, CUT_SOFT_EDGE, 20,
+    CutSprite(SPRITE_FRONT_PIECE + uint32_t(k), GAME_BACKGROUND_SPRITE, uint16_t(x), uint16_t(y), 80, 50, CUT_SOFT_EDGE, 20,
               Colours().black);
   }
 }
@@ -164,8 +176,8 @@ bool LoadGameArt() {
   if (!LoadSheet(GAME_SHEET_SPRITE, "data/graphics.vxp")) return false;
   SetTarget(SPRITE_SCREEN);
   CutGraphics();
-  SetUiSprite(UI_SPRITE_BUTTON, 90);
-  SetUiSprite(UI_SPRITE_RAISED, 93);
+  SetUiSprite(UI_SPRITE_BUTTON, SPRITE_BUTTON);
+  SetUiSprite(UI_SPRITE_RAISED, SPRITE_RAISED_BUTTON);
   SpriteFree(GAME_SHEET_SPRITE);
 
   if (!LoadSheet(GAME_BACKGROUND_SPRITE, "data/desktop.vxp")) return false;
@@ -177,8 +189,8 @@ bool LoadGameArt() {
   // The logo is not essential: without it sprite 7 stays empty.
   if (LoadImage(GAME_SHEET_SPRITE, "data/logo.vxp", SHEET_LOAD_FLAGS)) {
     uint16_t w = SpriteWidth(GAME_SHEET_SPRITE), h = SpriteHeight(GAME_SHEET_SPRITE) / 2;
-    CutSprite(7, GAME_SHEET_SPRITE, 0, 0, w, h, 0, CUT_RADIUS, Colours().black);
-    CutSprite(7, GAME_SHEET_SPRITE, 0, h, w, h, CUT_MASK, CUT_RADIUS, Colours().black);
+    CutSprite(SPRITE_LOGO, GAME_SHEET_SPRITE, 0, 0, w, h, 0, CUT_RADIUS, Colours().black);
+    CutSprite(SPRITE_LOGO, GAME_SHEET_SPRITE, 0, h, w, h, CUT_MASK, CUT_RADIUS, Colours().black);
   }
 
   if (!LoadSheet(GAME_SHEET_SPRITE, "data/font.vxp")) return false;
@@ -186,13 +198,13 @@ bool LoadGameArt() {
   SpriteFree(GAME_SHEET_SPRITE);
 
   if (!LoadSheet(GAME_TEXTURE_SPRITE, "data/textures.vxp")) return false;
-  for (int k = 0; k < 12; ++k) {
-    CutSprite(uint32_t(152 + k), GAME_TEXTURE_SPRITE, uint16_t(78 + 78 * k), 0, 78, 93, 0, CUT_RADIUS,
-              Colours().black);
-    CutSprite(uint32_t(152 + k), GAME_TEXTURE_SPRITE, 0, 0, 78, 93, CUT_MASK, CUT_RADIUS, Colours().black);
+  for (int k = 0; k < EGG_COLOURS; ++k) {
+    const uint32_t id = SPRITE_EGG + 1 + uint32_t(k);
+    CutSprite(id, GAME_TEXTURE_SPRITE, uint16_t(78 + 78 * k), 0, 78, 93, 0, CUT_RADIUS, Colours().black);
+    CutSprite(id, GAME_TEXTURE_SPRITE, 0, 0, 78, 93, CUT_MASK, CUT_RADIUS, Colours().black);
   }
-  for (int k = 0; k < 16; ++k)
-    CutSprite(uint32_t(193 + k), GAME_TEXTURE_SPRITE, uint16_t(78 * k), 94, 78, 93, CUT_MASK, CUT_RADIUS,
+  for (int k = 0; k < EGG_PATTERNS; ++k)
+    CutSprite(SPRITE_PATTERN + 1 + uint32_t(k), GAME_TEXTURE_SPRITE, uint16_t(78 * k), 94, 78, 93, CUT_MASK, CUT_RADIUS,
               Colours().black);
   SpriteFree(GAME_TEXTURE_SPRITE);
 

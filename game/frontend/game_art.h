@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "game/frontend/game_sprites.h"
+
 // The colour key of every sheet: (128, 0, 168) is transparent.
 constexpr uint8_t GAME_KEY_RED = 128, GAME_KEY_GREEN = 0, GAME_KEY_BLUE = 168;
 // The play area's transparent box in the background (inclusive bounds) and
@@ -19,12 +21,6 @@ constexpr uint8_t GAME_KEY_RED = 128, GAME_KEY_GREEN = 0, GAME_KEY_BLUE = 168;
 constexpr int GAME_BOARD_BOX_LEFT = 244, GAME_BOARD_BOX_RIGHT = 785;
 constexpr int GAME_BOARD_BOX_TOP = 387, GAME_BOARD_BOX_BOTTOM = 527;
 constexpr uint8_t GAME_BOARD_RED = 129, GAME_BOARD_GREEN = 138, GAME_BOARD_BLUE = 106;
-
-// Sprite sheets loaded into these ids while they are cut.
-constexpr uint32_t GAME_SHEET_SPRITE = 10;    // graphics, logo, font
-constexpr uint32_t GAME_TEXTURE_SPRITE = 8;   // textures
-constexpr uint32_t GAME_BACKGROUND_SPRITE = 4;
-constexpr uint32_t GAME_TRANSITION_SPRITE = 3;
 
 // Loads and cuts everything, once at start-up, after the settings are loaded
 // and the screens registered. False when graphics.vxp, desktop.vxp, font.vxp

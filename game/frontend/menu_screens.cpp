@@ -11,6 +11,7 @@
 #include "engine/platform/os_environment.h"
 #include "engine/storage/settings_store.h"
 #include "game/frontend/game_settings.h"
+#include "game/frontend/game_sprites.h"
 #include "game/frontend/game_sound.h"
 #include "game/frontend/widgets.h"
 #include "game/play/game_state.h"
@@ -25,13 +26,6 @@ constexpr int16_t MAIN_MENU_PIECES = 7;
 constexpr int16_t OPTION_PIECES = 12;
 constexpr int16_t BACK_PIECES = 4;
 constexpr int16_t ARROW_PIECES = 2;
-
-constexpr uint32_t SPRITE_FOOTER = 1;
-constexpr uint32_t SPRITE_VERSION_V = 53;
-constexpr uint32_t SPRITE_HELP_PLACE = 317;
-constexpr uint32_t SPRITE_HELP_LINES = 318;
-constexpr uint32_t SPRITE_HELP_ROTATE = 319;
-constexpr uint32_t SPRITE_HELP_LEVELS = 320;
 
 enum MainMenuSlot { MAIN_PLAY, MAIN_HELP, MAIN_SCORES, MAIN_OPTIONS, MAIN_EXIT, MAIN_ITEMS };
 const char* const kMainMenuText[MAIN_ITEMS] = {"Play Game", "Help & Tips", "High Scores", "Options", "Exit"};

@@ -6,6 +6,7 @@
 #include "engine/graphics/draw.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/sprite.h"
+#include "game/frontend/game_sprites.h"
 #include "game/play/random.h"
 
 namespace {
@@ -15,19 +16,6 @@ constexpr int16_t GLINT_LIFE = 110;
 constexpr int16_t GLINT_FRAMES = 18;
 constexpr int BAND_ROWS = 5;
 constexpr int16_t BAND_PERIOD = 2720;  // eighths of a pixel: 340 pixels, one band sprite
-
-// Sprite ids of the menu art.
-constexpr uint32_t SPRITE_LOGO = 7;
-constexpr uint32_t SPRITE_PANEL_FIRST = 35;      // 35 to 43: the nine frame pieces
-constexpr uint32_t SPRITE_VERSION_V = 53;
-constexpr uint32_t SPRITE_VERSION_DOT = 54;
-constexpr uint32_t SPRITE_VERSION_DIGIT = 55;    // 55 + digit
-constexpr uint32_t SPRITE_GLINT_FIRST = 65;      // 65 + frame / 2
-constexpr uint32_t SPRITE_BAND_UPPER = 252;
-constexpr uint32_t SPRITE_BAND_LOWER_TOP = 253;
-constexpr uint32_t SPRITE_BAND_LOWER = 254;
-constexpr uint32_t SPRITE_BAND_LOWER_BOTTOM = 255;
-constexpr uint32_t SPRITE_BORDER_FIRST = 256;    // 256 + 3 row + column
 
 struct Glint {
   bool active;
@@ -168,17 +156,17 @@ void DrawMenuBackground() {
   const uint16_t border = MakeColour(0, 24, 0);
   const uint8_t f = DRAW_ALPHA | DRAW_FILL;
   for (int16_t y = 20; y <= 560; y = int16_t(y + 20)) {
-    DrawSprite(SPRITE_BORDER_FIRST + 3, 0, y, f, border, DRAW_ALPHA_DEFAULT);
-    DrawSprite(SPRITE_BORDER_FIRST + 5, 780, y, f, border, DRAW_ALPHA_DEFAULT);
+    DrawSprite(SPRITE_BORDER + 3, 0, y, f, border, DRAW_ALPHA_DEFAULT);
+    DrawSprite(SPRITE_BORDER + 5, 780, y, f, border, DRAW_ALPHA_DEFAULT);
   }
   for (int16_t x = 20; x <= 760; x = int16_t(x + 20)) {
-    DrawSprite(SPRITE_BORDER_FIRST + 1, x, 0, f, border, DRAW_ALPHA_DEFAULT);
-    DrawSprite(SPRITE_BORDER_FIRST + 7, x, 580, f, border, DRAW_ALPHA_DEFAULT);
+    DrawSprite(SPRITE_BORDER + 1, x, 0, f, border, DRAW_ALPHA_DEFAULT);
+    DrawSprite(SPRITE_BORDER + 7, x, 580, f, border, DRAW_ALPHA_DEFAULT);
   }
-  DrawSprite(SPRITE_BORDER_FIRST + 0, 0, 0, f, border, DRAW_ALPHA_DEFAULT);
-  DrawSprite(SPRITE_BORDER_FIRST + 2, 780, 0, f, border, DRAW_ALPHA_DEFAULT);
-  DrawSprite(SPRITE_BORDER_FIRST + 6, 0, 580, f, border, DRAW_ALPHA_DEFAULT);
-  DrawSprite(SPRITE_BORDER_FIRST + 8, 780, 580, f, border, DRAW_ALPHA_DEFAULT);
+  DrawSprite(SPRITE_BORDER + 0, 0, 0, f, border, DRAW_ALPHA_DEFAULT);
+  DrawSprite(SPRITE_BORDER + 2, 780, 0, f, border, DRAW_ALPHA_DEFAULT);
+  DrawSprite(SPRITE_BORDER + 6, 0, 580, f, border, DRAW_ALPHA_DEFAULT);
+  DrawSprite(SPRITE_BORDER + 8, 780, 580, f, border, DRAW_ALPHA_DEFAULT);
 }
 
 void DrawLogo() {
@@ -198,7 +186,7 @@ void DrawPanel(int columns, int rows, uint16_t colour, int verticalOffset, int c
     for (int c = 0; c < columns; ++c) {
       // A one-column box takes the right-hand pieces.
       const int column = (c == columns - 1) ? 2 : (c == 0 ? 0 : 1);
-      DrawSprite(SPRITE_PANEL_FIRST + uint32_t(3 * row + column), int16_t(left + c * tile), int16_t(top + r * tile),
+      DrawSprite(SPRITE_PANEL + uint32_t(3 * row + column), int16_t(left + c * tile), int16_t(top + r * tile),
                  DRAW_ALPHA | DRAW_FILL, colour, 66);
     }
   }
@@ -224,7 +212,7 @@ void UpdateGlints(int attempts, int threshold) {
     if (!g.active) continue;
     lastActive = i;
     g.frame = uint16_t((g.frame + 1) % GLINT_FRAMES);
-    const uint32_t id = SPRITE_GLINT_FIRST + g.frame / 2;
+    const uint32_t id = SPRITE_GLINT + g.frame / 2;
     DrawSprite(id, int16_t(g.x - SpriteWidth(id) / 2), int16_t(g.y - SpriteHeight(id) / 2), DRAW_ALPHA | DRAW_FILL,
                Colours().white, int16_t(g.life < 100 ? g.life : 100));
     g.life = int16_t(g.life - 6);

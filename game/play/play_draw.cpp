@@ -11,6 +11,7 @@
 #include "engine/graphics/font.h"
 #include "engine/graphics/sprite.h"
 #include "game/frontend/game_sound.h"
+#include "game/frontend/game_sprites.h"
 #include "game/play/moves.h"
 #include "game/play/play_rules.h"
 #include "game/play/play_screen.h"
@@ -18,33 +19,10 @@
 
 namespace {
 
-// --- sprite numbers -------------------------------------------------------------
-constexpr uint32_t SPRITE_BACKGROUND = 4;
-constexpr uint32_t SPRITE_EGG = 151;            // + colour 1 to 12
-constexpr uint32_t SPRITE_EGG_SMALL = 171;      // + colour
-constexpr uint32_t SPRITE_POPUP_CHAR = 186;     // + character code ("0" to "9", ":")
-constexpr uint32_t SPRITE_REFILL_FRAME = 191;
-constexpr uint32_t SPRITE_REFILL_SEGMENT = 192;
-constexpr uint32_t SPRITE_PATTERN = 192;        // + pattern 1 to 16
-constexpr uint32_t SPRITE_PATTERN_SMALL = 212;  // + pattern
-constexpr uint32_t SPRITE_GLOW = 233;
-constexpr uint32_t SPRITE_NEST_FRONT = 251;
-constexpr uint32_t SPRITE_SPARKLE = 265;        // 12 frames
-constexpr uint32_t SPRITE_FRONT_PIECE = 277;    // 9 pieces
-constexpr uint32_t SPRITE_CRACKED = 289;        // + crack 1 to 6
-constexpr uint32_t SPRITE_CRACK_MARKS = 300;    // 300, 301
-constexpr uint32_t SPRITE_SOURCE_MARKER = 305;
-constexpr uint32_t SPRITE_INSTRUCTIONS = 306;
-constexpr uint32_t SPRITE_PANEL_TILE = 307;     // nine-part frame, 3 x 3
-constexpr uint32_t SPRITE_HINT_END = 330;       // + direction 0 to 5
-constexpr uint32_t SPRITE_HINT_MIDDLE = 336;    // + direction 0 to 5
-constexpr uint32_t SPRITE_EMPTY_CELL = 350;     // + (level - 1) mod 16
-
 constexpr uint8_t FLAGS_ALPHA = DRAW_ALPHA;                 // through the sprite's alpha
 constexpr uint8_t FLAGS_ALPHA_COLOUR = DRAW_ALPHA | DRAW_FILL;  // the alpha shape in one colour
 
 // The bottom edge cells whose front piece restores the background before them.
-constexpr int FRONT_PIECES = 9;
 constexpr int8_t FrontCell[FRONT_PIECES][2] = {{4, 8}, {5, 8}, {6, 8}, {7, 8}, {8, 8},
                                                {8, 7}, {8, 6}, {8, 5}, {8, 4}};
 
@@ -351,7 +329,7 @@ void DrawPlayArea() {
   const uint32_t now = ElapsedMs();
   const GameState& g = Game();
   const NestDrops drops = NestChoiceStep();
-  CopySprite(SPRITE_BACKGROUND, SPRITE_SCREEN, 0);
+  CopySprite(GAME_BACKGROUND_SPRITE, SPRITE_SCREEN, 0);
   char text[16];
   TextFormat(text, sizeof text, "%d", int(g.score));
   DrawText(100, 134, text, TEXT_CENTRE | TEXT_SHADOW, Colours().white, DRAW_ALPHA_DEFAULT);

@@ -11,6 +11,7 @@
 #include "engine/storage/settings_store.h"
 #include "game/frontend/game_settings.h"
 #include "game/frontend/game_sound.h"
+#include "game/frontend/game_sprites.h"
 #include "game/frontend/menu_screens.h"
 #include "game/frontend/widgets.h"
 #include "game/scores/score_submit.h"
@@ -18,12 +19,6 @@
 
 namespace {
 
-constexpr uint32_t SPRITE_OK = 13;
-constexpr uint32_t SPRITE_SHARE_FAILED = 130;
-constexpr uint32_t SPRITE_SHARE_DUPLICATE = 131;
-constexpr uint32_t SPRITE_SHARE_OK = 132;
-constexpr int16_t SPRITE_WAITING = 135;
-constexpr uint32_t SPRITE_HIGHLIGHT = 140;
 constexpr int16_t OK_X = 624, OK_Y = 434;
 constexpr int16_t ROW_TOP = 92, ROW_STEP = 28;
 constexpr uint8_t TEXT_STYLE = TEXT_CENTRE | TEXT_SHADOW;
@@ -194,7 +189,7 @@ void DrawRows() {
     const int16_t scoreWidth = int16_t(MeasureText(text, 0));
     if (g_view == SCORES_VIEW_SHARING) {
       if (level > 0 && ScoreShareStatus(i) == 0) {
-        SetShareAnimation(SPRITE_WAITING, int16_t(590 + scoreWidth), int16_t(y + 3), 3);
+        SetShareAnimation(int16_t(SPRITE_WAITING), int16_t(590 + scoreWidth), int16_t(y + 3), 3);
         SubmitScore(i, "Yolkshaper");
         message = SHARE_MESSAGE_NONE;
       }

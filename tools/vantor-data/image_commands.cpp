@@ -148,10 +148,11 @@ constexpr uint32_t CANVAS_SPRITE = 11;  // an id the game leaves unused
 constexpr int CANVAS_WIDTH = 1640, GAP = 10, LABEL_H = 14;
 
 void DrawNumber(int x, int y, int n) {
-  // With the game's own version digits (sprites 55 to 64).
+  // With the game's own version digits.
   char text[12];
   std::snprintf(text, sizeof text, "%d", n);
-  for (const char* p = text; *p; ++p, x += 7) DrawSprite(uint32_t(55 + (*p - '0')), int16_t(x), int16_t(y), 0, 0, -1);
+  for (const char* p = text; *p; ++p, x += 7)
+    DrawSprite(SPRITE_VERSION_DIGIT + uint32_t(*p - '0'), int16_t(x), int16_t(y), 0, 0, -1);
 }
 
 void Checkerboard(int x0, int y0, int w, int h) {
