@@ -124,3 +124,14 @@ int FormationEggCount(const Formation& f) {
     if (f.colour[k] > 0) ++eggs;
   return eggs;
 }
+
+EggOffsets FormationEggOffsets(const Formation& f) {
+  EggOffsets o = {};
+  for (int k = 0; k < FRAME_CELLS; ++k) {
+    if (f.colour[k] == 0) continue;
+    o.du[o.count] = k / FRAME_SIZE - f.anchorU;
+    o.dv[o.count] = k % FRAME_SIZE - f.anchorV;
+    ++o.count;
+  }
+  return o;
+}

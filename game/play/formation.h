@@ -64,3 +64,13 @@ void RotateFormation(Formation& f);
 int RotatedFrameIndex(int k);
 // Eggs in the formation (frame indices with colour above 0).
 int FormationEggCount(const Formation& f);
+
+// The eggs of a formation as it lies, as offsets from its anchor in frame
+// positions, in frame index order: egg i lands on (U + du[i], V + dv[i])
+// when the anchor lies on (U, V).
+struct EggOffsets {
+  int count;                // 0 to FRAME_CELLS
+  int du[FRAME_CELLS];
+  int dv[FRAME_CELLS];
+};
+EggOffsets FormationEggOffsets(const Formation& f);

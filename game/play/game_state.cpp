@@ -59,20 +59,20 @@ ScreenPoint CellOrigin(int u, int v) { return {477 + 59 * (u - v), 28 * (u + v)}
 
 PlayCell& CellAt(int u, int v) { return g_game.cells[CellIndex(u, v)]; }
 
+void ResetCell(PlayCell& cell, int8_t state) {
+  cell.state = state;
+  cell.lineMarks = 0;
+  cell.removal = 0;
+  cell.pattern = 0;
+  cell.preview = PREVIEW_NONE;
+  cell.age = 0;
+  cell.crack = 0;
+}
+
 void ResetBoard() {
   GameState& g = g_game;
-  for (int u = 0; u < BOARD_SIZE; ++u) {
-    for (int v = 0; v < BOARD_SIZE; ++v) {
-      PlayCell& cell = CellAt(u, v);
-      cell.state = InPlayArea(u, v) ? CELL_EMPTY : CELL_OUTSIDE;
-      cell.lineMarks = 0;
-      cell.removal = 0;
-      cell.pattern = 0;
-      cell.preview = PREVIEW_NONE;
-      cell.age = 0;
-      cell.crack = 0;
-    }
-  }
+  for (int u = 0; u < BOARD_SIZE; ++u)
+    for (int v = 0; v < BOARD_SIZE; ++v) ResetCell(CellAt(u, v), InPlayArea(u, v) ? CELL_EMPTY : CELL_OUTSIDE);
   ClearFormation(g.hand);
   for (Formation& f : g.nest) ClearFormation(f);
   g.nextNest = NEXT_NEST_UNCHOSEN;

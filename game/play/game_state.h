@@ -226,6 +226,10 @@ inline bool InPlayArea(int u, int v) {
 ScreenPoint CellOrigin(int u, int v);
 // The cell at (U, V); U and V must lie in 0 to 8.
 PlayCell& CellAt(int u, int v);
+// The cell holds state (CELL_OUTSIDE, CELL_EMPTY or an egg) and nothing
+// else: no line marks, removal, pattern, age or crack, no preview. Its
+// pattern opacity, pattern tint and place in line keep their values.
+void ResetCell(PlayCell& cell, int8_t state);
 // A new board: play-area cells empty, the rest outside, marks, removal,
 // pattern, age, crack 0 and preview none; the hand and the nests cleared;
 // next nest unchosen, removing 0, refills since placement 0, last shape -1,

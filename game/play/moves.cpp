@@ -30,24 +30,6 @@ void MarkRow(const int (&index)[BOARD_SIZE], const int (&position)[BOARD_SIZE], 
   }
 }
 
-// The egg offsets of one orientation, relative to the anchor.
-struct EggOffsets {
-  int count;
-  int du[FRAME_CELLS];
-  int dv[FRAME_CELLS];
-};
-
-EggOffsets OffsetsOf(const Formation& f) {
-  EggOffsets o = {};
-  for (int k = 0; k < FRAME_CELLS; ++k) {
-    if (f.colour[k] == 0) continue;
-    o.du[o.count] = k / FRAME_SIZE - f.anchorU;
-    o.dv[o.count] = k % FRAME_SIZE - f.anchorV;
-    ++o.count;
-  }
-  return o;
-}
-
 bool OffsetsFit(const GameState& g, int u, int v, const EggOffsets& o) {
   for (int i = 0; i < o.count; ++i) {
     const int cu = u + o.du[i], cv = v + o.dv[i];
@@ -69,11 +51,11 @@ uint32_t ApproxDistance(int32_t x1, int32_t y1, int32_t x2, int32_t y2) {
   return uint32_t(big - big / 32 - big / 128 + m / 4 + m / 64);
 }
 
-bool FormationFits(int u, int v, const Formation& f) { return OffsetsFit(Game(), u, v, OffsetsOf(f)); }
+bool FormationFits(int u, int v, const Formation& f) { return OffsetsFit(Game(), u, v, FormationEggOffsets(f)); }
 
 GridPos FindTargetCell(int32_t x, int32_t y, const Formation& f) {
   const GameState& g = Game();
-  const EggOffsets o = OffsetsOf(f);
+  const EggOffsets o = FormationEggOffsets(f);
   uint32_t best = TARGET_DISTANCE;
   GridPos result = {-1, -1};
   for (int v = 0; v < BOARD_SIZE; ++v) {
@@ -261,13 +243,7 @@ void AdvanceRemovals() {
       cell.removal = int16_t(removal);
       continue;
     }
-    cell.state = CELL_EMPTY;
-    cell.lineMarks = 0;
-    cell.removal = 0;
-    cell.pattern = 0;
-    cell.preview = PREVIEW_NONE;
-    cell.crack = 0;
-    cell.age = 0;
+    ResetCell(cell, CELL_EMPTY);
     emptied = true;
   }
   if (emptied) RecountAll();

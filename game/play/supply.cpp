@@ -245,15 +245,7 @@ void RefillStep(uint32_t nowMs) {
     if (i >= 0) {
       PlayCell& cell = g.cells[i];
       const bool intact = cell.state >= CELL_EGG && cell.crack == 0 && cell.removal == 0;
-      if (!intact) {
-        cell.state = CELL_EGG;
-        cell.lineMarks = 0;
-        cell.removal = 0;
-        cell.pattern = 0;
-        cell.preview = PREVIEW_NONE;
-        cell.age = 0;
-        cell.crack = 0;
-      }
+      if (!intact) ResetCell(cell, CELL_EGG);  // a plain egg of colour 1, to be cracked
       CrackEgg(i / BOARD_SIZE, i % BOARD_SIZE);
       AgeEggs();
       RecountAll();

@@ -82,22 +82,6 @@ struct Plan {
   bool valid;
 };
 
-struct Offsets {
-  int count;
-  int du[FRAME_CELLS], dv[FRAME_CELLS];
-};
-
-Offsets OffsetsOf(const Formation& f) {
-  Offsets o = {};
-  for (int k = 0; k < FRAME_CELLS; ++k) {
-    if (f.colour[k] == 0) continue;
-    o.du[o.count] = k / FRAME_SIZE - f.anchorU;
-    o.dv[o.count] = k % FRAME_SIZE - f.anchorV;
-    ++o.count;
-  }
-  return o;
-}
-
 // What the greedy value needs of the board, computed once per choice.
 struct BoardView {
   const GameState* g;
@@ -171,7 +155,7 @@ void Consider(const BoardView& b, const Formation& f, int nest, SimBot bot, BotR
   Formation turned = f;
   for (int turns = 0; turns < 6; ++turns) {
     if (turns > 0) RotateFormation(turned);
-    const Offsets o = OffsetsOf(turned);
+    const EggOffsets o = FormationEggOffsets(turned);
     CellMask fits = FitMask(b.empty, turned);
     while (fits != 0) {
       const uint64_t low = uint64_t(fits);
