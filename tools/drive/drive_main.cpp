@@ -24,36 +24,19 @@
 #include <vector>
 
 #include "engine/platform/drive.h"
+#include "tools/common/whole_file.h"
 #include "tools/drive/game_commands.h"
 #include "tools/drive/play_commands.h"
 #include "tools/drive/png_file.h"
 
 namespace {
 
-constexpr long SCRIPT_SIZE_LIMIT = 1 << 20;  // bytes
+constexpr size_t SCRIPT_SIZE_LIMIT = 1 << 20;  // bytes
 
 int Usage(const char* message) {
   if (message) fprintf(stderr, "yolkshaper-drive: %s\n", message);
   fprintf(stderr, "usage: yolkshaper-drive --game PROGRAM --out FOLDER [--home FOLDER] SCRIPT.drive [-- ARGUMENTS...]\n");
   return 2;
-}
-
-bool ReadWholeFile(const char* path, std::string* text) {
-  FILE* file = fopen(path, "rb");
-  if (!file) return false;
-  char buffer[65536];
-  size_t n;
-  bool ok = true;
-  while ((n = fread(buffer, 1, sizeof buffer, file)) > 0) {
-    text->append(buffer, n);
-    if (long(text->size()) > SCRIPT_SIZE_LIMIT) {
-      ok = false;
-      break;
-    }
-  }
-  if (ferror(file)) ok = false;
-  fclose(file);
-  return ok;
 }
 
 bool MakeFolders(const std::string& path) {
@@ -118,11 +101,12 @@ int main(int argc, char** argv) {
     fprintf(stderr, "yolkshaper-drive: %s is not a program that can be run\n", game);
     return 2;
   }
-  std::string text;
-  if (!ReadWholeFile(script, &text)) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(script, SCRIPT_SIZE_LIMIT, &bytes)) {
     fprintf(stderr, "yolkshaper-drive: the script %s cannot be read (or is larger than 1 MB)\n", script);
     return 2;
   }
+  const std::string text(bytes.begin(), bytes.end());
   DriveOptions options;
   options.scriptName = script;
   options.scriptText = text.c_str();

@@ -17,9 +17,11 @@
 #include "engine/graphics/image_file.h"
 #include "engine/graphics/sprite.h"
 #include "game/frontend/game_art.h"
+#include "tools/common/whole_file.h"
 #include "tools/vantor-data/png_io.h"
 
 namespace {
+constexpr size_t IMAGE_FILE_LIMIT = size_t(256) << 20;  // bytes; no image file is this large
 constexpr int32_t TOOL_SPRITE_CAPACITY = 1200;  // as the game
 constexpr uint32_t CONVERT_SPRITE = 1;
 constexpr int32_t KEY_RGB = (GAME_KEY_RED << 16) | (GAME_KEY_GREEN << 8) | GAME_KEY_BLUE;
@@ -27,21 +29,6 @@ constexpr int32_t KEY_RGB = (GAME_KEY_RED << 16) | (GAME_KEY_GREEN << 8) | GAME_
 int Fail(const char* command, const std::string& message) {
   std::fprintf(stderr, "vantor-data %s: %s\n", command, message.c_str());
   return 1;
-}
-
-bool ReadWhole(const char* path, std::vector<uint8_t>* bytes) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  bytes->clear();
-  uint8_t buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-    bytes->insert(bytes->end(), buffer, buffer + got);
-    if (bytes->size() > (256u << 20)) break;  // no image file is this large
-  }
-  bool ok = !std::ferror(f) && bytes->size() <= (256u << 20);
-  std::fclose(f);
-  return ok;
 }
 
 // A 16-bit sprite's pixels as 8-bit RGB, low bits filled from the high ones.
@@ -85,7 +72,7 @@ int ToPng(int argc, char** argv) {
     return 2;
   }
   std::vector<uint8_t> bytes;
-  if (!ReadWhole(argv[1], &bytes)) return Fail("to-png", std::string("cannot read ") + argv[1]);
+  if (!ReadWholeFile(argv[1], IMAGE_FILE_LIMIT, &bytes)) return Fail("to-png", std::string("cannot read ") + argv[1]);
   EngineForTool();
   // The reader is chosen by the name, as the game's loader chooses it.
   std::string name = argv[1];

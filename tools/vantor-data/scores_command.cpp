@@ -9,6 +9,13 @@
 #include "engine/storage/file_table.h"
 #include "engine/storage/sealed_file.h"
 #include "game/scores/score_table.h"
+#include "tools/common/whole_file.h"
+
+namespace {
+
+constexpr size_t SCORES_FILE_LIMIT = size_t(64) << 20;  // bytes; a table of 200 entries is far smaller
+
+}  // namespace
 
 int VantorDataScoresCommand(int argc, char** argv) {
   if (std::strcmp(argv[0], "scores") != 0) return -1;
@@ -17,17 +24,11 @@ int VantorDataScoresCommand(int argc, char** argv) {
     return 2;
   }
   std::string path = argv[1];
-  FILE* f = std::fopen(path.c_str(), "rb");
-  if (!f) {
-    std::fprintf(stderr, "vantor-data scores: cannot read %s\n", path.c_str());
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path.c_str(), SCORES_FILE_LIMIT, &bytes)) {
+    std::fprintf(stderr, "vantor-data scores: cannot read %s (or it is larger than 64 MB)\n", path.c_str());
     return 1;
   }
-  std::vector<uint8_t> bytes;
-  uint8_t buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0 && bytes.size() < (64u << 20))
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  std::fclose(f);
   bool sealed = CheckSealedBytes(bytes.data(), int32_t(bytes.size()));
 
   // The table reader takes a sealed file from the user folder: point the

@@ -7,23 +7,12 @@
 
 #include "engine/sound/sound_archive.h"
 #include "engine/sound/wav_decode.h"
+#include "tools/common/whole_file.h"
 
 namespace {
 
-bool ReadFile(const char* path, std::vector<uint8_t>* bytes) {
-  FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
-  bytes->clear();
-  uint8_t buffer[65536];
-  size_t got;
-  while ((got = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-    bytes->insert(bytes->end(), buffer, buffer + got);
-    if (bytes->size() > 0xFFFFFFFFu) break;
-  }
-  bool ok = !std::ferror(f) && bytes->size() <= 0xFFFFFFFFu;
-  std::fclose(f);
-  return ok;
-}
+// Sound files and archives count their sizes in 32 bits.
+constexpr size_t SOUND_FILE_LIMIT = 0xFFFFFFFFu;  // bytes
 
 bool WriteFile(const char* path, const void* bytes, size_t size) {
   FILE* f = std::fopen(path, "wb");
@@ -65,7 +54,7 @@ void DescribeWav(const uint8_t* bytes, uint32_t size, char* out, size_t capacity
 }
 
 bool OpenArchive(const char* path, SoundArchive* archive, std::vector<uint8_t>* file, int* status) {
-  if (!ReadFile(path, file)) {
+  if (!ReadWholeFile(path, SOUND_FILE_LIMIT, file)) {
     *status = Fail("cannot read %s", path);
     return false;
   }
@@ -122,7 +111,7 @@ int SoundsExtract(const char* path, const char* name, const char* outPath) {
 
 int ToRaw(const char* inPath, const char* outPath) {
   std::vector<uint8_t> image;
-  if (!ReadFile(inPath, &image)) return Fail("cannot read %s%s", inPath);
+  if (!ReadWholeFile(inPath, SOUND_FILE_LIMIT, &image)) return Fail("cannot read %s%s", inPath);
   WavInfo info;
   if (!WavParse(image.data(), uint32_t(image.size()), &info))
     return Fail("%s is not a WAV file the engine plays (PCM or Microsoft ADPCM), or it is damaged", inPath);
