@@ -56,7 +56,6 @@ void CycleOption(int option) {
   g_settings.index[option] = (g_settings.index[option] + 1) % OptionValueCount(option);
 }
 
-const char* OptionKey(int option) { return ValidOption(option) ? kOptions[option].key : ""; }
 
 const char* OptionValueText(int option, int32_t index) {
   if (!ValidOption(option) || index < 0 || index >= OPTION_VALUE_SLOTS) return "";

@@ -36,8 +36,6 @@ void SetOptionIndex(int option, int32_t index);
 void CycleOption(int option);
 // How many value texts the option has (0 for an unknown option).
 int OptionValueCount(int option);
-// The option's key, "" for an unknown option.
-const char* OptionKey(int option);
 // Value text at index, "" outside the option's texts.
 const char* OptionValueText(int option, int32_t index);
 // Value text at the current index.

@@ -29,8 +29,6 @@ const RotationTable ROTATION = BuildRotationTable();
 
 }  // namespace
 
-CellMask GridMask() { return GRID; }
-
 CellMask EmptyCellMask() {
   const GameState& g = Game();
   CellMask m = 0;

@@ -17,10 +17,7 @@ using CellMask = unsigned __int128;
 constexpr int MASK_WIDTH = 11;
 
 inline int MaskBit(int u, int v) { return MASK_WIDTH * (u + 1) + (v + 1); }
-inline bool MaskHas(CellMask m, int u, int v) { return ((m >> MaskBit(u, v)) & 1) != 0; }
 
-// The 81 grid positions.
-CellMask GridMask();
 // The empty play-area cells of the game state.
 CellMask EmptyCellMask();
 // Anchor positions (within the grid) at which f fits on a board whose empty

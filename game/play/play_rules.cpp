@@ -12,6 +12,49 @@ int32_t AddScores(int32_t a, int32_t b) {
   return sum > INT32_MAX ? INT32_MAX : sum < INT32_MIN ? INT32_MIN : int32_t(sum);
 }
 
+// Chooses the next nest when none is chosen.
+void PrepareNextNest() {
+  GameState& g = Game();
+  if (g.nextNest == NEXT_NEST_UNCHOSEN) g.nextNest = ChooseNextNest();
+}
+
+// Counts free nests (stored) and returns the movable formations.
+int CountFreeNests() {
+  GameState& g = Game();
+  int free = NEST_COUNT, movable = 0;
+  for (const Formation& f : g.nest) {
+    if (!f.present) continue;
+    --free;
+    if (f.placements > 0) ++movable;
+  }
+  if (g.hand.present) {
+    --free;
+    if (g.hand.placements > 0) ++movable;
+  }
+  g.freeNests = uint8_t(free > 0 ? free : 0);
+  return movable;
+}
+
+// The pressure rule (see PressureStep).
+void ApplyPressure(int movable, uint32_t nowMs, bool playScreenCurrent, bool instructionsShowing) {
+  GameState& g = Game();
+  if (instructionsShowing || (movable != 0 && g.freeNests <= 1)) return;
+  if (playScreenCurrent && !g.gameOver) g.refillTimer = int16_t(g.refillTimer + 2);
+  RefillStep(nowMs);
+}
+
+// outOfSpace: the rules ended the game (the game-over sound plays).
+void FinishGame(const char* text, uint8_t mode, uint32_t nowMs, bool outOfSpace) {
+  GameState& g = Game();
+  TextCopy(g.gameOverText, sizeof g.gameOverText, text);
+  g.score = AddScores(g.score, g.pendingScore);
+  g.pendingScore = 0;
+  g.gameOver = 1;
+  g.gameOverMode = mode;
+  g.gameOverTime = nowMs;
+  AddPlayEvent(PLAY_EVENT_GAME_OVER, -1, -1, mode, outOfSpace ? 1 : 0);
+}
+
 }  // namespace
 
 const ScreenPoint NestPoint[NEST_COUNT] = {{125, 310}, {145, 410}, {275, 495}};
@@ -34,22 +77,6 @@ void PlayClockStep(uint32_t nowMs, bool playScreenCurrent, bool instructionsShow
   }
 }
 
-namespace {
-
-// outOfSpace: the rules ended the game (the game-over sound plays).
-void FinishGame(const char* text, uint8_t mode, uint32_t nowMs, bool outOfSpace) {
-  GameState& g = Game();
-  TextCopy(g.gameOverText, sizeof g.gameOverText, text);
-  g.score = AddScores(g.score, g.pendingScore);
-  g.pendingScore = 0;
-  g.gameOver = 1;
-  g.gameOverMode = mode;
-  g.gameOverTime = nowMs;
-  AddPlayEvent(PLAY_EVENT_GAME_OVER, -1, -1, mode, outOfSpace ? 1 : 0);
-}
-
-}  // namespace
-
 bool CheckOutOfSpace(uint32_t nowMs) {
   if (!IsOutOfSpace()) return false;
   FinishGame("Game Over|(Out of Space)", 0, nowMs, true);
@@ -63,11 +90,6 @@ bool GameOverShown(uint32_t nowMs) {
   return g.gameOver && nowMs - g.gameOverTime > GAME_OVER_SHOW_MS;
 }
 
-void PrepareNextNest() {
-  GameState& g = Game();
-  if (g.nextNest == NEXT_NEST_UNCHOSEN) g.nextNest = ChooseNextNest();
-}
-
 int16_t AdvanceNestDrop(int i) {
   GameState& g = Game();
   if (i < 0 || i >= NEST_COUNT) return 0;
@@ -78,29 +100,6 @@ int16_t AdvanceNestDrop(int i) {
     g.nestDropOffset[i] = int16_t(offset > 0 ? 0 : offset);
   }
   return g.nestDropOffset[i];
-}
-
-int CountFreeNests() {
-  GameState& g = Game();
-  int free = NEST_COUNT, movable = 0;
-  for (const Formation& f : g.nest) {
-    if (!f.present) continue;
-    --free;
-    if (f.placements > 0) ++movable;
-  }
-  if (g.hand.present) {
-    --free;
-    if (g.hand.placements > 0) ++movable;
-  }
-  g.freeNests = uint8_t(free > 0 ? free : 0);
-  return movable;
-}
-
-void ApplyPressure(int movable, uint32_t nowMs, bool playScreenCurrent, bool instructionsShowing) {
-  GameState& g = Game();
-  if (instructionsShowing || (movable != 0 && g.freeNests <= 1)) return;
-  if (playScreenCurrent && !g.gameOver) g.refillTimer = int16_t(g.refillTimer + 2);
-  RefillStep(nowMs);
 }
 
 NestDrops NestChoiceStep() {

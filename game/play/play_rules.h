@@ -37,26 +37,21 @@ void EndGame(const char* text, uint8_t mode, uint32_t nowMs);
 bool GameOverShown(uint32_t nowMs);
 
 // --- the nests' part of drawing the play area ----------------------------------
-// Chooses the next nest when none is chosen.
-void PrepareNextNest();
 // One frame of nest i's drop animation (a falling offset gains the speed,
-// the speed gains 2, and the offset stops at 0); returns the new offset. The
-// drawing reads the old offset from the game state before the call.
+// the speed gains 2, and the offset stops at 0); returns the new offset.
 int16_t AdvanceNestDrop(int i);
-// Counts free nests (stored) and returns the movable formations (present,
-// with placements above 0) among the nests and the hand.
-int CountFreeNests();
-// The pressure rule: when the instructions are not showing and no formation
-// can move or at least two nests are free, the refill timer gains 2 (play
-// screen current and game not over) and RefillStep runs.
-void ApplyPressure(int movable, uint32_t nowMs, bool playScreenCurrent, bool instructionsShowing);
 
 // The two rule steps of drawing the play area. NestChoiceStep runs before
-// anything is drawn: PrepareNextNest and one frame of every nest's drop; the
-// drawing starts each nest's formation at its offset before the frame and
-// squeezes it by the offset after. PressureStep runs once the nests and the
-// hand are drawn: CountFreeNests and ApplyPressure (a nest it fills shows
-// from the next frame, the sparkles of an egg it cracks at once).
+// anything is drawn: it chooses the next nest when none is chosen and runs
+// one frame of every nest's drop; the drawing starts each nest's formation
+// at its offset before the frame and squeezes it by the offset after.
+// PressureStep runs once the nests and the hand are drawn: it counts the
+// free nests (stored) and the movable formations (present, with placements
+// above 0), then applies the pressure rule: when the instructions are not
+// showing and no formation can move or at least two nests are free, the
+// refill timer gains 2 (play screen current and game not over) and
+// RefillStep runs. A nest it fills shows from the next frame, the sparkles
+// of an egg it cracks at once.
 struct NestDrops {
   int16_t before[NEST_COUNT];
   int16_t after[NEST_COUNT];

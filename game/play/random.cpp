@@ -79,6 +79,3 @@ uint32_t RandomBelow(uint32_t n) {
   const uint32_t r = uint32_t(double(RandomUniform()) * double(n));
   return r >= n ? n - 1 : r;
 }
-
-RandomState RandomSaveState() { return g_random; }
-void RandomRestoreState(const RandomState& state) { g_random = state; }

@@ -30,7 +30,3 @@ float RandomUniform();
 int32_t RandomRange(int32_t a, int32_t b);
 // An integer from 0 to n - 1; 0 when n is 0.
 uint32_t RandomBelow(uint32_t n);
-
-// The whole generator, for tests and tools that replay a sequence.
-RandomState RandomSaveState();
-void RandomRestoreState(const RandomState& state);

@@ -306,9 +306,7 @@ void HighScoresFrame() {
       g_view = SCORES_VIEW_CONFIRM_RESET;
       break;
     case SCORES_YES:
-      ScoresClear();
-      ScoresFillDefaults(SCORE_DEFAULT_LOW, SCORE_DEFAULT_HIGH);
-      ScoresSave(SCORE_FILE_NAME);
+      ScoresReset();
       g_view = SCORES_VIEW_TABLE;
       break;
     case SCORES_NO:

@@ -53,15 +53,6 @@ void Composite(Img& dst, const Img& src, int x0, int y0) {
   }
 }
 
-void MultiplyAlpha(Img& img, const Img& mask) {
-  for (int y = 0; y < img.h && y < mask.h; ++y)
-    for (int x = 0; x < img.w && x < mask.w; ++x) {
-      float m = mask.at(x, y)[3];
-      float* p = img.at(x, y);
-      for (int c = 0; c < 4; ++c) p[c] *= m;
-    }
-}
-
 // --- sheets ---------------------------------------------------------------------
 
 Sheet::Sheet(int width, int height, Rgb fill) : w(width), h(height), rgb(size_t(width) * height * 3) {

@@ -34,8 +34,6 @@ struct Img {
 Img RenderCairo(int w, int h, const std::function<void(cairo_t*)>& draw);
 // Composites src over dst at (x, y) (premultiplied "over").
 void Composite(Img& dst, const Img& src, int x, int y);
-// Multiplies every pixel (colour and alpha) by the coverage in mask's alpha.
-void MultiplyAlpha(Img& img, const Img& mask);
 
 // --- a sheet: 24-bit RGB, starts filled with the colour key ---------------------
 struct Sheet {
