@@ -7,10 +7,11 @@
 #include <cstdlib>
 
 #include "engine/app/app_main.h"
-#include "engine/app/engine_settings.h"
+#include "engine/app/display_settings.h"
+#include "engine/core/engine_settings.h"
 #include "engine/graphics/sprite.h"
+#include "engine/os/os_environment.h"
 #include "engine/platform/display.h"
-#include "engine/platform/os_environment.h"
 #include "engine/platform/window_state.h"
 
 namespace {

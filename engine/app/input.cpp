@@ -1,7 +1,7 @@
 #include "engine/app/input.h"
 
-#include "engine/app/engine_settings.h"
-#include "engine/app/main_loop.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine_settings.h"
 #include "engine/platform/window_state.h"
 #include "engine/storage/mem_block.h"
 

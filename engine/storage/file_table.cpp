@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "engine/app/text.h"
-#include "engine/platform/os_environment.h"
+#include "engine/core/text.h"
+#include "engine/os/os_environment.h"
 #include "engine/storage/mem_block.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/os_environment.h"
+#include "engine/os/os_environment.h"
 
 namespace {
 

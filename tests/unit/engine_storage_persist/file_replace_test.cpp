@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/os_environment.h"
+#include "engine/os/os_environment.h"
 #include "tests/support/test_support.h"
 
 namespace {

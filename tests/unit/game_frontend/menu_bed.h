@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "engine/app/engine_settings.h"
+#include "engine/app/display_settings.h"
 #include "engine/app/input.h"
 #include "engine/app/screen_manager.h"
+#include "engine/core/engine_settings.h"
 #include "engine/graphics/sprite.h"
 #include "engine/platform/window_state.h"
 #include "engine/storage/file_table.h"

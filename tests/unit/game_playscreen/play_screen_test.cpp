@@ -7,12 +7,13 @@
 #include <filesystem>
 #include <string>
 
-#include "engine/app/engine_settings.h"
+#include "engine/app/display_settings.h"
 #include "engine/app/input.h"
-#include "engine/app/main_loop.h"
 #include "engine/app/screen_manager.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine_settings.h"
 #include "engine/graphics/sprite.h"
-#include "engine/platform/os_environment.h"
+#include "engine/os/os_environment.h"
 #include "engine/platform/window_state.h"
 #include "engine/storage/file_table.h"
 #include "engine/storage/settings_store.h"

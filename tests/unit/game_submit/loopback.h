@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <string>
 
-#include "engine/platform/os_environment.h"
+#include "engine/os/os_environment.h"
 
 // Counts sleeps without sleeping.
 class CountingOs : public OSEnvironment {
