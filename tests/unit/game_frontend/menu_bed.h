@@ -26,7 +26,6 @@ class MenuBed {
     WidgetsResetForTest();
     GameSettingsResetForTest();
     SettingsClear();
-    SetUserFolder((user.path() + "/").c_str(), 0);
     SetDisplayMode(800, 600, 16, 1);
     Window().pictureWidth = 800;
     Window().pictureHeight = 600;
@@ -65,5 +64,5 @@ class MenuBed {
     for (int i = 0; i < n; ++i) ScreenFrame();
   }
 
-  TempFolder user;
+  TempUserFolder user;
 };

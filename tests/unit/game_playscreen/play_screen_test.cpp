@@ -1,10 +1,8 @@
 #include "game/play/play_screen.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 
 #include "engine/app/display_settings.h"
@@ -73,11 +71,7 @@ std::string GameText() {
 class PlayScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(getcwd(oldFolder, sizeof oldFolder), nullptr);
-    ASSERT_EQ(chdir(folder.path().c_str()), 0);  // "data/icons.vxp" lands in the temporary folder
-    std::filesystem::create_directory(folder.file("data"));
-    std::filesystem::create_directory(folder.file("user"));
-    ASSERT_TRUE(SetUserFolder((folder.path() + "/user/").c_str(), 0));
+    ASSERT_TRUE(folder.ok());
     SettingsClear();
     OsInstall(&clock);
     ClockMarkStart();
@@ -107,9 +101,7 @@ class PlayScreen : public ::testing::Test {
     InputResetForTest();
     SpritesResetForTest();
     SettingsClear();
-    SetUserFolder("", 0);
     OsInstall(nullptr);
-    ASSERT_EQ(chdir(oldFolder), 0);
   }
 
   void Open(int16_t kind, uint8_t continueSaved = 0) {
@@ -174,8 +166,7 @@ class PlayScreen : public ::testing::Test {
   }
   int32_t Cursor() const { return Screens().uiSprites[UI_SPRITE_CURSOR]; }
 
-  TempFolder folder;
-  char oldFolder[4096];
+  TempUserFolder folder{TempUserFolder::GAME_FOLDER};  // "data/icons.vxp" lands in it
   ManualClockOs clock;
 };
 
