@@ -119,7 +119,6 @@ void MousePosition(int16_t* x, int16_t* y);
 int16_t MouseX();
 int16_t MouseY();
 bool MouseButtonDown(uint32_t button);
-bool KeyDown(uint32_t keyCode);
 
 // Focus state: FOCUS_ACTIVE while the window has the input focus,
 // FOCUS_LOST after it lost it. Frame pacing reads it.

@@ -242,16 +242,6 @@ int32_t FileSize(FileHandle handle) {
   return e ? e->size : 0;
 }
 
-int32_t FilePosition(FileHandle handle) {
-  FileEntry* e = FindEntry(handle);
-  return e ? e->position : 0;
-}
-
-const char* FilePath(FileHandle handle) {
-  FileEntry* e = FindEntry(handle);
-  return e ? e->path : "";
-}
-
 bool FilePrintf(FileHandle handle, const char* format, ...) {
   char text[FILE_PRINTF_CAPACITY];
   va_list args;
