@@ -21,7 +21,8 @@ void SetExitHook(ExitFunction hook);
 
 // --- the subsystems the start order brings up ---------------------------------
 // One table of entry points, filled with the real subsystems at load. Tests
-// replace entries with doubles; nothing else changes it.
+// replace entries with doubles and the driver wraps the message pump;
+// nothing else changes it.
 struct EngineSubsystems {
   bool (*osStart)();
   bool (*netStart)();

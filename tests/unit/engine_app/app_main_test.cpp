@@ -113,6 +113,13 @@ TEST_F(Start, OrderOfEveryPath) {
   }
 }
 
+TEST_F(Start, AnEmptyHookTableStartsTheEngineButNoGame) {
+  EXPECT_FALSE(AppInit(GameHooks{}));
+  EXPECT_EQ(Hooks().log, "os net display sound regions display-stop sound-stop regions-free net-stop ");
+  EXPECT_STREQ(AppStartFailure(), "the game's start-up failed");
+  EXPECT_FALSE(EngineStarted());
+}
+
 TEST_F(Start, NoSoundChannelsSkipsSoundStart) {
   Hooks().configure = [] { SetSoundFormat(0, 8, 22050); };
   ASSERT_TRUE(AppInit(DoubleGame()));
