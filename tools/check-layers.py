@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """Checks the include lines of the source tree against its layers.
 
-    check-layers.py [ROOT]          checks; names every offending file and line
-    check-layers.py --table [ROOT]  prints how often each folder includes each other one
+    check-layers.py [ROOT]           checks; names every offending file and line
+    check-layers.py --table [ROOT]   prints how often each folder includes each other one
+    check-layers.py --floors [ROOT]  the same from floor to floor, for the engine's files
 
 The engine's folders form floors (README.md, "Layout"): a file may include
 headers of its own floor and of the floors below it, never of one above.
@@ -141,13 +142,41 @@ def table(root):
     return 0
 
 
+def floors(root):
+    """Counts of engine includes from floor to floor; '^' marks upward ones."""
+    counts = {}
+    for path in source_files(root):
+        source = floor_of(path)
+        if source is None:
+            continue
+        for _, _, name in includes(root, path):
+            target = floor_of(name)
+            if target is not None:
+                counts[(source, target)] = counts.get((source, target), 0) + 1
+    names = [name for name, _ in FLOORS]
+    print("| from \\ to | " + " | ".join(names) + " |")
+    print("|---" * (len(names) + 1) + "|")
+    for a, row_name in enumerate(names):
+        cells = []
+        for b in range(len(names)):
+            count = counts.get((a, b), 0)
+            cells.append(f"{count} ^" if count and b > a else str(count) if count else ".")
+        print(f"| {row_name} | " + " | ".join(cells) + " |")
+    upward = sum(count for (a, b), count in counts.items() if b > a)
+    print(f"\nupward includes: {upward}")
+    return 0
+
+
+MODES = {"--table": table, "--floors": floors}
+
+
 def main(arguments):
     mode = check
-    if arguments and arguments[0] == "--table":
-        mode = table
+    if arguments and arguments[0] in MODES:
+        mode = MODES[arguments[0]]
         arguments = arguments[1:]
     if len(arguments) > 1 or (arguments and arguments[0].startswith("-")):
-        print("usage: check-layers.py [--table] [ROOT]", file=sys.stderr)
+        print("usage: check-layers.py [--table | --floors] [ROOT]", file=sys.stderr)
         return 2
     root = arguments[0] if arguments else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
     if not os.path.isdir(os.path.join(root, "engine")):
