@@ -23,7 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/drive.h"
+#include "engine/drive/drive.h"
+#include "game/frontend/game_config.h"
 #include "tools/common/whole_file.h"
 #include "tools/drive/game_commands.h"
 #include "tools/drive/play_commands.h"
@@ -108,6 +109,7 @@ int main(int argc, char** argv) {
   }
   const std::string text(bytes.begin(), bytes.end());
   DriveOptions options;
+  options.game = {ConfigureGame, GameStartup};
   options.scriptName = script;
   options.scriptText = text.c_str();
   char message[DRIVE_MESSAGE_CAPACITY];
