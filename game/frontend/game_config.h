@@ -15,6 +15,6 @@ void GameExitHook();
 void GameSetLayout();
 // Hands the high scores what they take from the game: the finished game
 // (read from the game state whenever a score screen shows it) and the
-// game's random generator for the table. Start-up calls it before the table
+// rules' random generator for the table. Start-up calls it before the table
 // is loaded.
 void GameConnectScores();

@@ -35,7 +35,11 @@ void GameConnectScores() {
 
 bool GameStartup() {
   LoadSettings();
-  RandomSeed(int32_t(ElapsedMs()));
+  // Both generators from one clock value: the rules' one is seeded again by
+  // every new game, the effects' one only here.
+  const int32_t seed = int32_t(ElapsedMs());
+  RandomSeed(seed);
+  EffectsRandomSeed(seed);
   SetWidgetRemover(RemoveAllWidgets);
   RegisterScreen(SCREEN_PLAY, PlayScreenOpen, PlayScreenFrame);
   RegisterScreen(SCREEN_PAUSE, PauseOpen, PauseFrame);

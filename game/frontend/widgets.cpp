@@ -195,8 +195,8 @@ void DrawPanel(int columns, int rows, uint16_t colour, int verticalOffset, int c
 void UpdateGlints(int attempts, int threshold) {
   const int w = Screens().layoutWidth, h = Screens().layoutHeight;
   for (int a = 0; a < attempts; ++a) {
-    const int16_t x = int16_t(RandomRange(35, w - 35));
-    const int16_t y = int16_t(RandomRange(5, h - 35));
+    const int16_t x = int16_t(EffectsRandomRange(35, w - 35));
+    const int16_t y = int16_t(EffectsRandomRange(5, h - 35));
     if (ColourBrightness(GetPixel(x, y)) < threshold) continue;
     for (int i = 0; i < GLINT_RECORDS; ++i) {
       if (g_glints[i].active) continue;

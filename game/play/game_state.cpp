@@ -85,13 +85,13 @@ void ResetBoard() {
 void AddSparkle(int32_t x, int32_t y, int kind, int tint) {
   for (Sparkle& s : g_game.sparkles) {
     if (s.age >= 0) continue;
-    s.age = int16_t(RandomRange(0, 1));
+    s.age = int16_t(EffectsRandomRange(0, 1));
     s.x = int16_t(x - 8);
     s.y = int16_t(y - 8);
     s.kind = int16_t(kind);
     if (kind == SPARKLE_GREY) {
       s.red = s.green = s.blue = 212;
-      s.opacity = int16_t(RandomRange(50, 70));
+      s.opacity = int16_t(EffectsRandomRange(50, 70));
     } else {
       const int t = tint >= 0 && tint < TINT_COUNT ? tint : 0;
       s.red = uint8_t((TintTable[t][0] + 255) / 2);

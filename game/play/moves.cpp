@@ -273,16 +273,16 @@ void CrackEgg(int u, int v) {
   const int32_t x = 486 + 59 * (u - v), y = 28 * (u + v);
   AddSparkle(x, y, SPARKLE_GREY, 0);
   for (int i = 0; i < 2; ++i) {
-    const int32_t r = RandomRange(0, 20);
-    const int32_t s = RandomRange(0, 10);
+    const int32_t r = EffectsRandomRange(0, 20);
+    const int32_t s = EffectsRandomRange(0, 10);
     AddSparkle(x - 5 + s, y - r, SPARKLE_GREY, 0);
   }
 }
 
 void AddScorePopup(int32_t x, int32_t y, int32_t points, int kind) {
   GameState& g = Game();
-  const int32_t a = RandomRange(0, 4);
-  const int32_t b = RandomRange(0, 4);
+  const int32_t a = EffectsRandomRange(0, 4);
+  const int32_t b = EffectsRandomRange(0, 4);
   if (kind > 0) {
     // Saturating: the totals never wrap.
     const int64_t pending = int64_t(g.pendingScore) + points, level = int64_t(g.levelScore) + points;

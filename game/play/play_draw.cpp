@@ -90,8 +90,8 @@ bool ChooseHintCell() {
   for (;;) {
     int u, v;
     do {
-      u = RandomRange(0, BOARD_SIZE - 1);
-      v = RandomRange(0, BOARD_SIZE - 1);
+      u = EffectsRandomRange(0, BOARD_SIZE - 1);
+      v = EffectsRandomRange(0, BOARD_SIZE - 1);
     } while (!InPlayArea(u, v));
     int turns = 0;
     for (;;) {
@@ -180,18 +180,18 @@ void Shake(const PlayCell& cell, int32_t& x, int32_t& y) {
     w = a - 57;
     WarnTick(w);
   } else if (a >= 49) {
-    if (RandomRange(0, 25) != 0) return;
-    w = RandomRange(1, 4);
+    if (EffectsRandomRange(0, 25) != 0) return;
+    w = EffectsRandomRange(1, 4);
   } else {
     const int32_t t = std::abs(g.refillTimer - 100) / 28;
     if (g.freeNests != 0 || g.refillTimer <= 50 || g.gameKind == GAME_RELAXED) return;
-    if (RandomRange(0, 15 - t) >= 2) return;
+    if (EffectsRandomRange(0, 15 - t) >= 2) return;
     if (cell.state < CELL_EGG || cell.crack != 0) return;
     w = t;
     WarnTick(2 * t + 25);
   }
-  x += RandomRange(0, w) - w / 2;
-  y += RandomRange(0, w) - w / 2;
+  x += EffectsRandomRange(0, w) - w / 2;
+  y += EffectsRandomRange(0, w) - w / 2;
 }
 
 // The ghost of the egg of the formation in hand that would land here.
@@ -247,11 +247,11 @@ void DrawEgg(PlayCell& cell, int32_t x, int32_t y) {
       uint8_t cr, cg, cb;
       int32_t top;
       OldEggGlow(a, cr, cg, cb, top);
-      Draw(SPRITE_GLOW, x - 4, y - 4, FLAGS_ALPHA_COLOUR, MakeColour(cr, cg, cb), RandomRange(5, top));
+      Draw(SPRITE_GLOW, x - 4, y - 4, FLAGS_ALPHA_COLOUR, MakeColour(cr, cg, cb), EffectsRandomRange(5, top));
     }
   } else if (cell.crack > 0) {
     Draw(SPRITE_CRACKED + cell.crack, x + 8, y - 2, FLAGS_ALPHA, 0, DRAW_ALPHA_DEFAULT);
-    if (RandomRange(0, 100) == 0) AddSparkle(x + 10, y + 15, SPARKLE_GREY, 0);
+    if (EffectsRandomRange(0, 100) == 0) AddSparkle(x + 10, y + 15, SPARKLE_GREY, 0);
   }
 }
 
@@ -435,7 +435,7 @@ void StepSparkles() {
     Draw(SPRITE_SPARKLE + s.age / 2, s.x, s.y, FLAGS_ALPHA_COLOUR, MakeColour(s.red, s.green, s.blue),
          s.kind == SPARKLE_TINTED ? 100 : s.opacity);
     --s.y;
-    if (s.kind != SPARKLE_GREY || RandomRange(0, 2) > 0) ++s.age;
+    if (s.kind != SPARKLE_GREY || EffectsRandomRange(0, 2) > 0) ++s.age;
     if (s.age > 23) s.age = -1;
   }
 }

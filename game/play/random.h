@@ -1,9 +1,20 @@
-// The program's one random source: Marsaglia and Zaman's universal generator
+// The program's random numbers: Marsaglia and Zaman's universal generator
 // RANMAR with a single integer seed, and two integer ranges on top of it.
+//
+// Two generators of this kind. The rules' one (the functions without a
+// prefix) makes every choice that shapes a game: shapes, egg looks, starting
+// ages, which egg the timer cracks, the placing and laying sounds, the saved
+// game's pairing value and the high-score defaults. The effects' one
+// (EffectsRandom...) makes every choice that is only shown: sparkles,
+// popups, glints, the line hint, trembling and glowing eggs. Drawing draws
+// nothing from the rules' generator, so a game drawn on the screen and the
+// same game run by the rules alone (the simulator, a replay) give the rules
+// the same numbers. Both are seeded with 1 at program load and with one clock
+// value at start-up; a new game re-seeds the rules' generator alone.
 //
 // Every value is a multiple of 2^-24 in [0, 1), so single-precision floats
 // hold the generator exactly and the sequence equals RANMAR computed in
-// double precision. Seeded with 1 at program load. Main thread only.
+// double precision. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +27,7 @@ struct RandomState {
   int32_t i97, j97;     // 0-based indices into u
 };
 
+// --- the rules' generator ------------------------------------------------------
 // Folds seed into 0 to 32000 (negative seeds by their non-negative
 // remainder mod 32000, seeds above 32000 to ((seed - 32001) mod 32000) + 1)
 // and initialises RANMAR with ij = seed, kl = 32000 - seed.
@@ -30,3 +42,9 @@ float RandomUniform();
 int32_t RandomRange(int32_t a, int32_t b);
 // An integer from 0 to n - 1; 0 when n is 0.
 uint32_t RandomBelow(uint32_t n);
+
+// --- the effects' generator ------------------------------------------------------
+// The same seeding and range as RandomSeed and RandomRange, on the effects'
+// generator.
+void EffectsRandomSeed(int32_t seed);
+int32_t EffectsRandomRange(int32_t a, int32_t b);

@@ -31,9 +31,9 @@ int16_t StartingLevel();
 
 // Starts a new game of the chosen kind, or continues the saved one when
 // continueSaved is set and the loader hook loads it (otherwise a new game).
-// The saved game is invalidated either way. A new game re-seeds the random
-// generator with nowMs. Reports PLAY_EVENT_GAME_STARTED (the mouse queue is
-// to be emptied; a new game's level-up sound).
+// The saved game is invalidated either way. A new game re-seeds the rules'
+// random generator with nowMs. Reports PLAY_EVENT_GAME_STARTED (the mouse
+// queue is to be emptied; a new game's level-up sound).
 void StartGame(bool continueSaved, uint32_t nowMs);
 // Level = L clamped to 1 to 16; resets the level's counters, frees the
 // popups, restarts the clock and rebuilds the shape queue.

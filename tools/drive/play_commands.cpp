@@ -1,6 +1,7 @@
 #include "tools/drive/play_commands.h"
 
 #include <string>
+#include <vector>
 
 #include "engine/app/input.h"
 #include "engine/app/screen_manager.h"
@@ -13,6 +14,7 @@
 #include "game/play/moves.h"
 #include "game/play/play_rules.h"
 #include "game/play/play_screen.h"
+#include "game/play/supply.h"
 
 namespace {
 
@@ -228,7 +230,53 @@ bool RunExpectHandTurned(DriveCall& call) {
 }
 
 // --- the player ----------------------------------------------------------------------
-bool Frames(int n) { return DriveFrames(n); }
+// --- recording a game for "play rules-alone" -------------------------------------
+// While a recording runs, every button event the player sends is kept with
+// the frame that reads it, every frame with its clock, and the game after
+// every placement.
+struct ButtonInput {
+  uint32_t frame;       // the frame whose message pump delivers it
+  uint32_t button;      // MOUSE_LEFT or MOUSE_RIGHT
+  bool down;
+  int16_t x, y;         // the pointer, logical pixels
+};
+
+struct Recording {
+  bool active = false;
+  int16_t pointerX = 0, pointerY = 0;
+  std::vector<uint32_t> frameTimes;       // ElapsedMs() of each frame, in order
+  std::vector<ButtonInput> inputs;
+  std::vector<uint32_t> placementFrames;  // the frame of each placement
+  std::vector<std::string> placements;    // GameAsText() after it
+};
+Recording g_recording;
+
+bool SendPointer(int16_t x, int16_t y) {
+  g_recording.pointerX = x;
+  g_recording.pointerY = y;
+  return WindowSendPointer(x, y);
+}
+
+bool SendButton(uint32_t button, bool down) {
+  Recording& r = g_recording;
+  if (r.active) r.inputs.push_back({uint32_t(r.frameTimes.size()), button, down, r.pointerX, r.pointerY});
+  return WindowSendButton(button, down);
+}
+
+bool Frames(int n) {
+  Recording& r = g_recording;
+  if (!r.active) return DriveFrames(n);
+  for (int i = 0; i < n; ++i) {
+    const int16_t placed = Game().placedInGame;
+    r.frameTimes.push_back(ElapsedMs());  // the clock stands still until the frame's own sleep
+    if (!DriveFrames(1)) return false;
+    if (Game().placedInGame != placed) {
+      r.placementFrames.push_back(uint32_t(r.frameTimes.size() - 1));
+      r.placements.push_back(GameAsText());
+    }
+  }
+  return true;
+}
 
 int MovableNest() {
   const GameState& g = Game();
@@ -297,10 +345,10 @@ bool Pick(DriveCall& call) {
   }
   if (n < 0) return Fail(call, "no nest holds a formation that fits");
   if (MouseButtonDown(MOUSE_LEFT)) {
-    WindowSendButton(MOUSE_LEFT, false);
+    SendButton(MOUSE_LEFT, false);
     Frames(1);
   }
-  if (!WindowSendPointer(int16_t(NestPoint[n].x), int16_t(NestPoint[n].y)) || !WindowSendButton(MOUSE_LEFT, true))
+  if (!SendPointer(int16_t(NestPoint[n].x), int16_t(NestPoint[n].y)) || !SendButton(MOUSE_LEFT, true))
     return Fail(call, "the program has no window");
   Frames(1);
   return Game().hand.present || Fail(call, "the formation was not picked up");
@@ -311,28 +359,28 @@ bool Drop(DriveCall& call, bool quick = false) {
   int turns = 0, u = 0, v = 0;
   if (!ChooseDrop(quick, turns, u, v)) return Fail(call, "the formation in hand fits nowhere");
   for (int i = 0; i < turns; ++i) {
-    WindowSendButton(MOUSE_RIGHT, true);
+    SendButton(MOUSE_RIGHT, true);
     Frames(1);
-    WindowSendButton(MOUSE_RIGHT, false);
+    SendButton(MOUSE_RIGHT, false);
     Frames(1);
   }
   const ScreenPoint o = CellOrigin(u, v);
   const int16_t x = int16_t(o.x + 30), y = int16_t(o.y + 35);
   const int16_t placed = Game().placedInGame;
-  WindowSendPointer(x, y);
+  SendPointer(x, y);
   Frames(1);
   // A release drops a formation dragged from a nest; otherwise a click does.
   for (int attempt = 0; attempt < 2 && Game().placedInGame == placed; ++attempt) {
     if (!MouseButtonDown(MOUSE_LEFT)) {
-      WindowSendButton(MOUSE_LEFT, true);
+      SendButton(MOUSE_LEFT, true);
       Frames(1);
     }
     if (Game().placedInGame != placed) break;
-    WindowSendButton(MOUSE_LEFT, false);
+    SendButton(MOUSE_LEFT, false);
     Frames(1);
   }
   if (MouseButtonDown(MOUSE_LEFT)) {
-    WindowSendButton(MOUSE_LEFT, false);
+    SendButton(MOUSE_LEFT, false);
     Frames(1);
   }
   Frames(1);  // a frame drawn after the placement
@@ -346,7 +394,7 @@ bool RunHover(DriveCall& call) {
   int turns = 0, u = 0, v = 0;
   if (!ChooseDrop(true, turns, u, v) || turns != 0) return Fail(call, "the formation fits nowhere as it lies");
   const ScreenPoint o = CellOrigin(u, v);
-  WindowSendPointer(int16_t(o.x + 30), int16_t(o.y + 35));
+  SendPointer(int16_t(o.x + 30), int16_t(o.y + 35));
   Frames(2);
   return true;
 }
@@ -357,13 +405,13 @@ bool RunHurry(DriveCall& call) {
   const int n = g.nextNest;
   if (n < 0 || n >= NEST_COUNT || g.nest[n].present) return Fail(call, "no empty nest is the next one");
   if (MouseButtonDown(MOUSE_LEFT)) {
-    WindowSendButton(MOUSE_LEFT, false);
+    SendButton(MOUSE_LEFT, false);
     Frames(1);
   }
-  WindowSendPointer(int16_t(NestPoint[n].x), int16_t(NestPoint[n].y));
-  WindowSendButton(MOUSE_LEFT, true);
+  SendPointer(int16_t(NestPoint[n].x), int16_t(NestPoint[n].y));
+  SendButton(MOUSE_LEFT, true);
   Frames(1);
-  WindowSendButton(MOUSE_LEFT, false);
+  SendButton(MOUSE_LEFT, false);
   Frames(1);
   return g.nest[n].present || Fail(call, "the next nest was not filled");
 }
@@ -427,6 +475,85 @@ bool RunFill(DriveCall& call) {
   return true;
 }
 
+// --- the rules alone ---------------------------------------------------------------
+// The play screen's reading of one button event, for the replay: a release
+// dismisses the instruction panel or, away from the nests, drops like a
+// left press; a left press acts on a nest or on the board, a right one turns.
+void ApplyButton(const ButtonInput& in, uint32_t nowMs, bool& instructionsShowing) {
+  if (!in.down) {
+    if (instructionsShowing) {
+      if (in.button == MOUSE_LEFT) instructionsShowing = false;
+      return;
+    }
+    if (in.button != MOUSE_LEFT || NestUnderPoint(in.x, in.y) >= 0) return;
+  }
+  if (in.button == MOUSE_LEFT) {
+    const int n = NestUnderPoint(in.x, in.y);
+    if (n < 0)
+      PressBoard(in.x, in.y, nowMs);
+    else
+      PressNest(n);
+  } else if (in.button == MOUSE_RIGHT) {
+    TurnHand(1);
+  }
+}
+
+// A new game of the current kind, N moves played on the screen as usual, and
+// then the same game once more through the rule functions alone, nothing
+// drawn: from the same state and seed, the same button events at the same
+// frames and clock. The two must agree at every placement and at the end.
+bool RunRulesAlone(DriveCall& call) {
+  int32_t moves = 0;
+  DriveParseInt(call.args[0], 0, TO_END_LIMIT, &moves);
+  if (CurrentScreenId() != SCREEN_PLAY) return Fail(call, "the play screen is not shown");
+  const GameState before = Game();
+  const bool instructions = InstructionsShowing();
+  GoToScreen(SCREEN_PLAY, 0);  // a new game, seeded from the clock
+  const uint32_t seed = Game().gameStartTime;
+
+  g_recording = Recording();
+  g_recording.active = true;
+  bool played = true;
+  for (int32_t i = 0; i < moves && played && !Game().gameOver; ++i) played = Pick(call) && Drop(call);
+  if (played && !Frames(60)) played = Fail(call, "the program closed");  // removals and refills after the last move
+  g_recording.active = false;
+  if (!played && !Game().gameOver) return false;
+  const Recording drawn = g_recording;
+  const std::string drawnEnd = GameAsText();
+
+  Game() = before;
+  StartGame(false, seed);
+  bool showing = instructions;
+  std::vector<ButtonInput> queue;  // the mouse queue: the play frame reads one event
+  size_t next = 0, placement = 0;
+  for (uint32_t f = 0; f < drawn.frameTimes.size(); ++f) {
+    const uint32_t now = drawn.frameTimes[f];
+    while (next < drawn.inputs.size() && drawn.inputs[next].frame == f) queue.push_back(drawn.inputs[next++]);
+    const int16_t placed = Game().placedInGame;
+    AdvanceRemovals();
+    NestFrameRules(now, true, showing);
+    CheckOutOfSpace(now);
+    PlayClockStep(now, true, showing);
+    if (!Game().gameOver && !queue.empty()) {
+      ApplyButton(queue.front(), now, showing);
+      queue.erase(queue.begin());
+    }
+    ClearPlayEvents();
+    if (Game().placedInGame == placed) continue;
+    char where[96];
+    TextFormat(where, sizeof where, "placement %d (frame %u)", int(placement + 1), unsigned(f));
+    if (placement >= drawn.placements.size() || drawn.placementFrames[placement] != f)
+      return Fail(call, "the rules alone placed at %s, the drawn game did not", where);
+    const std::string have = GameAsText();
+    if (have != drawn.placements[placement])
+      return Fail(call, "%s: %s", where, FirstDifference(drawn.placements[placement], have).c_str());
+    ++placement;
+  }
+  if (placement != drawn.placements.size()) return Fail(call, "the rules alone made fewer placements than the drawn game");
+  const std::string end = GameAsText();
+  return end == drawnEnd || Fail(call, "at the end: %s", FirstDifference(drawnEnd, end).c_str());
+}
+
 const DriveCommand COMMANDS[] = {
     {"expect game", 2, 2, "expect game FIELD VALUE", CheckExpectGame, RunExpectGame},
     {"expect game-over", 1, -1, "expect game-over TEXT", nullptr, RunExpectGameOver},
@@ -441,6 +568,7 @@ const DriveCommand COMMANDS[] = {
     {"play move", 0, 0, "play move", nullptr, RunMoveOnce},
     {"play moves", 1, 1, "play moves N", CheckCount, RunMoves},
     {"play to-end", 1, 1, "play to-end FRAMES", CheckCount, RunToEnd},
+    {"play rules-alone", 1, 1, "play rules-alone MOVES", CheckCount, RunRulesAlone},
     {"setup fill", 0, 2, "setup fill [U V]", CheckCell, RunFill},
 };
 

@@ -29,6 +29,15 @@
 //                             when it still runs after FRAMES frames
 //   setup fill [U V]          fills every empty cell (but (U, V)) with a
 //                             cracked egg and recounts: a board (nearly) full
+//   play rules-alone MOVES    starts a new game of the current kind (the
+//                             play screen must show, its instructions gone),
+//                             plays MOVES moves and 60 more frames, then
+//                             replays the game from the same state and seed
+//                             through the rule functions alone, nothing drawn,
+//                             with the same button events at the same frames;
+//                             fails unless both agree (cells, scores, level,
+//                             queue, nests, hand) after every placement and
+//                             at the end
 #pragma once
 
 // Adds the commands to the driver. False when the driver's table is full.

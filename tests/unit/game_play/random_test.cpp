@@ -99,3 +99,22 @@ TEST(Random, RangeReachesBothEnds) {
   EXPECT_TRUE(low);
   EXPECT_TRUE(high);
 }
+
+// The effects' generator is a second RANMAR: the same seed gives it the same
+// numbers, and drawing from it leaves the rules' sequence where it was.
+TEST(Random, EffectsDrawNothingFromTheRules) {
+  RandomSeed(4242);
+  std::vector<int32_t> rules;
+  for (int i = 0; i < 200; ++i) rules.push_back(RandomRange(0, 1000));
+
+  RandomSeed(4242);
+  EffectsRandomSeed(4242);
+  for (int i = 0; i < 200; ++i) {
+    for (int k = 0; k < i % 5; ++k) EffectsRandomRange(0, 100);
+    EXPECT_EQ(RandomRange(0, 1000), rules[size_t(i)]) << "draw " << i;
+  }
+
+  EffectsRandomSeed(4242);
+  RandomSeed(1);  // seeding the rules' generator leaves the effects' alone
+  for (int i = 0; i < 200; ++i) EXPECT_EQ(EffectsRandomRange(0, 1000), rules[size_t(i)]) << "draw " << i;
+}
