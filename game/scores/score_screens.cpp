@@ -175,7 +175,7 @@ void DrawRows() {
     const int16_t y = int16_t(ROW_TOP + ROW_STEP * int(i));
     char text[32];
     TextFormat(text, sizeof text, "%d", int(i + 1));
-    DrawText(130, y, text, 0, white, DRAW_ALPHA_DEFAULT);
+    DrawText(130, y, text, TEXT_STYLE, white, DRAW_ALPHA_DEFAULT);
     DrawText(164, y, ScoreText(i, SCORE_TEXT_NAME), TEXT_SHADOW, white, DRAW_ALPHA_DEFAULT);
     const int32_t level = ScoreValue(i, SCORE_VALUE_LEVEL);
     if (level > 0) {

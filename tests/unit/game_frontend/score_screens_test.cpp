@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "engine/graphics/font.h"
 #include "game/frontend/menu_screens.h"
 #include "game/play/game_state.h"
 #include "game/scores/score_table.h"
@@ -141,4 +143,43 @@ TEST_F(ScoreScreens, SharingWithoutAServerShowsTheError) {
   EXPECT_EQ(WidgetAt(1)->flags, WIDGET_HIDDEN);
   bed.Click(120, 550);  // Back leaves the sharing view
   EXPECT_EQ(ScoresView(), SCORES_VIEW_TABLE);
+}
+
+TEST_F(ScoreScreens, RankNumbersStandCentredWithTheirShadow) {
+  // A font of solid white cells, 8 wide and 16 high, on a grey screen: the
+  // only white left of the name column is a rank, the only darker grey its
+  // shadow (black at half opacity).
+  ASSERT_TRUE(FontTableCreate(1));
+  ASSERT_TRUE(SpriteCreate(100, 94 * 8, 16, 16));
+  SpriteClear(100, Colours().white, 0);
+  int16_t widths[95];
+  for (int16_t& w : widths) w = 8;
+  widths[94] = 0;
+  BuildFont(100, 0, 0, 16, nullptr, widths);
+  GoToScreen(SCREEN_HIGH_SCORES, 0);
+  const uint16_t grey = MakeColour(128, 128, 128);
+  SpriteClear(SPRITE_SCREEN, grey, 0);
+  HighScoresFrame();
+  struct Case {
+    const char* name;
+    int row;
+  } static const cases[] = {{"one digit", 0}, {"first two-digit rank", 9}, {"last shown", SCORE_SHOWN - 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int y = 92 + 28 * c.row;
+    int left = 800, right = -1, shadow = 0;
+    for (int py = y; py < y + 20; ++py)
+      for (int px = 90; px < 157; ++px) {
+        const uint16_t p = GetPixel(int16_t(px), int16_t(py));
+        if (p == Colours().white) left = std::min(left, px), right = std::max(right, px);
+        uint8_t r, g, b;
+        UnpackRgb(p, r, g, b);
+        if (r < 100 && g < 100 && b < 100) ++shadow;
+      }
+    ASSERT_GE(right, left);
+    EXPECT_NEAR((left + right + 1) / 2.0, 130.0, 1.0);  // centred on x 130
+    EXPECT_LT(right + 3, 157);                         // clear of the divider, shadow included
+    EXPECT_GT(shadow, 0);
+  }
+  FontTableFree();
 }
