@@ -28,6 +28,7 @@ constexpr uint32_t SPRITE_HIGHLIGHT = 140;
 constexpr int16_t OK_X = 624, OK_Y = 434;
 constexpr int16_t ROW_TOP = 92, ROW_STEP = 28;
 constexpr uint8_t TEXT_STYLE = TEXT_CENTRE | TEXT_SHADOW;
+constexpr size_t WEB_ADDRESS_CAPACITY = 1024;  // bytes of a web page address, terminator included
 
 enum NameEntrySlot { NAME_END = 0, NAME_FIELD = 1, NAME_RESTART = 2 };
 enum ScoresSlot { SCORES_BACK, SCORES_SHARE, SCORES_RESET, SCORES_YES, SCORES_NO, SCORES_VISIT, SCORES_BUTTONS };
@@ -48,9 +49,20 @@ void DrawCentred(int16_t x, int16_t y, const char* text) {
   DrawText(x, y, text, TEXT_STYLE, Colours().white, DRAW_ALPHA_DEFAULT);
 }
 
-bool HasScoresPage() {
+// The online scores page: the setting, or else the score server's own page
+// ("http://HOST/" with the server setting as written); false without either.
+bool ScoresPage(char* address, size_t capacity) {
   const char* page = SettingGet(SETTING_SCORES_PAGE);
-  return page && page[0];
+  if (page && page[0]) return TextCopy(address, capacity, page);
+  ScoreServerAddress server;
+  if (!ParseScoreServer(SettingGet(SETTING_SCORE_SERVER), &server)) return false;
+  TextFormat(address, capacity, "http://%s/", server.hostHeader);
+  return true;
+}
+
+bool HasScoresPage() {
+  char address[WEB_ADDRESS_CAPACITY];
+  return ScoresPage(address, sizeof address);
 }
 
 // --- screen 8 parts ------------------------------------------------------------
@@ -311,9 +323,11 @@ void HighScoresFrame() {
     case SCORES_NO:
       g_view = SCORES_VIEW_TABLE;
       break;
-    case SCORES_VISIT:
-      if (HasScoresPage()) OpenWebPage(SettingGet(SETTING_SCORES_PAGE));
+    case SCORES_VISIT: {
+      char address[WEB_ADDRESS_CAPACITY];
+      if (ScoresPage(address, sizeof address)) OpenWebPage(address);
       break;
+    }
     default:
       break;
   }

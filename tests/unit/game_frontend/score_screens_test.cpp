@@ -6,12 +6,23 @@
 #include <string>
 
 #include "engine/graphics/font.h"
+#include "engine/platform/os_environment.h"
 #include "game/frontend/menu_screens.h"
 #include "game/play/game_state.h"
 #include "game/scores/score_table.h"
 #include "menu_bed.h"
 
 namespace {
+
+// Remembers the last address handed to the browser.
+class BrowserOs : public OSEnvironment {
+ public:
+  bool OsOpenUrl(const char* address) override {
+    opened = address;
+    return true;
+  }
+  std::string opened;
+};
 
 // A table of 30 default entries (scores 300 to 500, multiples of 10).
 class ScoreScreens : public ::testing::Test {
@@ -182,4 +193,39 @@ TEST_F(ScoreScreens, RankNumbersStandCentredWithTheirShadow) {
     EXPECT_GT(shadow, 0);
   }
   FontTableFree();
+}
+
+TEST_F(ScoreScreens, OnlineScoresPageFallsBackToTheServersOwnPage) {
+  struct Case {
+    const char* name;
+    const char* page;
+    const char* server;
+    uint8_t flags;
+    const char* opened;
+  } static const cases[] = {
+      {"page set", "https://scores.example.org/top", "127.0.0.1:8080", WIDGET_NORMAL,
+       "https://scores.example.org/top"},
+      {"only the server", "", "127.0.0.1:8080", WIDGET_NORMAL, "http://127.0.0.1:8080/"},
+      {"server by name, default port", "", " scores.example.org ", WIDGET_NORMAL, "http://scores.example.org/"},
+      {"IPv6 server", "", "[::1]:8080", WIDGET_NORMAL, "http://[::1]:8080/"},
+      {"unusable server setting", "", "bad host", WIDGET_DISABLED, ""},
+      {"neither", "", "", WIDGET_DISABLED, ""},
+  };
+  BrowserOs browser;
+  OsInstall(&browser);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingSet(SETTING_SCORES_PAGE, c.page);
+    SettingSet(SETTING_SCORE_SERVER, c.server);
+    browser.opened.clear();
+    GoToScreen(SCREEN_HIGH_SCORES, 0);
+    bed.Frames(1);
+    bed.Click(350, 550);  // Share Scores: the default entries have no level, nothing is sent
+    bed.Frames(1);
+    ASSERT_EQ(ScoresView(), SCORES_VIEW_SHARING);
+    EXPECT_EQ(WidgetAt(5)->flags, c.flags);
+    bed.Click(480, 550);  // Visit Online Scores Page
+    EXPECT_EQ(browser.opened, c.opened);
+  }
+  OsInstall(nullptr);
 }
