@@ -144,6 +144,13 @@ int16_t UpdateWidgets() {
   return hot;
 }
 
+void DrawWidgets() {
+  int16_t mx, my;
+  MousePosition(&mx, &my);
+  for (const Widget& w : g_widgets)
+    if (w.active && (w.style == WIDGET_STYLE_STANDARD || w.style == WIDGET_STYLE_RAISED)) DrawButton(w, mx, my);
+}
+
 void DrawMenuBackground() {
   const StandardColours& c = Colours();
   for (int r = 0; r < BAND_ROWS; ++r) {

@@ -47,6 +47,9 @@ const Widget* WidgetAt(int slot);
 // Discards one key event, draws every active slot and returns the highest
 // slot that is under the mouse and neither disabled nor hidden, or -1.
 int16_t UpdateWidgets();
+// Draws every active slot as UpdateWidgets does, and nothing else: for a
+// picture of the screen taken in the middle of a frame.
+void DrawWidgets();
 
 // --- shared menu drawing --------------------------------------------------------
 // The drifting straw bands and the border; covers the whole screen.

@@ -33,9 +33,12 @@ constexpr size_t WEB_ADDRESS_CAPACITY = 1024;  // bytes of a web page address, t
 enum NameEntrySlot { NAME_END = 0, NAME_FIELD = 1, NAME_RESTART = 2 };
 enum ScoresSlot { SCORES_BACK, SCORES_SHARE, SCORES_RESET, SCORES_YES, SCORES_NO, SCORES_VISIT, SCORES_BUTTONS };
 
-enum ShareMessage { SHARE_MESSAGE_NONE, SHARE_MESSAGE_ALL, SHARE_MESSAGE_ERROR, SHARE_MESSAGE_NOT_ALL };
+enum ShareMessage { SHARE_MESSAGE_ALL, SHARE_MESSAGE_ERROR, SHARE_MESSAGE_NOT_ALL };
 
 uint8_t g_view = SCORES_VIEW_TABLE;
+// Set once a row failed in this round of sharing: the server is taken as
+// down and the rows after it are not tried.
+bool g_shareGivenUp = false;
 uint8_t g_pulse = 0;
 bool g_newHighScore = false;
 
@@ -199,11 +202,6 @@ void DrawRows() {
     DrawText(580, y, text, TEXT_SHADOW, white, DRAW_ALPHA_DEFAULT);
     const int16_t scoreWidth = int16_t(MeasureText(text, 0));
     if (g_view == SCORES_VIEW_SHARING) {
-      if (level > 0 && ScoreShareStatus(i) == 0) {
-        SetShareAnimation(SPRITE_WAITING, int16_t(590 + scoreWidth), int16_t(y + 3), 3);
-        SubmitScore(i, "Yolkshaper");
-        message = SHARE_MESSAGE_NONE;
-      }
       const int32_t status = ScoreShareStatus(i);
       if (status != 0) {
         uint32_t icon = SPRITE_SHARE_FAILED;
@@ -222,12 +220,37 @@ void DrawRows() {
                    MakeColour(90, 250, 90), opacity);
     }
   }
-  if (g_view == SCORES_VIEW_SHARING && message != SHARE_MESSAGE_NONE) {
+  if (g_view == SCORES_VIEW_SHARING) {
     const uint16_t green = MakeColour(20, 50, 20);
     for (int k = 0; k < 3; ++k) DrawPanel(17, 7, green, 7, 0);
     DrawPanel(18, 8, green, 7, 0);
     DrawTextWrapped(int16_t(W() / 2 - 250), ShareMessageY(message), 500, ShareMessageText(message), TEXT_STYLE,
                     white, DRAW_ALPHA_DEFAULT);
+  }
+}
+
+// Sends every shown row that has a level and was not sent in this run, in
+// row order. Each goes out over the whole screen as it stands (the table
+// with the rows sent so far and their icons, the buttons), the waiting
+// animation turning beside its score. Once a row fails for want of a
+// connection or an answer the rest fail without being tried, so a dead
+// server costs one wait, not one per row.
+void ShareRows() {
+  const uint32_t shown = uint32_t(ScoreListLength() < SCORE_SHOWN ? ScoreListLength() : SCORE_SHOWN);
+  for (uint32_t i = 0; i < shown; ++i) {
+    if (ScoreValue(i, SCORE_VALUE_LEVEL) <= 0 || ScoreShareStatus(i) != SHARE_NOT_SENT) continue;
+    if (g_shareGivenUp) {
+      SetScoreShareStatus(i, SHARE_FAILED);
+      continue;
+    }
+    DrawTableFrame();
+    DrawRows();
+    DrawWidgets();
+    char text[32];
+    TextFormat(text, sizeof text, "%d", int(ScoreValue(i, SCORE_VALUE_SCORE)));
+    SetShareAnimation(SPRITE_WAITING, int16_t(590 + MeasureText(text, 0)), int16_t(ROW_TOP + ROW_STEP * int(i) + 3),
+                      3);
+    if (SubmitScore(i, "Yolkshaper") == SHARE_FAILED) g_shareGivenUp = true;
   }
 }
 
@@ -275,6 +298,7 @@ void NameEntryFrame() {
 
 bool HighScoresOpen(uint8_t) {
   g_view = SCORES_VIEW_TABLE;
+  g_shareGivenUp = false;
   const int16_t y = int16_t(H() - 38 * S());
   AddButton(SCORES_BACK, 120, y, 4, "Back", WIDGET_NORMAL);
   AddButton(SCORES_SHARE, 350, y, 7, "Share Scores", WIDGET_NORMAL);
@@ -287,6 +311,7 @@ bool HighScoresOpen(uint8_t) {
 
 void HighScoresFrame() {
   SetViewFlags();
+  if (g_view == SCORES_VIEW_SHARING) ShareRows();
   DrawTableFrame();
   DrawRows();
   if (g_view == SCORES_VIEW_CONFIRM_RESET) {
@@ -310,6 +335,7 @@ void HighScoresFrame() {
       break;
     case SCORES_SHARE:
       g_view = SCORES_VIEW_SHARING;
+      g_shareGivenUp = false;
       break;
     case SCORES_RESET:
       g_view = SCORES_VIEW_CONFIRM_RESET;

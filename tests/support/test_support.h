@@ -1,6 +1,7 @@
 // Helpers shared by the unit tests.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,3 +24,23 @@ bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes
 bool WriteText(const std::string& path, const std::string& text);
 std::vector<unsigned char> ReadBytes(const std::string& path);  // empty when missing
 std::string ReadText(const std::string& path);
+
+// A port on 127.0.0.1 where a server listens but never takes a connection:
+// its queue of waiting connections is full, so the opening packet of a new
+// one goes unanswered, as with a server that is down or cut off. ready()
+// is false when the queue could not be seen to fill.
+class DeafServer {
+ public:
+  DeafServer();
+  ~DeafServer();
+  DeafServer(const DeafServer&) = delete;
+  DeafServer& operator=(const DeafServer&) = delete;
+  uint16_t port() const { return port_; }
+  bool ready() const { return ready_; }
+
+ private:
+  int listener_ = -1;
+  std::vector<int> fillers_;  // the connections that fill the queue
+  uint16_t port_ = 0;
+  bool ready_ = false;
+};

@@ -5,14 +5,32 @@
 #include <algorithm>
 #include <string>
 
+#include "engine/app/app_main.h"
 #include "engine/graphics/font.h"
+#include "engine/net/net.h"
 #include "engine/platform/os_environment.h"
 #include "game/frontend/menu_screens.h"
 #include "game/play/game_state.h"
+#include "game/scores/score_submit.h"
 #include "game/scores/score_table.h"
 #include "menu_bed.h"
+#include "tests/unit/game_submit/loopback.h"
 
 namespace {
+
+// What the frames presented while a row is shared show: the whole screen
+// has the "Back" button (the bed's white pieces), the animation its colour.
+int g_waitingFrames = 0, g_wholeScreens = 0, g_animated = 0;
+uint16_t g_animationColour = 0;
+void RecordWaitingFrame() {
+  ++g_waitingFrames;
+  if (GetPixel(120, 550) == Colours().white) ++g_wholeScreens;
+  for (int y = 0; y < 600; ++y)
+    if (GetPixel(591, int16_t(y)) == g_animationColour) {
+      ++g_animated;
+      break;
+    }
+}
 
 // Remembers the last address handed to the browser.
 class BrowserOs : public OSEnvironment {
@@ -228,4 +246,44 @@ TEST_F(ScoreScreens, OnlineScoresPageFallsBackToTheServersOwnPage) {
     EXPECT_EQ(browser.opened, c.opened);
   }
   OsInstall(nullptr);
+}
+
+TEST_F(ScoreScreens, SharingWithADeadServerWaitsOnceOverTheWholeScreen) {
+  // Three entries with a level; a server that takes the connection and
+  // never answers.
+  ScoreEnterPlayer("Ann", GAME_EASY, 3000, 5, 900);
+  ScoreEnterPlayer("Bob", GAME_EASY, 2000, 4, 900);
+  ScoreEnterPlayer("Cy", GAME_EASY, 1000, 3, 900);
+  Listener silent;
+  SettingSet(SETTING_SCORE_SERVER, ("127.0.0.1:" + std::to_string(silent.port())).c_str());
+  // The waiting animation: three small sprites of one colour (beside the
+  // score at x 590, as the bed has no font to measure it).
+  g_animationColour = MakeColour(0, 0, 250);
+  for (uint32_t id = 135; id < 138; ++id) {
+    ASSERT_TRUE(SpriteCreate(id, 4, 4, 16));
+    SpriteClear(id, g_animationColour, 0);
+  }
+  CountingOs os;
+  OsInstall(&os);
+  NetStart();
+  GoToScreen(SCREEN_HIGH_SCORES, 0);
+  bed.Frames(1);
+  g_waitingFrames = g_wholeScreens = g_animated = 0;
+  Subsystems().present = RecordWaitingFrame;
+  bed.Click(350, 550);  // Share Scores
+  SpriteClear(SPRITE_SCREEN, 0, 0);  // nothing left over from the frames before
+  bed.Frames(1);                     // the sharing view sends its rows
+  SubsystemsResetForTest();
+  OsInstall(nullptr);
+  NetStop();
+
+  for (uint32_t rank = 0; rank < 3; ++rank) EXPECT_EQ(ScoreShareStatus(rank), SHARE_FAILED) << "rank " << rank;
+  EXPECT_EQ(os.pollSleeps, SHARE_POLLS);  // only the first row waited
+  const int peer = silent.Accept();
+  EXPECT_GE(peer, 0);
+  close(peer);
+  EXPECT_EQ(silent.Waiting(), 0);  // no second connection was tried
+  EXPECT_EQ(g_waitingFrames, SHARE_POLLS);
+  EXPECT_EQ(g_wholeScreens, SHARE_POLLS);  // the buttons were drawn in every waiting frame
+  EXPECT_EQ(g_animated, SHARE_POLLS);
 }

@@ -48,6 +48,17 @@ class Listener {
     if (poll(&p, 1, 3000) != 1) return -1;
     return accept(fd_, nullptr, nullptr);
   }
+  // How many connections wait to be accepted now (taken and closed).
+  int Waiting() const {
+    int n = 0;
+    for (pollfd p = {fd_, POLLIN, 0}; poll(&p, 1, 0) == 1; p.revents = 0) {
+      const int peer = accept(fd_, nullptr, nullptr);
+      if (peer < 0) break;
+      close(peer);
+      ++n;
+    }
+    return n;
+  }
 
  private:
   int fd_ = -1;
