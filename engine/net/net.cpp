@@ -1,3 +1,4 @@
+#include "engine/core/clock.h"
 #include "engine/net/net.h"
 
 #include <cerrno>
@@ -11,8 +12,6 @@
 #include <unistd.h>
 
 #include <climits>
-
-#include "engine/app/main_loop.h"
 
 namespace {
 

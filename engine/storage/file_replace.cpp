@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "engine/app/text.h"
+#include "engine/core/text.h"
 
 namespace {
 

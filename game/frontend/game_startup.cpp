@@ -1,8 +1,8 @@
 // The game's start-up hook: settings, random seed, screens, art, sounds,
 // high scores, the saved display mode, and the main menu.
 #include "engine/app/app_main.h"
-#include "engine/app/main_loop.h"
 #include "engine/app/screen_manager.h"
+#include "engine/core/clock.h"
 #include "game/frontend/game_art.h"
 #include "game/frontend/game_config.h"
 #include "game/frontend/game_screens.h"

@@ -3,7 +3,7 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/app/text.h"
+#include "engine/core/text.h"
 #include "engine/storage/file_table.h"
 #include "engine/storage/md5.h"
 #include "engine/storage/mem_block.h"

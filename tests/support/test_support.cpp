@@ -1,17 +1,14 @@
 #include "tests/support/test_support.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+
+#include "engine/storage/file_table.h"
 
 TempFolder::TempFolder() {
   char pattern[] = "/tmp/yolkshaper-test-XXXXXX";
@@ -22,6 +19,25 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
   std::error_code ignored;
   if (path_ != "/tmp") std::filesystem::remove_all(path_, ignored);
+}
+
+TempUserFolder::TempUserFolder(Layout layout) {
+  if (layout == USER_FOLDER_ONLY) {
+    ok_ = SetUserFolder((folder_.path() + "/").c_str(), 0);
+    return;
+  }
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  if (error || chdir(folder_.path().c_str()) != 0) return;
+  oldFolder_ = here.string();
+  ok_ = std::filesystem::create_directory(folder_.file("data"), error) &&
+        std::filesystem::create_directory(folder_.file("user"), error) &&
+        SetUserFolder((folder_.path() + "/user/").c_str(), 0);
+}
+
+TempUserFolder::~TempUserFolder() {
+  SetUserFolder("", 0);
+  if (!oldFolder_.empty() && chdir(oldFolder_.c_str()) != 0) perror(oldFolder_.c_str());
 }
 
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {
@@ -42,32 +58,4 @@ std::vector<unsigned char> ReadBytes(const std::string& path) {
 std::string ReadText(const std::string& path) {
   auto bytes = ReadBytes(path);
   return std::string(bytes.begin(), bytes.end());
-}
-
-DeafServer::DeafServer() {
-  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_in address = {};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-      listen(listener_, 0) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
-    return;
-  port_ = ntohs(address.sin_port);
-  // A queue of length 0 holds one connection; the kernel drops the opening
-  // packets of the next ones. Connect until one stays unanswered.
-  for (int i = 0; i < 8 && !ready_; ++i) {
-    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-    if (fd < 0) return;
-    fillers_.push_back(fd);
-    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) continue;
-    if (errno != EINPROGRESS) return;
-    pollfd p = {fd, POLLOUT, 0};
-    ready_ = poll(&p, 1, 300) == 0;
-  }
-}
-
-DeafServer::~DeafServer() {
-  for (int fd : fillers_) close(fd);
-  if (listener_ >= 0) close(listener_);
 }

@@ -1,7 +1,6 @@
 // Helpers shared by the unit tests.
 #pragma once
 
-#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -20,27 +19,29 @@ class TempFolder {
   std::string path_;
 };
 
+// The per-user folder in a fresh temporary folder, for the object's
+// lifetime; afterwards the user folder prefix is empty again. As a game
+// folder the program also works in the temporary folder, which holds
+// "data/" (the saved game's pairing value, data/icons.vxp, lands there) and
+// "user/" as the per-user folder; the old working folder comes back after.
+class TempUserFolder {
+ public:
+  enum Layout { USER_FOLDER_ONLY, GAME_FOLDER };
+  explicit TempUserFolder(Layout layout = USER_FOLDER_ONLY);
+  ~TempUserFolder();
+  TempUserFolder(const TempUserFolder&) = delete;
+  TempUserFolder& operator=(const TempUserFolder&) = delete;
+  bool ok() const { return ok_; }  // the folders were made (and entered)
+  const std::string& path() const { return folder_.path(); }  // the temporary folder, without "/"
+  std::string file(const std::string& name) const { return folder_.file(name); }
+
+ private:
+  TempFolder folder_;
+  std::string oldFolder_;  // the working folder to go back to; empty when unchanged
+  bool ok_ = false;
+};
+
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);
 bool WriteText(const std::string& path, const std::string& text);
 std::vector<unsigned char> ReadBytes(const std::string& path);  // empty when missing
 std::string ReadText(const std::string& path);
-
-// A port on 127.0.0.1 where a server listens but never takes a connection:
-// its queue of waiting connections is full, so the opening packet of a new
-// one goes unanswered, as with a server that is down or cut off. ready()
-// is false when the queue could not be seen to fill.
-class DeafServer {
- public:
-  DeafServer();
-  ~DeafServer();
-  DeafServer(const DeafServer&) = delete;
-  DeafServer& operator=(const DeafServer&) = delete;
-  uint16_t port() const { return port_; }
-  bool ready() const { return ready_; }
-
- private:
-  int listener_ = -1;
-  std::vector<int> fillers_;  // the connections that fill the queue
-  uint16_t port_ = 0;
-  bool ready_ = false;
-};

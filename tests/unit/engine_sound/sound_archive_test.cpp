@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/app/engine_settings.h"
+#include "engine/core/engine_settings.h"
 #include "engine/sound/sound_backend.h"
 #include "engine/sound/sound_device.h"
 #include "engine/storage/mem_block.h"

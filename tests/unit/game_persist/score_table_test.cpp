@@ -77,7 +77,7 @@ std::string EvenCharacters(const std::string& text) {
 class ScoreTable : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SetUserFolder((folder.path() + "/").c_str(), 0));
+    ASSERT_TRUE(folder.ok());
     RandomSeed(7);
     SetScoreListLength(SCORE_LIST_GAME);
     ScoresClear();
@@ -85,7 +85,6 @@ class ScoreTable : public ::testing::Test {
   void TearDown() override {
     ScoresClear();
     SetScoreListLength(SCORE_LIST_MAX);
-    SetUserFolder("", 0);
   }
   void WriteSealed(const Bytes& payload) {
     ASSERT_TRUE(WriteSealedFile(SCORE_FILE_NAME, payload.data(), int32_t(payload.size())));
@@ -108,7 +107,7 @@ class ScoreTable : public ::testing::Test {
     ScoreSetValues(score, 3, 0, 1, SCORE_EMPTY);
     ScoreInsert();
   }
-  TempFolder folder;
+  TempUserFolder folder;
 };
 
 }  // namespace
