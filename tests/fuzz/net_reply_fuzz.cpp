@@ -15,7 +15,7 @@
 #include <cstring>
 
 #include "engine/app/app_main.h"
-#include "engine/app/main_loop.h"
+#include "engine/core/clock.h"
 #include "engine/net/net.h"
 #include "engine/os/os_environment.h"
 #include "game/scores/score_submit.h"

@@ -8,7 +8,7 @@
 #include "engine/app/app_main.h"
 #include "engine/graphics/font.h"
 #include "engine/net/net.h"
-#include "engine/platform/os_environment.h"
+#include "engine/os/os_environment.h"
 #include "game/frontend/menu_screens.h"
 #include "game/play/game_state.h"
 #include "game/scores/score_submit.h"

@@ -12,7 +12,6 @@
 #include "engine/graphics/sprite.h"
 #include "engine/storage/settings_store.h"
 #include "game/scores/score_check.h"
-#include "tests/support/test_support.h"
 #include "tests/unit/game_submit/loopback.h"
 
 namespace {
