@@ -137,6 +137,10 @@ void XmlScanBytes(XmlScanner& scanner, const void* bytes, size_t count) {
 bool SettingsLoadXml(const char* name, uint8_t flags) {
   FileHandle handle = FileOpen(name, flags);
   if (!handle) return false;
+  if (FileSize(handle) > SETTINGS_FILE_LIMIT) {
+    FileClose(handle);
+    return false;
+  }
   XmlScanner scanner;
   XmlScanStart(scanner);
   uint8_t piece[kReadPiece];

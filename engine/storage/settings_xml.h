@@ -17,6 +17,9 @@
 constexpr int XML_TAG_CHARS = 239;   // longer tag names are cut
 constexpr int XML_TEXT_CHARS = 255;  // longer texts are cut (counted decoded)
 constexpr int XML_ENTITY_CHARS = 4;  // the longest entity name: "quot", "apos"
+// A settings file larger than this is refused unread: a full store (1000
+// keys of 239 characters, values of 255 all escaped) writes about 2 MB.
+constexpr int32_t SETTINGS_FILE_LIMIT = 4 << 20;  // bytes
 
 struct XmlScanner {
   char tag[XML_TAG_CHARS + 1];
@@ -38,7 +41,8 @@ void XmlScanByte(XmlScanner& scanner, uint8_t byte);
 void XmlScanBytes(XmlScanner& scanner, const void* bytes, size_t count);
 
 // Reads the file (open flags as FileOpen) into the store. False only when it
-// does not open; a damaged file stores what it can.
+// does not open or is larger than SETTINGS_FILE_LIMIT (nothing read then);
+// a damaged file stores what it can.
 bool SettingsLoadXml(const char* name, uint8_t flags);
 // Replaces the file (open flags as FileOpen, normally FILE_USER | FILE_WRITE)
 // with the whole store. False, with the old file untouched, when the file

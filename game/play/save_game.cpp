@@ -317,6 +317,8 @@ void InvalidateSaveFile() {
 }
 
 bool HasValidSave() {
+  const int32_t length = FileLength(SAVE_FILE_NAME, FILE_USER);
+  if (length < 0 || length > SAVE_FILE_LIMIT) return false;
   if (!CheckSealedFile(SAVE_FILE_NAME) || !ResetSaveImage()) return false;
   return ReadSaveFile() && ImageLoads();
 }

@@ -233,7 +233,8 @@ void ScoresClear() {
 }
 
 bool ScoresLoad(const char* name) {
-  if (!FileExists(name, FILE_USER) || !CheckSealedFile(name)) return false;
+  const int32_t length = FileLength(name, FILE_USER);
+  if (length < 0 || length > SCORE_FILE_LIMIT || !CheckSealedFile(name)) return false;
   auto* image = static_cast<uint8_t*>(FileLoadWhole(name, nullptr, FILE_USER));
   if (!image) return false;
   uint32_t size = MemSize(image);

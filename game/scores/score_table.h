@@ -27,6 +27,10 @@ constexpr int32_t SCORE_DEFAULT_HIGH = 500;
 constexpr int SCORE_DEFAULT_NAMES = 19;
 constexpr uint8_t SCORE_SCRAMBLE_START = 0x6B;  // first offset added to each text byte
 constexpr const char* SCORE_FILE_NAME = "scores.vhs";
+// A file larger than this is refused unread. The game's own table of 30
+// entries takes a few kilobytes; 200 entries of the longest texts about
+// 330 KB, leaving room for attachments carried along from other files.
+constexpr int32_t SCORE_FILE_LIMIT = 4 << 20;  // bytes
 constexpr const char* SCORE_GAME_KEY = "YOLKSHAPER1";  // "Yolkshaper1" in upper case
 constexpr const char* SCORE_VERSION_TEXT = "111";
 
@@ -58,7 +62,8 @@ int32_t ScoreListLength();
 void ScoresClear();
 // Reads a sealed file from the user folder into the table (inserting every
 // record, so the best L stay, sorted, without duplicates). False, with the
-// table unchanged, when the file is missing, unsealed, foreign or damaged.
+// table unchanged, when the file is missing, not a regular file, larger than
+// SCORE_FILE_LIMIT, unsealed, foreign or damaged.
 bool ScoresLoad(const char* name);
 // Adds default entries (random names, scores from a to b in steps of 10)
 // until the last entry of the table is no longer empty.
