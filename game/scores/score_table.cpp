@@ -1,9 +1,11 @@
 #include "game/scores/score_table.h"
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "engine/app/text.h"
+#include "engine/platform/os_environment.h"
 #include "engine/storage/file_table.h"
 #include "engine/storage/md5.h"
 #include "engine/storage/mem_block.h"
@@ -217,6 +219,24 @@ uint32_t FileBytes() {
   return size;
 }
 
+// Renames a "scores.vhs" that did not load out of the way of the new table,
+// so a player's table damaged by one bad sector is still there to mend, and
+// says so. False (the file left where it is) when the rename fails.
+bool KeepDamagedScores() {
+  char kept[FILE_PATH_CAPACITY];
+  if (!FileResolveName(SCORE_DAMAGED_FILE_NAME, FILE_USER, kept, sizeof kept)) kept[0] = 0;
+  char line[FILE_PATH_CAPACITY + 160];
+  const bool moved = FileRename(SCORE_FILE_NAME, SCORE_DAMAGED_FILE_NAME, FILE_USER);
+  if (moved)
+    TextFormat(line, sizeof line, "Yolkshaper: %s could not be read; it is kept as %s and the high scores start afresh",
+               SCORE_FILE_NAME, kept);
+  else
+    TextFormat(line, sizeof line, "Yolkshaper: %s could not be read, nor renamed to %s (%s); it is left as it is",
+               SCORE_FILE_NAME, kept, strerror(errno));
+  Os().OsShowError(line);
+  return moved;
+}
+
 }  // namespace
 
 void SetScoreListLength(int32_t length) {
@@ -372,10 +392,12 @@ const char* ScoreDefaultName(int index) {
   return index >= 0 && index < SCORE_DEFAULT_NAMES ? kDefaultNames[index] : "";
 }
 
-void ScoresStartup() {
+bool ScoresStartup() {
   ScoresClear();
-  if (!ScoresLoad(SCORE_FILE_NAME)) ScoresFillDefaults(SCORE_DEFAULT_LOW, SCORE_DEFAULT_HIGH);
-  ScoresSave(SCORE_FILE_NAME);
+  if (ScoresLoad(SCORE_FILE_NAME)) return ScoresSave(SCORE_FILE_NAME);
+  ScoresFillDefaults(SCORE_DEFAULT_LOW, SCORE_DEFAULT_HIGH);
+  if (FileExists(SCORE_FILE_NAME, FILE_USER) && !KeepDamagedScores()) return true;
+  return ScoresSave(SCORE_FILE_NAME);
 }
 
 void ScoresReset() {

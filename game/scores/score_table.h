@@ -27,6 +27,9 @@ constexpr int32_t SCORE_DEFAULT_HIGH = 500;
 constexpr int SCORE_DEFAULT_NAMES = 19;
 constexpr uint8_t SCORE_SCRAMBLE_START = 0x6B;  // first offset added to each text byte
 constexpr const char* SCORE_FILE_NAME = "scores.vhs";
+// Where the start keeps a "scores.vhs" that did not load before it writes a
+// new table (one generation: an older one is replaced).
+constexpr const char* SCORE_DAMAGED_FILE_NAME = "scores.vhs.damaged";
 // A file larger than this is refused unread. The game's own table of 30
 // entries takes a few kilobytes; 200 entries of the longest texts about
 // 330 KB, leaving room for attachments carried along from other files.
@@ -102,7 +105,11 @@ int32_t ScoreMinutesPlayed(uint32_t ticks);
 const char* ScoreDefaultName(int index);
 
 // Start-up: clear, load "scores.vhs", defaults (300 to 500) when that
-// fails, and save in every case, so the file exists and is sound.
-void ScoresStartup();
+// fails, and save in every case, so the file exists and is sound. A file
+// that is there but does not load is first renamed SCORE_DAMAGED_FILE_NAME,
+// with one line on standard error naming it; when even that fails, it is
+// left as it is and not written over. False when the table could not be
+// written.
+bool ScoresStartup();
 // "Reset Scores": clear, defaults, save.
 void ScoresReset();
