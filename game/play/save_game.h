@@ -60,7 +60,8 @@ bool ParseSaveImage();
 // Builds the image, writes the settings (they hold the new pairing value)
 // and replaces "fruitback.dat" with the image, sealed. When no image can be
 // built (game over) the old file gets one more seal. True when the new
-// image is on disk.
+// image is on disk with its pairing value; otherwise false with errno
+// holding the reason, the old file as it was, and no undo image.
 bool SaveGameToFile();
 // Replaces "fruitback.dat" with the buffer, its header marked invalid, sealed.
 void InvalidateSaveFile();

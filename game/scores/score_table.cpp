@@ -312,7 +312,9 @@ bool ScoresSave(const char* name) {
   for (int i = 0; i < 16; ++i) w.U8(uint8_t(tag[2 * i]));
   w.Raw("BONG", 4);
   bool ok = w.at == size && WriteSealedFile(name, image, int32_t(size));
+  const int reason = errno;
   MemFree(image);
+  errno = reason;
   return ok;
 }
 
@@ -380,12 +382,12 @@ const char* ScoreModeName(int16_t gameKind) {
 
 int32_t ScoreMinutesPlayed(uint32_t ticks) { return int32_t((ticks / 16 + 30) / 60); }
 
-void ScoreEnterPlayer(const char* name, int16_t gameKind, int32_t score, int32_t level, uint32_t ticks) {
+bool ScoreEnterPlayer(const char* name, int16_t gameKind, int32_t score, int32_t level, uint32_t ticks) {
   ScoreBegin();
   ScoreSetTexts(name, ScoreModeName(gameKind), SCORE_VERSION_TEXT, "", "");
   ScoreSetValues(score, level, 0, ScoreMinutesPlayed(ticks), SCORE_EMPTY);
   ScoreInsert();
-  ScoresSave(SCORE_FILE_NAME);
+  return ScoresSave(SCORE_FILE_NAME);
 }
 
 const char* ScoreDefaultName(int index) {

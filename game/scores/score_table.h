@@ -95,8 +95,10 @@ const ScoreEntry* ScoreEntryAt(uint32_t rank);           // null outside the tab
 bool ScoreQualifies(int32_t score);
 
 // A player's entry: name, the kind's mode name, "111"; score, level, 0,
-// minutes played, empty. Inserted and saved to "scores.vhs".
-void ScoreEnterPlayer(const char* name, int16_t gameKind, int32_t score, int32_t level, uint32_t ticks);
+// minutes played, empty. Inserted and saved to "scores.vhs"; false (errno
+// holding the reason, the entry kept in the table) when the file could not
+// be written.
+bool ScoreEnterPlayer(const char* name, int16_t gameKind, int32_t score, int32_t level, uint32_t ticks);
 // "Easy", "Medium", "Hard", "Relaxed" for kinds 1 to 4; "" otherwise.
 const char* ScoreModeName(int16_t gameKind);
 // Minutes played from play frames: (ticks / 16 + 30) / 60.
