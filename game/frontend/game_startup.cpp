@@ -46,10 +46,13 @@ bool GameStartup() {
   const bool settingsWritten = SaveSettings();
   const int settingsError = errno;
   GoToScreen(SCREEN_MAIN_MENU, 0);
-  // The first writes tell whether the user folder keeps anything at all.
+  // The first writes tell whether the user folder keeps anything at all;
+  // when only one of the two failed, that one is told as any failed save.
+  if (scoresWritten != settingsWritten)
+    ReportNotSaved(scoresWritten ? SAVE_FAILED_OPTIONS : SAVE_FAILED_SCORES, scoresWritten ? settingsError : scoresError,
+                   false);
   int folderError = 0;
   const bool fellBack = UserFolderFellBack(&folderError);
-  ReportStartFiles(scoresWritten && settingsWritten, scoresWritten ? settingsError : scoresError, fellBack,
-                   folderError);
+  ReportStartFiles(scoresWritten || settingsWritten, scoresError, fellBack, folderError);
   return true;
 }

@@ -19,11 +19,12 @@ enum SaveFailure : int {
 void ReportNotSaved(SaveFailure what, int error, bool atExit);
 
 // The start's report on the user folder, after its first writes (the high
-// scores and the options): written false gives one line and the notice
-// that nothing can be saved (writeError: the errno value of the failed
-// write); a per-user folder that could not be made (folderFellBack, with
-// the errno value of making it), so that files went to "data/", is named
-// in the same line, or in a line of its own when the writes worked.
+// scores and the options): written false (neither could be written) gives
+// one line and the notice that nothing can be saved (writeError: the errno
+// value of the failed write); a per-user folder that could not be made
+// (folderFellBack, with the errno value of making it), so that files went
+// to "data/", is named in the same line, or in a line of its own when the
+// writes worked.
 void ReportStartFiles(bool written, int writeError, bool folderFellBack, int folderError);
 
 // The notice texts for an errno value: what went wrong, in a few words.
