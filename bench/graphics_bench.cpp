@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/engine_settings.h"
+#include "engine/core/engine_settings.h"
 #include "engine/graphics/draw.h"
 #include "engine/graphics/sprite.h"
 

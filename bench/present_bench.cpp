@@ -1,16 +1,16 @@
 // Presenting one 800 x 600 frame: converting sprite 0 into the streaming
 // texture and showing it, on SDL's dummy video driver with the software
 // renderer (no GPU, so the figure is the CPU cost of a frame).
-#include <SDL.h>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
 #include "engine/app/app_main.h"
-#include "engine/app/engine_settings.h"
+#include "engine/app/display_settings.h"
+#include "engine/core/engine_settings.h"
 #include "engine/graphics/sprite.h"
+#include "engine/os/os_environment.h"
 #include "engine/platform/display.h"
-#include "engine/platform/os_environment.h"
 #include "engine/platform/window_state.h"
 
 namespace {
@@ -28,8 +28,9 @@ void PaintTestPicture() {
 }
 
 bool StartDisplay(NoSleep& os) {
+  // SDL reads its hints from variables of the same name; one already set wins.
   setenv("SDL_VIDEODRIVER", "dummy", 0);
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  setenv("SDL_RENDER_DRIVER", "software", 0);
   OsInstall(&os);
   OsStart();
   Window().showCommand = 1;  // shown, as the program starts it

@@ -1,3 +1,4 @@
 #include "engine/app/app_main.h"
+#include "game/frontend/game_config.h"
 
-int main(int argc, char** argv) { return AppMain(argc, argv); }
+int main(int argc, char** argv) { return AppMain(argc, argv, {ConfigureGame, GameStartup}); }

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 PACKAGES=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config python3
   libsdl2-dev libsdl2-mixer-dev zlib1g-dev libpng-dev
   libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-comfortaa
   libpixman-1-dev libcpp-httplib-dev libsqlite3-dev

@@ -7,14 +7,17 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/app/engine_settings.h"
+#include "engine/app/display_settings.h"
 #include "engine/app/input.h"
 #include "engine/app/main_loop.h"
 #include "engine/app/screen_manager.h"
-#include "engine/app/text.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine_settings.h"
+#include "engine/core/text.h"
 #include "engine/net/net.h"
+#include "engine/os/os_environment.h"
 #include "engine/platform/display.h"
-#include "engine/platform/os_environment.h"
+#include "engine/platform/platform_sink.h"
 #include "engine/platform/window.h"
 #include "engine/platform/window_state.h"
 #include "engine/sound/sound_device.h"
@@ -63,6 +66,47 @@ void ProcessExitHandler() {
 // Registered at program load, so an exit that bypasses the normal shutdown
 // (exit() from anywhere) still stops and releases the engine.
 const int g_exitHandlerRegistered = atexit(ProcessExitHandler);
+
+// --- what the platform reports ------------------------------------------------
+
+void OnWindowKeyDown(uint32_t virtualKey) {
+  OnKeyDown(virtualKey);
+  HandleDisplayKeys(virtualKey);
+}
+
+void OnWindowFocus(bool gained) { OnFocus(gained ? EVENT_FOCUS_GAINED : EVENT_FOCUS_LOST); }
+
+// The window's close handling: the engine stops, the window goes, and the
+// main loop ends.
+void OnWindowClosed() {
+  EngineStop();
+  DestroyMainWindow();
+  SetRunning(false);
+}
+
+// The display server is gone: the release runs (the exit hook keeps a game
+// in progress and the settings); the display is not stopped, as nothing may
+// touch it any more.
+void OnDisplayServerLost() { EngineRelease(); }
+
+PlatformSink ApplicationSink() {
+  PlatformSink sink;
+  sink.keyDown = OnWindowKeyDown;
+  sink.keyUp = OnKeyUp;
+  sink.character = OnCharacter;
+  sink.mouseMove = OnMouseMove;
+  sink.mouseDown = OnMouseDown;
+  sink.mouseUp = OnMouseUp;
+  sink.focus = OnWindowFocus;
+  sink.windowClosed = OnWindowClosed;
+  sink.displayServerLost = OnDisplayServerLost;
+  sink.startFailure = AppReportStartFailure;
+  return sink;
+}
+
+// Filled at program load, like the subsystem table, so the window feeds the
+// input queues whoever starts the display.
+const bool g_platformSinkFilled = (PlatformSinks() = ApplicationSink(), true);
 
 // "data/" and the other relative names resolve in the folder that holds the
 // game's data, from whatever folder the program was started in: the
@@ -130,14 +174,14 @@ void AppReportStartFailure(const char* reason) {
 
 const char* AppStartFailure() { return g_startFailure; }
 
-int AppMain(int argc, char** argv) {
+int AppMain(int argc, char** argv, const GameHooks& game) {
   SetArguments(argc, argv);
   WindowState& window = Window();
   window.moduleInstance = nullptr;
   window.showCommand = 1;  // shown normally
   ChangeToExecutableFolder();
   InstallCloseSignals();
-  if (!AppInit()) {
+  if (!AppInit(game)) {
     fprintf(stderr, "Yolkshaper could not start: %s\n", g_startFailure[0] ? g_startFailure : "unknown failure");
     return 1;
   }
@@ -145,7 +189,7 @@ int AppMain(int argc, char** argv) {
   return 0;
 }
 
-bool AppInit() {
+bool AppInit(const GameHooks& game) {
   WindowState& window = Window();
   TextCopy(window.className, sizeof window.className, "VantorApp");
   TextCopy(window.title, sizeof window.title, "Vantor Application");
@@ -154,7 +198,7 @@ bool AppInit() {
     return false;
   }
   ClockMarkStart();
-  ConfigureGame();
+  if (game.configure) game.configure();
   if (g_preStartHook && !g_preStartHook()) {
     AppReportStartFailure("the start was refused before any subsystem started");
     return false;
@@ -165,7 +209,7 @@ bool AppInit() {
   if (Settings().soundChannels != 0) g_subsystems.soundStart();
   int16_t regions = Settings().hitRegionCapacity;
   if (regions > 0 && g_subsystems.hitRegionsCreate(regions)) EngineTableCreated(ENGINE_TABLE_HIT_REGIONS);
-  if (GameStartup()) return true;
+  if (game.startup && game.startup()) return true;
   return FailStart("the game's start-up failed");
 }
 
@@ -195,4 +239,5 @@ void AppResetForTest() {
   g_arguments = nullptr;
   g_startFailure[0] = 0;
   (void)g_exitHandlerRegistered;
+  (void)g_platformSinkFilled;
 }

@@ -1,15 +1,18 @@
 // Process entry, start order and shutdown of the engine.
 //
-// The game plugs in through two functions the engine calls by name
-// (ConfigureGame before anything starts, GameStartup after everything has
-// started) and two optional hook slots (PreStartHook, ExitHook).
+// The game is handed to the engine as a value: a table of its two hooks
+// (its configuration hook before anything starts, its start-up hook after
+// everything has started), given to AppMain. Two optional hook slots
+// (PreStartHook, ExitHook) are set by the game from its configuration hook.
 #pragma once
 
 #include <cstdint>
 
-// --- hooks the game provides ------------------------------------------------
-void ConfigureGame();
-bool GameStartup();
+// --- the game's hooks ---------------------------------------------------------
+struct GameHooks {
+  void (*configure)() = nullptr;  // ConfigureGame: sets the engine settings; none: the defaults stay
+  bool (*startup)() = nullptr;    // GameStartup: false fails the start; none fails it too
+};
 
 using PreStartFunction = bool (*)();
 using ExitFunction = void (*)();
@@ -18,7 +21,8 @@ void SetExitHook(ExitFunction hook);
 
 // --- the subsystems the start order brings up ---------------------------------
 // One table of entry points, filled with the real subsystems at load. Tests
-// replace entries with doubles; nothing else changes it.
+// replace entries with doubles and the driver wraps the message pump;
+// nothing else changes it.
 struct EngineSubsystems {
   bool (*osStart)();
   bool (*netStart)();
@@ -41,13 +45,14 @@ void SubsystemsResetForTest();  // back to the real entry points
 
 // --- process entry ------------------------------------------------------------
 // Stores the argument list, changes to the executable's folder, starts the
-// engine and runs the main loop. Returns the process exit status: 0 after a
-// normal close, 1 after a failed start (one line on standard error names
-// what failed).
-int AppMain(int argc, char** argv);
+// engine with game's hooks and runs the main loop. Returns the process exit
+// status: 0 after a normal close, 1 after a failed start (one line on
+// standard error names what failed).
+int AppMain(int argc, char** argv, const GameHooks& game);
 
-// The start sequence; true when the game runs and MainLoop must be entered.
-bool AppInit();
+// The start sequence with game's hooks; true when the game runs and
+// MainLoop must be entered.
+bool AppInit(const GameHooks& game);
 // Stops the display and the sound if the engine has started; repeatable.
 void EngineStop();
 // Exit hook, hit regions, network, files, memory blocks. Always runs through.

@@ -1,7 +1,7 @@
 #include "engine/app/input.h"
 
-#include "engine/app/engine_settings.h"
-#include "engine/app/main_loop.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine_settings.h"
 #include "engine/platform/window_state.h"
 #include "engine/storage/mem_block.h"
 
@@ -209,7 +209,6 @@ void MousePosition(int16_t* x, int16_t* y) {
 int16_t MouseX() { return g_input.mouseX; }
 int16_t MouseY() { return g_input.mouseY; }
 bool MouseButtonDown(uint32_t button) { return button < MOUSE_BUTTON_COUNT && g_input.buttonDown[button]; }
-bool KeyDown(uint32_t keyCode) { return keyCode < uint32_t(KEY_CODE_COUNT) && g_input.keyPressTime[keyCode] != 0; }
 uint8_t InputFocusState() { return g_input.focus; }
 
 bool HitRegionsCreate(int16_t capacity) {

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+#include "engine/platform/platform_sink.h"  // the mouse button numbers MOUSE_*
+
 // --- events -------------------------------------------------------------------
 constexpr uint16_t EVENT_NONE = 0;          // empty slot, or nothing popped
 constexpr uint16_t EVENT_PRESS = 1;         // also: a typed character
@@ -81,14 +83,10 @@ uint32_t KeyCodeFromVirtualKey(uint32_t virtualKey);
 uint32_t VirtualKeyFromKeyCode(uint32_t keyCode);
 
 // --- mouse buttons --------------------------------------------------------------
-constexpr uint32_t MOUSE_LEFT = 0;
-constexpr uint32_t MOUSE_RIGHT = 1;
-constexpr uint32_t MOUSE_MIDDLE = 2;
-constexpr uint32_t MOUSE_WHEEL_FORWARD = 5;
-constexpr uint32_t MOUSE_WHEEL_BACKWARD = 6;
+// The buttons are numbered as the window reports them (MOUSE_LEFT, ...).
 constexpr uint32_t MOUSE_BUTTON_COUNT = 7;  // buttons 7 and above are dropped
 
-// --- handlers (called by the window procedure) ---------------------------------
+// --- handlers (the window procedure's reports, through the platform sink) -------
 void OnKeyDown(uint32_t virtualKey);   // auto-repeat pushes more presses
 void OnKeyUp(uint32_t virtualKey);     // no event when the key is not down
 void OnCharacter(uint32_t character);  // masked to 8 bits
@@ -121,7 +119,6 @@ void MousePosition(int16_t* x, int16_t* y);
 int16_t MouseX();
 int16_t MouseY();
 bool MouseButtonDown(uint32_t button);
-bool KeyDown(uint32_t keyCode);
 
 // Focus state: FOCUS_ACTIVE while the window has the input focus,
 // FOCUS_LOST after it lost it. Frame pacing reads it.

@@ -3,29 +3,20 @@
 #include <csignal>
 
 #include "engine/app/app_main.h"
-#include "engine/app/engine_settings.h"
 #include "engine/app/input.h"
-#include "engine/platform/os_environment.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine_settings.h"
+#include "engine/os/os_environment.h"
+#include "engine/platform/window.h"
 
 namespace {
 
-constexpr uint32_t SLEEP_LIMIT_MS = 300000;  // five minutes
-
-uint32_t g_startTime = 0;
 int32_t g_drift = 0;
 volatile sig_atomic_t g_closeSignal = 0;
 
 void OnCloseSignal(int) { g_closeSignal = 1; }
 
 }  // namespace
-
-uint32_t ElapsedMs() { return Os().OsClock() - g_startTime; }
-uint32_t ElapsedSeconds() { return ElapsedMs() / 1000u; }
-void ClockMarkStart() { g_startTime = Os().OsClock(); }
-
-void SleepMs(uint32_t milliseconds) {
-  if (milliseconds < SLEEP_LIMIT_MS) Os().OsSleep(milliseconds);
-}
 
 int32_t FrameDrift() { return g_drift; }
 void FrameDriftResetForTest() { g_drift = 0; }
@@ -42,6 +33,8 @@ void SetFrameRate(uint16_t framesPerSecond) {
 }
 
 void RequestClose() { Subsystems().postClose(); }
+
+bool PumpOneMessage() { return IsRunning() && WindowPumpEvent(); }
 
 void InstallCloseSignals() {
   struct sigaction action = {};
@@ -86,5 +79,5 @@ void RunFrame() {
   const int32_t half = frameTime / 2;
   if (g_drift > half) g_drift = half;
   if (g_drift < -half) g_drift = -half;
-  if (InputFocusState() != FOCUS_ACTIVE && 2 * frameTime < int32_t(SLEEP_LIMIT_MS)) Os().OsSleep(uint32_t(2 * frameTime));
+  if (InputFocusState() != FOCUS_ACTIVE && 2 * frameTime < int32_t(CLOCK_SLEEP_LIMIT_MS)) Os().OsSleep(uint32_t(2 * frameTime));
 }

@@ -1,4 +1,4 @@
-// The main loop, frame pacing, the clock and the close request.
+// The main loop, frame pacing and the close request.
 //
 // Each frame runs the current screen once (update and draw together),
 // presents the back buffer and waits out the frame time in 1 ms sleeps. A
@@ -10,8 +10,9 @@
 
 // Runs until the running flag clears, then EngineStop and EngineRelease.
 void MainLoop();
-// Takes one waiting window message (if running), dispatches it; false when
-// the queue was empty or the engine is not running. Provided by the window.
+// Takes one waiting window message (if running) and dispatches it to the
+// window procedure; false when the queue was empty or the engine is not
+// running.
 bool PumpOneMessage();
 // One frame and its pacing.
 void RunFrame();
@@ -20,15 +21,6 @@ void RunFrame();
 void SetFrameRate(uint16_t framesPerSecond);
 // Asks the main window to close; the shutdown follows from the close.
 void RequestClose();
-
-// Milliseconds since the application start time, and that / 1000.
-uint32_t ElapsedMs();
-uint32_t ElapsedSeconds();
-// Sleeps, but only for less than 300000 ms; larger values return at once.
-void SleepMs(uint32_t milliseconds);
-
-// Sets the application start time to the current clock (start sequence).
-void ClockMarkStart();
 
 // Frame drift in milliseconds, within +-frameTime/2 after every paced frame.
 int32_t FrameDrift();

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "engine/app/engine_settings.h"
+#include "engine/core/engine_settings.h"
 #include "engine/graphics/draw.h"
 #include "engine/graphics/sprite.h"
 

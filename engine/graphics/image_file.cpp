@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "engine/app/engine_settings.h"
-#include "engine/app/text.h"
+#include "engine/core/engine_settings.h"
+#include "engine/core/text.h"
 #include "engine/graphics/sprite.h"
 #include "engine/storage/file_table.h"
 #include "engine/storage/mem_block.h"

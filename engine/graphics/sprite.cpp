@@ -3,7 +3,7 @@
 #include <cstring>
 #include <new>
 
-#include "engine/app/engine_settings.h"
+#include "engine/core/engine_settings.h"
 #include "engine/graphics/cut_sprite.h"
 #include "engine/storage/mem_block.h"
 

@@ -1,3 +1,4 @@
+#include "engine/core/clock.h"
 #include "engine/net/net.h"
 
 #include <cerrno>
@@ -9,7 +10,6 @@
 #include <sys/types.h>
 #include <unistd.h>
 
-#include "engine/app/main_loop.h"
 
 namespace {
 

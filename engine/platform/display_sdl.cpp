@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/app/app_main.h"
-#include "engine/app/engine_settings.h"
-#include "engine/app/main_loop.h"
-#include "engine/app/text.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine_settings.h"
+#include "engine/core/text.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/sprite.h"
 #include "engine/platform/display.h"
+#include "engine/platform/platform_sink.h"
 #include "engine/platform/window.h"
 #include "engine/platform/window_state.h"
 #include "engine/platform/x11_watch.h"
@@ -48,10 +48,14 @@ uint32_t TextureFormat(uint8_t code) {
   }
 }
 
+void ReportStartFailure(const char* reason) {
+  if (PlatformSinks().startFailure) PlatformSinks().startFailure(reason);
+}
+
 void ReportFailure(const char* what) {
   char reason[256];
   TextFormat(reason, sizeof reason, "no display could be opened: %s: %s", what, SDL_GetError());
-  AppReportStartFailure(reason);
+  ReportStartFailure(reason);
 }
 
 // The SDL counterpart of the DirectDraw object.
@@ -59,7 +63,7 @@ bool CreateDisplayDevice() {
   if (!SdlWindow() && !CreateMainWindow()) {
     char reason[256];
     TextFormat(reason, sizeof reason, "no display could be opened: %s", WindowError());
-    AppReportStartFailure(reason);
+    ReportStartFailure(reason);
     return false;
   }
   if (g_display.renderer) return true;
@@ -117,7 +121,7 @@ bool RebuildDisplay() {
   if (!SpriteExists(SPRITE_SCREEN, 0) || SpriteWidth(SPRITE_SCREEN) != s.displayWidth ||
       SpriteHeight(SPRITE_SCREEN) != s.displayHeight || SpriteBitsPerPixel(SPRITE_SCREEN) != ((s.bitsPerPixel + 1) / 8) * 8) {
     if (!SpriteCreate(SPRITE_SCREEN, s.displayWidth, s.displayHeight, s.bitsPerPixel)) {
-      AppReportStartFailure("no display could be opened: no memory for the screen sprite");
+      ReportStartFailure("no display could be opened: no memory for the screen sprite");
       g_display.running = false;
       return false;
     }
@@ -208,7 +212,7 @@ void ConvertScreen(const uint8_t* pixels, uint16_t width, uint16_t height, uint8
 bool DisplayStart() {
   const EngineSettings& s = Settings();
   if (!SpriteTableCreate(s.spriteCapacity)) {
-    AppReportStartFailure("no display could be opened: no memory for the sprite table");
+    ReportStartFailure("no display could be opened: no memory for the sprite table");
     return false;
   }
   EngineTableCreated(ENGINE_TABLE_SPRITES);
@@ -295,6 +299,7 @@ bool DisplayChangeMode(uint16_t width, uint16_t height, uint8_t bitsPerPixel, ui
   else if (windowMode == 1 || windowMode == 2)
     mode = windowMode;
   SettingsNoteDisplayMode(width, height, bitsPerPixel, mode);
+  w.windowMode = mode;
   w.clientWidth = int16_t(width);
   w.clientHeight = int16_t(height);
   if (w.screenWidth > width) w.windowX = int16_t(w.screenLeft + (w.screenWidth - width) / 2);

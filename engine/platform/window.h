@@ -1,10 +1,9 @@
 // The main window and its message handling.
 //
 // One top-level window titled and classed from the window state. The window
-// procedure does no game work: input goes to the handlers of input.h,
-// exposure to Present, and F6, F7, F8 resize the window or switch between
-// windowed and full-screen display. PumpOneMessage (main_loop.h) takes one
-// waiting event and hands it to the procedure.
+// procedure does no game work: input and the close go to the platform sink
+// (platform_sink.h), exposure to Present. WindowPumpEvent takes one waiting
+// event and hands it to the procedure.
 #pragma once
 
 #include <cstdint>
@@ -27,30 +26,20 @@ void UpdateWindowGeometry();
 // difference until its client area is width x height (cut to the usable
 // screen area minus the frame), centred, presenting a frame per step.
 void AnimateWindowSize(int32_t width, int32_t height);
-// Key-down handling after the input handler: F6 toggles full screen, F7
-// and F8 (windowed only) size the window to once or twice the logical size.
-void HandleDisplayKeys(uint32_t virtualKey);
 
-// Posts the close request to the main window. Its close handling stops the
-// engine, destroys the window and clears the running flag.
+// Takes one waiting event and runs the window procedure on it; false when
+// none waits (or SDL's events are not up).
+bool WindowPumpEvent();
+
+// Queues the close message for the main window as the player's close
+// would; false when there is no window.
+bool WindowQueueClose();
+// Posts the close request to the main window, or closes at once when there
+// is no window to post to. The close reaches the platform sink's
+// windowClosed, which stops the engine, destroys the window and clears the
+// running flag.
 void WindowPostClose();
 
 // Windows virtual-key code for an SDL key code (SDL_Keycode value); 0 for
 // keys the engine has no code for.
 uint32_t VirtualKeyFromSdlKey(int32_t sdlKey);
-
-// --- synthetic input --------------------------------------------------------------
-// Queues events for the window as if the player made them; PumpOneMessage
-// delivers them through the window procedure like real ones. Positions are
-// logical pixels, placed at the centre of that pixel in the window as it is
-// shown now (any size, full screen included). Used by the test driver.
-// False when there is no window.
-bool WindowSendPointer(int16_t logicalX, int16_t logicalY);
-bool WindowSendButton(uint32_t button, bool down);  // MOUSE_LEFT, MOUSE_RIGHT, MOUSE_MIDDLE
-bool WindowSendWheel(int32_t notches);              // positive: forward
-// A key by its SDL name ("Return", "Escape", "F6", "A", "Space"...); false
-// for an unknown name.
-bool WindowSendKey(const char* keyName, bool down);
-bool WindowSendText(const char* utf8);
-bool WindowSendFocus(bool gained);
-bool WindowSendClose();

@@ -1,17 +1,15 @@
-// The main window on SDL2: creation, geometry, the window procedure that
-// turns SDL events into the engine's input handlers, and synthetic input.
+// The main window on SDL2: creation, geometry, and the window procedure that
+// turns SDL events into the reports of the platform sink.
 #include <SDL.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "engine/app/app_main.h"
-#include "engine/app/engine_settings.h"
-#include "engine/app/input.h"
-#include "engine/app/main_loop.h"
-#include "engine/app/text.h"
+#include "engine/core/engine_settings.h"
+#include "engine/core/text.h"
+#include "engine/os/os_environment.h"
 #include "engine/platform/display.h"
-#include "engine/platform/os_environment.h"
+#include "engine/platform/platform_sink.h"
 #include "engine/platform/window.h"
 #include "engine/platform/window_state.h"
 #include "engine/platform/x11_watch.h"
@@ -130,9 +128,30 @@ void UpdatePictureArea() {
 // --- the window procedure --------------------------------------------------------
 
 void CloseWindowNow() {
-  EngineStop();
-  DestroyMainWindow();
-  SetRunning(false);
+  const PlatformSink& sink = PlatformSinks();
+  if (sink.windowClosed)
+    sink.windowClosed();
+  else
+    DestroyMainWindow();
+}
+
+void ReportKeyDown(uint32_t virtualKey) {
+  if (PlatformSinks().keyDown) PlatformSinks().keyDown(virtualKey);
+}
+void ReportKeyUp(uint32_t virtualKey) {
+  if (PlatformSinks().keyUp) PlatformSinks().keyUp(virtualKey);
+}
+void ReportCharacter(uint32_t character) {
+  if (PlatformSinks().character) PlatformSinks().character(character);
+}
+void ReportMouseDown(uint32_t button) {
+  if (PlatformSinks().mouseDown) PlatformSinks().mouseDown(button);
+}
+void ReportMouseUp(uint32_t button) {
+  if (PlatformSinks().mouseUp) PlatformSinks().mouseUp(button);
+}
+void ReportFocus(bool gained) {
+  if (PlatformSinks().focus) PlatformSinks().focus(gained);
 }
 
 // Code points up to 255 become that byte; others, and broken sequences, are
@@ -162,7 +181,7 @@ void TypeUtf8(const char* text) {
       }
       c = (c << 6) | (*p & 0x3F);
     }
-    if (!broken && c >= 1 && c <= 255) OnCharacter(c);
+    if (!broken && c >= 1 && c <= 255) ReportCharacter(c);
   }
 }
 
@@ -180,7 +199,7 @@ uint32_t CharacterOfKey(SDL_Keycode key) {
 
 void PointerAt(int32_t x, int32_t y) {
   const WindowState& w = Window();
-  OnMouseMove(ToInt16(x - w.pictureX), ToInt16(y - w.pictureY));
+  if (PlatformSinks().mouseMove) PlatformSinks().mouseMove(ToInt16(x - w.pictureX), ToInt16(y - w.pictureY));
 }
 
 int ButtonNumber(uint8_t sdlButton) {
@@ -211,10 +230,10 @@ void HandleWindowEvent(const SDL_WindowEvent& e) {
       UpdateWindowGeometry();
       break;
     case SDL_WINDOWEVENT_FOCUS_GAINED:
-      OnFocus(EVENT_FOCUS_GAINED);
+      ReportFocus(true);
       break;
     case SDL_WINDOWEVENT_FOCUS_LOST:
-      OnFocus(EVENT_FOCUS_LOST);
+      ReportFocus(false);
       break;
     case SDL_WINDOWEVENT_EXPOSED:
       Present();
@@ -237,17 +256,14 @@ void MainWindowProc(const SDL_Event& e) {
       break;
     case SDL_KEYDOWN: {
       uint32_t vk = VirtualKeyFromSdlKey(e.key.keysym.sym);
-      if (vk) {
-        OnKeyDown(vk);
-        HandleDisplayKeys(vk);
-      }
+      if (vk) ReportKeyDown(vk);
       uint32_t c = CharacterOfKey(e.key.keysym.sym);
-      if (c) OnCharacter(c);
+      if (c) ReportCharacter(c);
       break;
     }
     case SDL_KEYUP: {
       uint32_t vk = VirtualKeyFromSdlKey(e.key.keysym.sym);
-      if (vk) OnKeyUp(vk);
+      if (vk) ReportKeyUp(vk);
       break;
     }
     case SDL_TEXTINPUT:
@@ -264,9 +280,9 @@ void MainWindowProc(const SDL_Event& e) {
       // motion was reported just before it.
       PointerAt(e.button.x, e.button.y);
       if (e.type == SDL_MOUSEBUTTONDOWN)
-        OnMouseDown(uint32_t(button));
+        ReportMouseDown(uint32_t(button));
       else
-        OnMouseUp(uint32_t(button));
+        ReportMouseUp(uint32_t(button));
       break;
     }
     case SDL_MOUSEWHEEL: {
@@ -274,8 +290,8 @@ void MainWindowProc(const SDL_Event& e) {
       if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
       if (e.wheel.y == 0 && e.wheel.x != 0) break;  // a sideways wheel is not this wheel
       uint32_t button = delta > 0 ? MOUSE_WHEEL_FORWARD : MOUSE_WHEEL_BACKWARD;
-      OnMouseDown(button);
-      OnMouseUp(button);
+      ReportMouseDown(button);
+      ReportMouseUp(button);
       break;
     }
     case SDL_SYSWMEVENT:
@@ -294,8 +310,6 @@ void SetTitle(const char* text) {
   SDL_Window* window = MainSdlWindow();
   if (window && text) SDL_SetWindowTitle(window, text);
 }
-
-bool PushEvent(SDL_Event& e) { return SDL_PushEvent(&e) == 1; }
 
 }  // namespace
 
@@ -489,19 +503,7 @@ void AnimateWindowSize(int32_t width, int32_t height) {
   }
 }
 
-void HandleDisplayKeys(uint32_t virtualKey) {
-  const uint32_t code = KeyCodeFromVirtualKey(virtualKey);
-  const EngineSettings& s = Settings();
-  if (code == KEY_F6) {
-    SetDisplayMode(s.displayWidth, s.displayHeight, s.bitsPerPixel, 4);
-  } else if ((code == KEY_F7 || code == KEY_F8) && Window().windowMode == 1) {
-    const int32_t factor = code == KEY_F8 ? 2 : 1;
-    AnimateWindowSize(int32_t(s.displayWidth) * factor, int32_t(s.displayHeight) * factor);
-  }
-}
-
-bool PumpOneMessage() {
-  if (!IsRunning()) return false;
+bool WindowPumpEvent() {
   if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;
   SDL_Event e;
   if (SDL_PollEvent(&e) == 0) return false;
@@ -509,124 +511,16 @@ bool PumpOneMessage() {
   return true;
 }
 
-void WindowPostClose() {
-  if (!WindowSendClose()) CloseWindowNow();  // no window to post to: close at once
-}
-
-// --- synthetic input ----------------------------------------------------------------
-
-namespace {
-
-// Where synthetic pointer events put the pointer, in window pixels; a
-// button event is sent there, as the motion before it may still wait in
-// the queue.
-bool g_sentPointer = false;
-int32_t g_sentX = 0, g_sentY = 0;
-
-// The centre of a logical pixel, in window pixels.
-void WindowPixelOf(int16_t logicalX, int16_t logicalY, int32_t* x, int32_t* y) {
-  const WindowState& w = Window();
-  const EngineSettings& s = Settings();
-  double sx = s.displayWidth ? double(w.pictureWidth) / s.displayWidth : 1.0;
-  double sy = s.displayHeight ? double(w.pictureHeight) / s.displayHeight : 1.0;
-  *x = w.pictureX + int32_t(std::floor((logicalX + 0.5) * sx));
-  *y = w.pictureY + int32_t(std::floor((logicalY + 0.5) * sy));
-}
-
-}  // namespace
-
-bool WindowSendPointer(int16_t logicalX, int16_t logicalY) {
-  SDL_Window* window = MainSdlWindow();
-  if (!window) return false;
-  SDL_Event e = {};
-  e.type = SDL_MOUSEMOTION;
-  e.motion.windowID = SDL_GetWindowID(window);
-  WindowPixelOf(logicalX, logicalY, &g_sentX, &g_sentY);
-  g_sentPointer = true;
-  e.motion.x = g_sentX;
-  e.motion.y = g_sentY;
-  return PushEvent(e);
-}
-
-bool WindowSendButton(uint32_t button, bool down) {
-  SDL_Window* window = MainSdlWindow();
-  if (!window) return false;
-  uint8_t sdlButton = button == MOUSE_LEFT ? SDL_BUTTON_LEFT : button == MOUSE_RIGHT ? SDL_BUTTON_RIGHT
-                                                                : button == MOUSE_MIDDLE ? SDL_BUTTON_MIDDLE : 0;
-  if (!sdlButton) return false;
-  if (!g_sentPointer) WindowPixelOf(MouseX(), MouseY(), &g_sentX, &g_sentY);
-  SDL_Event e = {};
-  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-  e.button.windowID = SDL_GetWindowID(window);
-  e.button.button = sdlButton;
-  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.button.clicks = 1;
-  e.button.x = g_sentX;
-  e.button.y = g_sentY;
-  return PushEvent(e);
-}
-
-bool WindowSendWheel(int32_t notches) {
-  SDL_Window* window = MainSdlWindow();
-  if (!window) return false;
-  SDL_Event e = {};
-  e.type = SDL_MOUSEWHEEL;
-  e.wheel.windowID = SDL_GetWindowID(window);
-  e.wheel.y = notches;
-  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
-  return PushEvent(e);
-}
-
-bool WindowSendKey(const char* keyName, bool down) {
-  SDL_Window* window = MainSdlWindow();
-  if (!window || !keyName) return false;
-  SDL_Keycode key = SDL_GetKeyFromName(keyName);
-  if (key == SDLK_UNKNOWN) return false;
-  SDL_Event e = {};
-  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-  e.key.windowID = SDL_GetWindowID(window);
-  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-  e.key.keysym.sym = key;
-  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
-  return PushEvent(e);
-}
-
-bool WindowSendText(const char* utf8) {
-  SDL_Window* window = MainSdlWindow();
-  if (!window || !utf8) return false;
-  // One event holds up to 31 bytes; cut only between UTF-8 sequences.
-  const size_t room = sizeof(SDL_TextInputEvent::text) - 1;
-  size_t length = strlen(utf8), at = 0;
-  while (at < length) {
-    size_t n = length - at < room ? length - at : room;
-    while (n > 0 && at + n < length && (uint8_t(utf8[at + n]) & 0xC0) == 0x80) --n;
-    if (n == 0) return false;
-    SDL_Event e = {};
-    e.type = SDL_TEXTINPUT;
-    e.text.windowID = SDL_GetWindowID(window);
-    memcpy(e.text.text, utf8 + at, n);
-    if (!PushEvent(e)) return false;
-    at += n;
-  }
-  return true;
-}
-
-bool WindowSendFocus(bool gained) {
-  SDL_Window* window = MainSdlWindow();
-  if (!window) return false;
-  SDL_Event e = {};
-  e.type = SDL_WINDOWEVENT;
-  e.window.windowID = SDL_GetWindowID(window);
-  e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
-  return PushEvent(e);
-}
-
-bool WindowSendClose() {
+bool WindowQueueClose() {
   SDL_Window* window = MainSdlWindow();
   if (!window) return false;
   SDL_Event e = {};
   e.type = SDL_WINDOWEVENT;
   e.window.windowID = SDL_GetWindowID(window);
   e.window.event = SDL_WINDOWEVENT_CLOSE;
-  return PushEvent(e);
+  return SDL_PushEvent(&e) == 1;
+}
+
+void WindowPostClose() {
+  if (!WindowQueueClose()) CloseWindowNow();  // no window to post to: close at once
 }

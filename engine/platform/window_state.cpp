@@ -5,6 +5,13 @@ WindowState& Window() {
   return state;
 }
 
+bool OsStart() {
+  WindowState& window = Window();
+  window.visible = true;
+  PlatformScreenSize(&window.screenWidth, &window.screenHeight);
+  return true;
+}
+
 void FitWindowToScreen(WindowState& w) {
   const int32_t left = w.screenLeft, top = w.screenTop;
   const int32_t right = left + w.screenWidth, bottom = top + w.screenHeight;

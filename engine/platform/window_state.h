@@ -42,6 +42,10 @@ struct WindowState {
 
 WindowState& Window();
 
+// OS start, the first step of the engine's start: marks the window visible
+// and reads the screen size into the window state. Always true on Linux.
+bool OsStart();
+
 // Size of the primary screen in pixels; false when no display can be asked
 // (the sizes are then left unchanged).
 bool PlatformScreenSize(int16_t* width, int16_t* height);

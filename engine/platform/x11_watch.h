@@ -9,8 +9,8 @@
 
 // Starts watching window (an SDL_Window*): its destruction arrives as a
 // system event, and X errors about it are ignored from then on. A lost
-// connection to the X server runs the engine's release (which keeps a game
-// in progress and the settings) and ends the process with status 0.
+// connection to the X server is reported to the platform sink
+// (displayServerLost), then the process ends with status 0.
 void X11WatchWindow(void* window);
 // True when message (an SDL_SysWMmsg*) says the watched window was destroyed.
 bool X11WindowDestroyed(const void* message);

@@ -3,7 +3,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
-#include "engine/app/app_main.h"
+#include "engine/platform/platform_sink.h"
 #include "engine/platform/x11_watch.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
@@ -38,13 +38,14 @@ int OnXError(Display* display, XErrorEvent* error) {
 
 // The connection to the X server is gone (the desktop session ended, the
 // server died). Nothing may touch the display any more, and Xlib ends the
-// process when this returns: run the release (the exit hook keeps a game
-// in progress and the settings) without stopping the display, then leave.
+// process when this returns: tell the sink (the application runs its
+// release, whose exit hook keeps a game in progress and the settings,
+// without stopping the display), then leave.
 int OnXConnectionLost(Display*) {
   static bool leaving = false;
   if (!leaving) {
     leaving = true;
-    EngineRelease();
+    if (PlatformSinks().displayServerLost) PlatformSinks().displayServerLost();
   }
   _exit(0);
 }

@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "engine/app/text.h"
+#include "engine/core/text.h"
 #include "engine/sound/sound_backend.h"
 #include "engine/sound/sound_device.h"
 #include "engine/sound/wav_decode.h"

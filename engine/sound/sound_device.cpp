@@ -2,9 +2,9 @@
 
 #include <cmath>
 
-#include "engine/app/engine_settings.h"
-#include "engine/app/main_loop.h"
-#include "engine/app/text.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine_settings.h"
+#include "engine/core/text.h"
 #include "engine/sound/sound_archive.h"
 #include "engine/sound/sound_backend.h"
 #include "engine/storage/mem_block.h"

@@ -4,7 +4,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "engine/app/text.h"
+#include "engine/core/text.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <cstring>
 #include <new>
 
-#include "engine/app/text.h"
-#include "engine/platform/os_environment.h"
+#include "engine/core/text.h"
+#include "engine/os/os_environment.h"
 #include "engine/storage/mem_block.h"
 
 namespace {
@@ -240,16 +240,6 @@ void FileSeek(FileHandle handle, int32_t offset, int32_t origin) {
 int32_t FileSize(FileHandle handle) {
   FileEntry* e = FindEntry(handle);
   return e ? e->size : 0;
-}
-
-int32_t FilePosition(FileHandle handle) {
-  FileEntry* e = FindEntry(handle);
-  return e ? e->position : 0;
-}
-
-const char* FilePath(FileHandle handle) {
-  FileEntry* e = FindEntry(handle);
-  return e ? e->path : "";
 }
 
 bool FilePrintf(FileHandle handle, const char* format, ...) {

@@ -55,8 +55,6 @@ int32_t FileWrite(FileHandle handle, const void* source, int32_t count);
 // origin 0 from the start, 1 from the position, 2 from the size at open.
 void FileSeek(FileHandle handle, int32_t offset, int32_t origin);
 int32_t FileSize(FileHandle handle);       // taken at open; 0 for a bad handle
-int32_t FilePosition(FileHandle handle);   // the caller's position; 0 for a bad handle
-const char* FilePath(FileHandle handle);   // resolved path; "" for a bad handle
 
 // Formats into at most 5000 bytes (longer output is cut) and writes it.
 bool FilePrintf(FileHandle handle, const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -1,6 +1,6 @@
 #include "engine/storage/mem_block.h"
 
-#include "engine/platform/os_environment.h"
+#include "engine/os/os_environment.h"
 
 namespace {
 

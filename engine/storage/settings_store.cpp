@@ -1,6 +1,6 @@
 #include "engine/storage/settings_store.h"
 
-#include "engine/app/text.h"
+#include "engine/core/text.h"
 #include "engine/storage/mem_block.h"
 
 namespace {

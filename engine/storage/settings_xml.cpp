@@ -1,6 +1,6 @@
 #include "engine/storage/settings_xml.h"
 
-#include "engine/app/text.h"
+#include "engine/core/text.h"
 #include "engine/storage/file_replace.h"
 #include "engine/storage/file_table.h"
 #include "engine/storage/mem_block.h"

@@ -3,7 +3,7 @@
 
 #include "engine/app/app_main.h"
 #include "engine/app/screen_manager.h"
-#include "engine/app/text.h"
+#include "engine/core/text.h"
 #include "engine/graphics/cut_sprite.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/image_file.h"

@@ -2,9 +2,10 @@
 #include <cerrno>
 
 #include "engine/app/app_main.h"
-#include "engine/app/engine_settings.h"
+#include "engine/app/display_settings.h"
 #include "engine/app/main_loop.h"
 #include "engine/app/screen_manager.h"
+#include "engine/core/engine_settings.h"
 #include "engine/storage/file_table.h"
 #include "game/frontend/game_config.h"
 #include "game/frontend/game_settings.h"

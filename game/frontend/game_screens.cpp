@@ -3,8 +3,8 @@
 #include <cerrno>
 
 #include "engine/app/input.h"
-#include "engine/app/main_loop.h"
 #include "engine/app/screen_manager.h"
+#include "engine/core/clock.h"
 #include "engine/graphics/draw.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/sprite.h"

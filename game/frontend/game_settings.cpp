@@ -1,6 +1,6 @@
 #include "game/frontend/game_settings.h"
 
-#include "engine/app/text.h"
+#include "engine/core/text.h"
 #include "engine/storage/file_table.h"
 #include "engine/storage/settings_store.h"
 #include "engine/storage/settings_xml.h"

@@ -3,8 +3,8 @@
 #include <cerrno>
 
 #include "engine/app/app_main.h"
-#include "engine/app/main_loop.h"
 #include "engine/app/screen_manager.h"
+#include "engine/core/clock.h"
 #include "game/frontend/game_art.h"
 #include "game/frontend/game_config.h"
 #include "game/frontend/game_screens.h"

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "engine/app/screen_manager.h"
-#include "engine/app/text.h"
-#include "engine/platform/os_environment.h"
+#include "engine/core/text.h"
+#include "engine/os/os_environment.h"
 #include "engine/storage/file_table.h"
 #include "game/frontend/widgets.h"
 

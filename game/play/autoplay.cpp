@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "engine/app/text.h"
+#include "engine/core/text.h"
 #include "game/play/fit_mask.h"
 #include "game/play/formation.h"
 #include "game/play/game_state.h"

@@ -4,9 +4,9 @@
 #include <cstdlib>
 
 #include "engine/app/input.h"
-#include "engine/app/main_loop.h"
 #include "engine/app/screen_manager.h"
-#include "engine/app/text.h"
+#include "engine/core/clock.h"
+#include "engine/core/text.h"
 #include "engine/graphics/draw.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/sprite.h"

@@ -3,10 +3,11 @@
 #include <string>
 
 #include "engine/app/input.h"
-#include "engine/app/main_loop.h"
 #include "engine/app/screen_manager.h"
-#include "engine/app/text.h"
-#include "engine/platform/drive.h"
+#include "engine/core/clock.h"
+#include "engine/core/text.h"
+#include "engine/drive/drive.h"
+#include "engine/drive/synthetic_input.h"
 #include "engine/platform/window.h"
 #include "engine/storage/file_table.h"
 #include "game/play/moves.h"

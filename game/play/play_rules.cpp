@@ -1,6 +1,6 @@
 #include "game/play/play_rules.h"
 
-#include "engine/app/text.h"
+#include "engine/core/text.h"
 #include "game/frontend/game_sound.h"
 #include "game/play/moves.h"
 #include "game/play/supply.h"

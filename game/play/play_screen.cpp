@@ -1,8 +1,8 @@
 #include "game/play/play_screen.h"
 
 #include "engine/app/input.h"
-#include "engine/app/main_loop.h"
 #include "engine/app/screen_manager.h"
+#include "engine/core/clock.h"
 #include "engine/graphics/draw.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/sprite.h"

@@ -2,14 +2,14 @@
 
 #include <cerrno>
 
+#include "engine/app/display_settings.h"
 #include "engine/app/input.h"
-#include "engine/app/main_loop.h"
 #include "engine/app/screen_manager.h"
-#include "engine/app/text.h"
+#include "engine/core/clock.h"
+#include "engine/core/text.h"
 #include "engine/graphics/draw.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/sprite.h"
-#include "engine/platform/os_environment.h"
 #include "engine/storage/settings_store.h"
 #include "game/frontend/game_settings.h"
 #include "game/frontend/game_sound.h"

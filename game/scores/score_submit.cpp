@@ -2,7 +2,8 @@
 
 #include "engine/app/app_main.h"
 #include "engine/app/main_loop.h"
-#include "engine/app/text.h"
+#include "engine/core/clock.h"
+#include "engine/core/text.h"
 #include "engine/graphics/draw.h"
 #include "engine/graphics/sprite.h"
 #include "engine/storage/settings_store.h"

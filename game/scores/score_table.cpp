@@ -4,8 +4,8 @@
 #include <cstring>
 #include <utility>
 
-#include "engine/app/text.h"
-#include "engine/platform/os_environment.h"
+#include "engine/core/text.h"
+#include "engine/os/os_environment.h"
 #include "engine/storage/file_table.h"
 #include "engine/storage/md5.h"
 #include "engine/storage/mem_block.h"

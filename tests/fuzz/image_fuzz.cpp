@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "engine/app/engine_settings.h"
+#include "engine/core/engine_settings.h"
 #include "engine/graphics/cut_sprite.h"
 #include "engine/graphics/draw.h"
 #include "engine/graphics/image_file.h"

@@ -11,7 +11,7 @@
 
 #include "engine/app/app_main.h"
 #include "engine/net/net.h"
-#include "engine/platform/os_environment.h"
+#include "engine/os/os_environment.h"
 #include "game/scores/score_submit.h"
 
 namespace {

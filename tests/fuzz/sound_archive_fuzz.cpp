@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/app/engine_settings.h"
+#include "engine/core/engine_settings.h"
 #include "engine/sound/sound_archive.h"
 #include "engine/sound/sound_device.h"
 

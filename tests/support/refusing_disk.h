@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/os_environment.h"
+#include "engine/os/os_environment.h"
 
 class RefusingDiskOs : public OSEnvironment {
  public:

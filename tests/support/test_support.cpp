@@ -10,6 +10,8 @@
 #include <fstream>
 #include <iterator>
 
+#include "engine/storage/file_table.h"
+
 TempFolder::TempFolder() {
   char pattern[] = "/tmp/yolkshaper-test-XXXXXX";
   const char* made = mkdtemp(pattern);
@@ -19,6 +21,25 @@ TempFolder::TempFolder() {
 TempFolder::~TempFolder() {
   std::error_code ignored;
   if (path_ != "/tmp") std::filesystem::remove_all(path_, ignored);
+}
+
+TempUserFolder::TempUserFolder(Layout layout) {
+  if (layout == USER_FOLDER_ONLY) {
+    ok_ = SetUserFolder((folder_.path() + "/").c_str(), 0);
+    return;
+  }
+  std::error_code error;
+  const std::filesystem::path here = std::filesystem::current_path(error);
+  if (error || chdir(folder_.path().c_str()) != 0) return;
+  oldFolder_ = here.string();
+  ok_ = std::filesystem::create_directory(folder_.file("data"), error) &&
+        std::filesystem::create_directory(folder_.file("user"), error) &&
+        SetUserFolder((folder_.path() + "/user/").c_str(), 0);
+}
+
+TempUserFolder::~TempUserFolder() {
+  SetUserFolder("", 0);
+  if (!oldFolder_.empty() && chdir(oldFolder_.c_str()) != 0) perror(oldFolder_.c_str());
 }
 
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes) {

@@ -20,6 +20,28 @@ class TempFolder {
   std::string path_;
 };
 
+// The per-user folder in a fresh temporary folder, for the object's
+// lifetime; afterwards the user folder prefix is empty again. As a game
+// folder the program also works in the temporary folder, which holds
+// "data/" (the saved game's pairing value, data/icons.vxp, lands there) and
+// "user/" as the per-user folder; the old working folder comes back after.
+class TempUserFolder {
+ public:
+  enum Layout { USER_FOLDER_ONLY, GAME_FOLDER };
+  explicit TempUserFolder(Layout layout = USER_FOLDER_ONLY);
+  ~TempUserFolder();
+  TempUserFolder(const TempUserFolder&) = delete;
+  TempUserFolder& operator=(const TempUserFolder&) = delete;
+  bool ok() const { return ok_; }  // the folders were made (and entered)
+  const std::string& path() const { return folder_.path(); }  // the temporary folder, without "/"
+  std::string file(const std::string& name) const { return folder_.file(name); }
+
+ private:
+  TempFolder folder_;
+  std::string oldFolder_;  // the working folder to go back to; empty when unchanged
+  bool ok_ = false;
+};
+
 bool WriteBytes(const std::string& path, const std::vector<unsigned char>& bytes);
 bool WriteText(const std::string& path, const std::string& text);
 std::vector<unsigned char> ReadBytes(const std::string& path);  // empty when missing

@@ -23,7 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/drive.h"
+#include "engine/drive/drive.h"
+#include "game/frontend/game_config.h"
 #include "game/play/play_drive.h"
 #include "tools/drive/game_commands.h"
 #include "tools/drive/png_file.h"
@@ -124,6 +125,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   DriveOptions options;
+  options.game = {ConfigureGame, GameStartup};
   options.scriptName = script;
   options.scriptText = text.c_str();
   char message[DRIVE_MESSAGE_CAPACITY];

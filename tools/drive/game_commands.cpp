@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "engine/app/engine_settings.h"
 #include "engine/app/screen_manager.h"
-#include "engine/app/text.h"
-#include "engine/platform/drive.h"
+#include "engine/core/engine_settings.h"
+#include "engine/core/text.h"
+#include "engine/drive/drive.h"
 #include "engine/storage/file_table.h"
 #include "game/frontend/game_settings.h"
 #include "game/frontend/widgets.h"

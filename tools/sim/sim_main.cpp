@@ -13,7 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/app/text.h"
+#include "engine/core/text.h"
 #include "game/play/autoplay.h"
 #include "game/play/game_state.h"
 #include "game/play/random.h"

@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "engine/app/engine_settings.h"
+#include "engine/app/display_settings.h"
 #include "engine/app/main_loop.h"
-#include "engine/app/text.h"
+#include "engine/core/engine_settings.h"
+#include "engine/core/text.h"
 #include "engine/platform/window_state.h"
 #include "step_clock.h"
 #include "tests/support/engine_hooks.h"
@@ -105,22 +106,29 @@ TEST_F(Start, OrderOfEveryPath) {
     Hooks().log.clear();
     g_script = c.script;
     Hooks().startupResult = c.startup;
-    EXPECT_EQ(AppInit(), c.result);
+    EXPECT_EQ(AppInit(DoubleGame()), c.result);
     EXPECT_EQ(Hooks().log, c.log);
     EXPECT_EQ(EngineStarted(), c.startedAfter);
     EXPECT_EQ(AppStartFailure()[0] != 0, !c.result);  // every failure names itself
   }
 }
 
+TEST_F(Start, AnEmptyHookTableStartsTheEngineButNoGame) {
+  EXPECT_FALSE(AppInit(GameHooks{}));
+  EXPECT_EQ(Hooks().log, "os net display sound regions display-stop sound-stop regions-free net-stop ");
+  EXPECT_STREQ(AppStartFailure(), "the game's start-up failed");
+  EXPECT_FALSE(EngineStarted());
+}
+
 TEST_F(Start, NoSoundChannelsSkipsSoundStart) {
   Hooks().configure = [] { SetSoundFormat(0, 8, 22050); };
-  ASSERT_TRUE(AppInit());
+  ASSERT_TRUE(AppInit(DoubleGame()));
   EXPECT_EQ(Hooks().log.find("sound"), std::string::npos);
 }
 
 TEST_F(Start, HitRegionsAskedAtTheirCapacityAndFixedAfterwards) {
   Hooks().configure = [] { SetHitRegionCapacity(300); };
-  ASSERT_TRUE(AppInit());
+  ASSERT_TRUE(AppInit(DoubleGame()));
   EXPECT_EQ(g_regionsAsked, 300);
   SetHitRegionCapacity(10);  // the table exists: ignored
   EXPECT_EQ(Settings().hitRegionCapacity, 300);
@@ -131,7 +139,7 @@ TEST_F(Start, HitRegionsAskedAtTheirCapacityAndFixedAfterwards) {
 
 TEST_F(Start, NoRegionTableWhenCapacityIsZero) {
   Hooks().configure = [] { SetHitRegionCapacity(0); };
-  ASSERT_TRUE(AppInit());
+  ASSERT_TRUE(AppInit(DoubleGame()));
   EXPECT_EQ(Hooks().log.find("regions"), std::string::npos);
 }
 
@@ -141,13 +149,13 @@ TEST_F(Start, WindowNamesDefaultThenTheGames) {
     EXPECT_STREQ(Window().className, "VantorApp");
     SetWindowNames("Yolkshaper", "Yolkshaper");
   };
-  ASSERT_TRUE(AppInit());
+  ASSERT_TRUE(AppInit(DoubleGame()));
   EXPECT_STREQ(Window().title, "Yolkshaper");
   EXPECT_STREQ(Window().className, "Yolkshaper");
 }
 
 TEST_F(Start, StopIsRepeatableAndReleaseRunsThrough) {
-  ASSERT_TRUE(AppInit());
+  ASSERT_TRUE(AppInit(DoubleGame()));
   Hooks().log.clear();
   EngineStop();
   EngineStop();
@@ -161,7 +169,7 @@ TEST_F(Start, MainLoopHandlesMessagesBeforeFramesAndShutsDown) {
   static std::string order;
   pending = 3;
   order.clear();
-  ASSERT_TRUE(AppInit());
+  ASSERT_TRUE(AppInit(DoubleGame()));
   Hooks().log.clear();
   EngineSubsystems& s = Subsystems();
   s.pumpOneMessage = [] {
@@ -255,7 +263,7 @@ TEST_F(Start, ProcessExitStillShutsTheEngineDown) {
         }
       });
     };
-    if (!AppInit()) _exit(3);
+    if (!AppInit(DoubleGame())) _exit(3);
     exit(0);  // bypasses MainLoop
   }
   int status = 0;

@@ -8,8 +8,8 @@
 #include <string>
 
 #include "engine/app/app_main.h"
-#include "engine/app/engine_settings.h"
-#include "engine/platform/os_environment.h"
+#include "engine/core/engine_settings.h"
+#include "engine/os/os_environment.h"
 #include "tests/support/engine_hooks.h"
 #include "tests/support/test_support.h"
 
@@ -52,7 +52,7 @@ std::string FolderAfterStart(const std::string& executableFolder) {
   Subsystems().osStart = RefuseOsStart;
   static char name[] = "yolkshaper";
   static char* argv[] = {name, nullptr};
-  const int status = AppMain(1, argv);
+  const int status = AppMain(1, argv, DoubleGame());
   std::string folder = CurrentFolder();
   OsInstall(nullptr);
   SubsystemsResetForTest();

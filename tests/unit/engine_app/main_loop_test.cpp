@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app_main.h"
-#include "engine/app/engine_settings.h"
 #include "engine/app/input.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine_settings.h"
 #include "step_clock.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "engine/platform/os_environment.h"
+#include "engine/os/os_environment.h"
 
 class StepClockOs : public OSEnvironment {
  public:

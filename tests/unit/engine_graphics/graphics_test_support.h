@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "engine/app/engine_settings.h"
+#include "engine/core/engine_settings.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/image_file.h"
 #include "engine/graphics/sprite.h"

@@ -8,7 +8,7 @@
 #include <sstream>
 #include <string>
 
-#include "engine/platform/os_environment.h"
+#include "engine/os/os_environment.h"
 #include "engine/storage/file_table.h"
 #include "tests/support/test_support.h"
 #include "tests/unit/engine_graphics/graphics_test_support.h"

@@ -4,9 +4,10 @@
 
 #include <cstring>
 
-#include "engine/app/engine_settings.h"
-#include "engine/app/main_loop.h"
-#include "engine/platform/os_environment.h"
+#include "engine/app/display_settings.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine_settings.h"
+#include "engine/os/os_environment.h"
 #include "engine/platform/window_state.h"
 
 namespace {

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/os_environment.h"
+#include "engine/os/os_environment.h"
+#include "tests/support/loopback.h"
 
 namespace {
 
@@ -25,43 +26,6 @@ class CountingOs : public OSEnvironment {
   int sleeps = 0;
   uint32_t slept = 0;
 };
-
-// A listening socket on 127.0.0.1 and an ephemeral port.
-class Listener {
- public:
-  Listener() {
-    fd_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address = {};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    EXPECT_EQ(0, bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address));
-    EXPECT_EQ(0, listen(fd_, 64));
-    socklen_t length = sizeof address;
-    getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
-  }
-  ~Listener() { close(fd_); }
-  uint16_t port() const { return port_; }
-  // The server side of the next waiting connection, or -1 after 2 s.
-  int Accept() {
-    pollfd p = {fd_, POLLIN, 0};
-    if (poll(&p, 1, 2000) != 1) return -1;
-    return accept(fd_, nullptr, nullptr);
-  }
-
- private:
-  int fd_ = -1;
-  uint16_t port_ = 0;
-};
-
-bool WaitReadable(int fd) {
-  pollfd p = {fd, POLLIN, 0};
-  return poll(&p, 1, 2000) == 1;
-}
-
-void SendAll(int fd, const std::string& bytes) {
-  ASSERT_EQ(send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL), ssize_t(bytes.size()));
-}
 
 class NetTest : public ::testing::Test {
  protected:

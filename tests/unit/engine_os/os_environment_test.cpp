@@ -1,4 +1,4 @@
-#include "engine/platform/os_environment.h"
+#include "engine/os/os_environment.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "engine/app/engine_settings.h"
+#include "engine/app/display_settings.h"
+#include "engine/core/engine_settings.h"
 #include "engine/storage/file_table.h"
 #include "tests/support/test_support.h"
 

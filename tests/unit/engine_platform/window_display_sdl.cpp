@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "engine/app/app_main.h"
-#include "engine/app/engine_settings.h"
+#include "engine/app/display_settings.h"
 #include "engine/app/input.h"
 #include "engine/app/main_loop.h"
+#include "engine/core/engine_settings.h"
+#include "engine/drive/synthetic_input.h"
 #include "engine/graphics/sprite.h"
+#include "engine/os/os_environment.h"
 #include "engine/platform/display.h"
-#include "engine/platform/os_environment.h"
 #include "engine/platform/window.h"
 #include "engine/platform/window_state.h"
 

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "engine/app/engine_settings.h"
+#include "engine/core/engine_settings.h"
 #include "engine/sound/sound_backend.h"
 #include "engine/sound/sound_device.h"
 #include "engine/storage/mem_block.h"

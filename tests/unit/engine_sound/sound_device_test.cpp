@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <thread>
 
-#include "engine/app/engine_settings.h"
+#include "engine/core/engine_settings.h"
 #include "engine/sound/sound_archive.h"
 #include "engine/sound/sound_backend.h"
 #include "engine/storage/mem_block.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "engine/platform/os_environment.h"
+#include "engine/os/os_environment.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -20,12 +20,9 @@ class FullDiskOs : public OSEnvironment {
 
 class FileReplace : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(SetUserFolder((folder.path() + "/").c_str(), 0)); }
-  void TearDown() override {
-    OsInstall(nullptr);
-    SetUserFolder("", 0);
-  }
-  TempFolder folder;
+  void SetUp() override { ASSERT_TRUE(folder.ok()); }
+  void TearDown() override { OsInstall(nullptr); }
+  TempUserFolder folder;
 };
 
 }  // namespace

@@ -10,9 +10,8 @@ namespace {
 
 class SealedFile : public ::testing::Test {
  protected:
-  void SetUp() override { ASSERT_TRUE(SetUserFolder((folder.path() + "/").c_str(), 0)); }
-  void TearDown() override { SetUserFolder("", 0); }
-  TempFolder folder;
+  void SetUp() override { ASSERT_TRUE(folder.ok()); }
+  TempUserFolder folder;
 };
 
 std::vector<unsigned char> Bytes(const std::string& text) { return {text.begin(), text.end()}; }

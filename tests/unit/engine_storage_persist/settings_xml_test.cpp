@@ -14,18 +14,17 @@ class SettingsXml : public ::testing::Test {
  protected:
   void SetUp() override {
     SettingsClear();
-    ASSERT_TRUE(SetUserFolder((folder.path() + "/").c_str(), 0));
+    ASSERT_TRUE(folder.ok());
   }
   void TearDown() override {
     SettingsClear();
-    SetUserFolder("", 0);
   }
   // Loads text as "config.xml" into the store as it stands.
   void Load(const std::string& text) {
     WriteText(folder.file("config.xml"), text);
     ASSERT_TRUE(SettingsLoadXml("config.xml", FILE_USER));
   }
-  TempFolder folder;
+  TempUserFolder folder;
 };
 
 const char kFiveLines[] =

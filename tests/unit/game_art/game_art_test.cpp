@@ -10,8 +10,9 @@
 #include <vector>
 
 #include "engine/app/app_main.h"
-#include "engine/app/engine_settings.h"
+#include "engine/app/display_settings.h"
 #include "engine/app/screen_manager.h"
+#include "engine/core/engine_settings.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/image_file.h"
 #include "engine/graphics/sprite.h"

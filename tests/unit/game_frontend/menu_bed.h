@@ -4,9 +4,10 @@
 
 #include <string>
 
-#include "engine/app/engine_settings.h"
+#include "engine/app/display_settings.h"
 #include "engine/app/input.h"
 #include "engine/app/screen_manager.h"
+#include "engine/core/engine_settings.h"
 #include "engine/graphics/sprite.h"
 #include "engine/platform/window_state.h"
 #include "engine/storage/file_table.h"
@@ -25,7 +26,6 @@ class MenuBed {
     WidgetsResetForTest();
     GameSettingsResetForTest();
     SettingsClear();
-    SetUserFolder((user.path() + "/").c_str(), 0);
     SetDisplayMode(800, 600, 16, 1);
     Window().pictureWidth = 800;
     Window().pictureHeight = 600;
@@ -64,5 +64,5 @@ class MenuBed {
     for (int i = 0; i < n; ++i) ScreenFrame();
   }
 
-  TempFolder user;
+  TempUserFolder user;
 };

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "engine/app/engine_settings.h"
+#include "engine/core/engine_settings.h"
 #include "engine/sound/sound_archive.h"
 #include "engine/sound/sound_backend.h"
 #include "engine/sound/sound_device.h"

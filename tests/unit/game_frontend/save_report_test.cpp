@@ -4,12 +4,10 @@
 #include "game/frontend/save_report.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <filesystem>
 #include <string>
 
-#include "engine/app/main_loop.h"
+#include "engine/core/clock.h"
 #include "game/frontend/game_config.h"
 #include "game/frontend/game_screens.h"
 #include "game/frontend/menu_screens.h"
@@ -28,9 +26,7 @@ constexpr int16_t kOkY = 360;  // inside the notice's "OK" (y 334 to 399)
 class SaveReport : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(getcwd(oldFolder, sizeof oldFolder), nullptr);
-    ASSERT_EQ(chdir(bed.user.path().c_str()), 0);  // "data/icons.vxp" lands here
-    std::filesystem::create_directory(bed.user.file("data"));
+    ASSERT_TRUE(game.ok());
     RegisterScreen(SCREEN_MAIN_MENU, MainMenuOpen, MainMenuFrame);
     RegisterScreen(SCREEN_OPTIONS, OptionsOpen, OptionsFrame);
     RegisterScreen(SCREEN_GAME_MENU, GameMenuOpen, GameMenuFrame);
@@ -45,7 +41,6 @@ class SaveReport : public ::testing::Test {
     OsInstall(nullptr);
     ScoresClear();
     GameStateResetToLoad();
-    ASSERT_EQ(chdir(oldFolder), 0);
   }
   // A Medium game under the game menu.
   void OpenGameMenu() {
@@ -65,7 +60,7 @@ class SaveReport : public ::testing::Test {
   }
 
   MenuBed bed;
-  char oldFolder[4096];
+  TempUserFolder game{TempUserFolder::GAME_FOLDER};  // "data/icons.vxp" lands in it
 };
 
 }  // namespace
@@ -92,7 +87,7 @@ TEST_F(SaveReport, AFailedSaveKeepsTheGameGoing) {
     EXPECT_STREQ(NoticeHeading(), "Game Not Saved");
     EXPECT_EQ(std::string(NoticeText()).find(c.cause), 0u) << NoticeText();
     ASSERT_EQ(disk.lines.size(), 1u);
-    EXPECT_NE(disk.lines[0].find("could not save the game in " + bed.user.path() + "/: " + c.reason),
+    EXPECT_NE(disk.lines[0].find("could not save the game in " + game.file("user") + "/: " + c.reason),
               std::string::npos)
         << disk.lines[0];
     EXPECT_FALSE(HasValidSave());

@@ -54,11 +54,7 @@ struct Seen {
 class CrashSafety : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(getcwd(oldFolder, sizeof oldFolder), nullptr);
-    ASSERT_EQ(chdir(folder.path().c_str()), 0);
-    std::filesystem::create_directory(folder.file("data"));
-    std::filesystem::create_directory(folder.file("user"));
-    ASSERT_TRUE(SetUserFolder((folder.path() + "/user/").c_str(), 0));
+    ASSERT_TRUE(folder.ok());
     GameSettingsResetForTest();
     LoadSettings();
     SetScoreListLength(SCORE_LIST_GAME);
@@ -71,8 +67,6 @@ class CrashSafety : public ::testing::Test {
   void TearDown() override {
     ScoresClear();
     SettingsClear();
-    SetUserFolder("", 0);
-    ASSERT_EQ(chdir(oldFolder), 0);
   }
 
   // Checks the three files as the next start would find them; advances seen.
@@ -120,8 +114,7 @@ class CrashSafety : public ::testing::Test {
   }
 
   using Bytes = std::vector<unsigned char>;
-  TempFolder folder;
-  char oldFolder[4096];
+  TempUserFolder folder{TempUserFolder::GAME_FOLDER};
 };
 
 }  // namespace

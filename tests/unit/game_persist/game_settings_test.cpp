@@ -14,18 +14,17 @@ class GameSettings : public ::testing::Test {
  protected:
   void SetUp() override {
     GameSettingsResetForTest();
-    ASSERT_TRUE(SetUserFolder((folder.path() + "/").c_str(), 0));
+    ASSERT_TRUE(folder.ok());
   }
   void TearDown() override {
     GameSettingsResetForTest();
     SettingsClear();
-    SetUserFolder("", 0);
   }
   void WriteConfig(const std::string& elements) {
     WriteText(folder.file("config.xml"), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<VantorXML>\n" + elements +
                                              "</VantorXML>\n");
   }
-  TempFolder folder;
+  TempUserFolder folder;
 };
 
 }  // namespace

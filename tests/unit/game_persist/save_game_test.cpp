@@ -1,7 +1,6 @@
 #include "game/play/save_game.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
@@ -76,11 +75,7 @@ std::string Stored(const GameState& g) {
 class SaveGame : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(getcwd(oldFolder, sizeof oldFolder), nullptr);
-    ASSERT_EQ(chdir(folder.path().c_str()), 0);  // "data/icons.vxp" lands in the temporary folder
-    std::filesystem::create_directory(folder.file("data"));
-    std::filesystem::create_directory(folder.file("user"));
-    ASSERT_TRUE(SetUserFolder((folder.path() + "/user/").c_str(), 0));
+    ASSERT_TRUE(folder.ok());
     SettingsClear();
     GameStateResetToLoad();
     SaveGameInstallHooks();
@@ -91,8 +86,6 @@ class SaveGame : public ::testing::Test {
   void TearDown() override {
     GamePlayHooks() = PlayHooks{};
     SettingsClear();
-    SetUserFolder("", 0);
-    ASSERT_EQ(chdir(oldFolder), 0);
   }
   std::string SaveFile() const { return folder.file("user/fruitback.dat"); }
   std::string SideFile() const { return folder.file("data/icons.vxp"); }
@@ -102,8 +95,7 @@ class SaveGame : public ::testing::Test {
   }
   Bytes Image() const { return Bytes(SaveImage(), SaveImage() + SAVE_IMAGE_BYTES); }
 
-  TempFolder folder;
-  char oldFolder[4096];
+  TempUserFolder folder{TempUserFolder::GAME_FOLDER};  // "data/icons.vxp" lands in it
   uint32_t now = 100000;
 };
 

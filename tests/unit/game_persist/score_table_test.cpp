@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/platform/os_environment.h"
+#include "engine/os/os_environment.h"
 #include "engine/storage/file_table.h"
 #include "engine/storage/sealed_file.h"
 #include "game/play/random.h"
@@ -85,7 +85,7 @@ class ErrorLinesOs : public OSEnvironment {
 class ScoreTable : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_TRUE(SetUserFolder((folder.path() + "/").c_str(), 0));
+    ASSERT_TRUE(folder.ok());
     RandomSeed(7);
     SetScoreListLength(SCORE_LIST_GAME);
     ScoresClear();
@@ -93,7 +93,6 @@ class ScoreTable : public ::testing::Test {
   void TearDown() override {
     ScoresClear();
     SetScoreListLength(SCORE_LIST_MAX);
-    SetUserFolder("", 0);
   }
   void WriteSealed(const Bytes& payload) {
     ASSERT_TRUE(WriteSealedFile(SCORE_FILE_NAME, payload.data(), int32_t(payload.size())));
@@ -116,7 +115,7 @@ class ScoreTable : public ::testing::Test {
     ScoreSetValues(score, 3, 0, 1, SCORE_EMPTY);
     ScoreInsert();
   }
-  TempFolder folder;
+  TempUserFolder folder;
 };
 
 }  // namespace

@@ -3,12 +3,11 @@
 // read, and the game goes on with its defaults.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <string>
 
-#include "engine/platform/os_environment.h"
+#include "engine/os/os_environment.h"
 #include "engine/storage/file_table.h"
 #include "engine/storage/settings_store.h"
 #include "engine/storage/settings_xml.h"
@@ -34,11 +33,7 @@ class ReadCountingOs : public OSEnvironment {
 class UserFiles : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(getcwd(oldFolder, sizeof oldFolder), nullptr);
-    ASSERT_EQ(chdir(folder.path().c_str()), 0);  // "data/icons.vxp" lands here
-    std::filesystem::create_directory(folder.file("data"));
-    std::filesystem::create_directory(folder.file("user"));
-    ASSERT_TRUE(SetUserFolder((folder.path() + "/user/").c_str(), 0));
+    ASSERT_TRUE(folder.ok());
     GameSettingsResetForTest();
     SettingsClear();
     SetScoreListLength(SCORE_LIST_GAME);
@@ -48,11 +43,8 @@ class UserFiles : public ::testing::Test {
   void TearDown() override {
     ScoresClear();
     SettingsClear();
-    SetUserFolder("", 0);
-    ASSERT_EQ(chdir(oldFolder), 0);
   }
-  TempFolder folder;
-  char oldFolder[4096];
+  TempUserFolder folder{TempUserFolder::GAME_FOLDER};  // "data/icons.vxp" lands in it
 };
 
 // The three loaders of the start, each true when it fell back as it should.

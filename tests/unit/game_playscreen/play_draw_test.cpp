@@ -4,12 +4,12 @@
 
 #include <cstring>
 
-#include "engine/app/engine_settings.h"
 #include "engine/app/input.h"
-#include "engine/app/main_loop.h"
 #include "engine/app/screen_manager.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine_settings.h"
 #include "engine/graphics/sprite.h"
-#include "engine/platform/os_environment.h"
+#include "engine/os/os_environment.h"
 #include "game/play/moves.h"
 #include "game/play/play_rules.h"
 #include "game/play/play_screen.h"

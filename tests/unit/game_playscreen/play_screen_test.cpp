@@ -1,18 +1,17 @@
 #include "game/play/play_screen.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 
-#include "engine/app/engine_settings.h"
+#include "engine/app/display_settings.h"
 #include "engine/app/input.h"
-#include "engine/app/main_loop.h"
 #include "engine/app/screen_manager.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine_settings.h"
 #include "engine/graphics/sprite.h"
-#include "engine/platform/os_environment.h"
+#include "engine/os/os_environment.h"
 #include "engine/platform/window_state.h"
 #include "engine/storage/file_table.h"
 #include "engine/storage/settings_store.h"
@@ -72,11 +71,7 @@ std::string GameText() {
 class PlayScreen : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_NE(getcwd(oldFolder, sizeof oldFolder), nullptr);
-    ASSERT_EQ(chdir(folder.path().c_str()), 0);  // "data/icons.vxp" lands in the temporary folder
-    std::filesystem::create_directory(folder.file("data"));
-    std::filesystem::create_directory(folder.file("user"));
-    ASSERT_TRUE(SetUserFolder((folder.path() + "/user/").c_str(), 0));
+    ASSERT_TRUE(folder.ok());
     SettingsClear();
     OsInstall(&clock);
     ClockMarkStart();
@@ -106,9 +101,7 @@ class PlayScreen : public ::testing::Test {
     InputResetForTest();
     SpritesResetForTest();
     SettingsClear();
-    SetUserFolder("", 0);
     OsInstall(nullptr);
-    ASSERT_EQ(chdir(oldFolder), 0);
   }
 
   void Open(int16_t kind, uint8_t continueSaved = 0) {
@@ -173,8 +166,7 @@ class PlayScreen : public ::testing::Test {
   }
   int32_t Cursor() const { return Screens().uiSprites[UI_SPRITE_CURSOR]; }
 
-  TempFolder folder;
-  char oldFolder[4096];
+  TempUserFolder folder{TempUserFolder::GAME_FOLDER};  // "data/icons.vxp" lands in it
   ManualClockOs clock;
 };
 

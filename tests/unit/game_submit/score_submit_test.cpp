@@ -1,6 +1,8 @@
 #include "game/scores/score_submit.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <string>
 #include <thread>

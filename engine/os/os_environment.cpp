@@ -1,20 +1,18 @@
-#include "engine/platform/os_environment.h"
+#include "engine/os/os_environment.h"
 
 #include <errno.h>
 #include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-#include "engine/app/engine_settings.h"
-#include "engine/app/text.h"
-#include "engine/platform/window_state.h"
+#include "engine/core/clock.h"
+#include "engine/core/text.h"
 
 extern char** environ;
 
@@ -83,16 +81,6 @@ namespace {
 
 bool g_debugConsoleOpen = false;
 WindowTitleFunction g_windowTitle = nullptr;
-
-uint64_t MonotonicMs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u;
-}
-
-// Origin of OsClock: the first read, which happens at program load through
-// the static below, well before the application start time is taken.
-const uint64_t g_clockOrigin = MonotonicMs();
 
 // xdg-open is started and forgotten; reap it so it leaves no zombie.
 void ReapChildren() {
@@ -203,13 +191,8 @@ void OSEnvironment::OsShowError(const char* text) {
   if (text) fprintf(stderr, "%s\n", text);
 }
 
-uint32_t OSEnvironment::OsClock() { return uint32_t(MonotonicMs() - g_clockOrigin); }
-
-void OSEnvironment::OsSleep(uint32_t milliseconds) {
-  timespec wait{time_t(milliseconds / 1000), long(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-  }
-}
+uint32_t OSEnvironment::OsClock() { return ClockMonotonicMs(); }
+void OSEnvironment::OsSleep(uint32_t milliseconds) { ClockSleep(milliseconds); }
 
 // --- the process-wide object --------------------------------------------
 
@@ -219,18 +202,11 @@ OSGeneric* g_installed = &g_environment;
 }  // namespace
 
 OSGeneric& Os() { return *g_installed; }
-void OsInstall(OSGeneric* os) { g_installed = os ? os : &g_environment; }
+
+void OsInstall(OSGeneric* os) {
+  g_installed = os ? os : &g_environment;
+  // The engine's clock reads whichever object is installed.
+  ClockSetSource({[] { return Os().OsClock(); }, [](uint32_t milliseconds) { Os().OsSleep(milliseconds); }});
+}
+
 void OsSetWindowTitleFunction(WindowTitleFunction function) { g_windowTitle = function; }
-
-bool OsStart() {
-  WindowState& window = Window();
-  window.visible = true;
-  PlatformScreenSize(&window.screenWidth, &window.screenHeight);
-  return true;
-}
-
-void OpenWebPage(const char* address) {
-  const EngineSettings& settings = Settings();
-  SetDisplayMode(settings.displayWidth, settings.displayHeight, settings.bitsPerPixel, 1);
-  Os().OsOpenUrl(address);
-}

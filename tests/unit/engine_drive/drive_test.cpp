@@ -1,5 +1,5 @@
 // The scripted session on a test-only screen pair.
-#include "engine/platform/drive.h"
+#include "engine/drive/drive.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,12 @@
 #include <vector>
 
 #include "engine/app/app_main.h"
-#include "engine/app/engine_settings.h"
+#include "engine/app/display_settings.h"
 #include "engine/app/input.h"
 #include "engine/app/main_loop.h"
 #include "engine/app/screen_manager.h"
+#include "engine/core/clock.h"
+#include "engine/core/engine_settings.h"
 #include "engine/graphics/sprite.h"
 #include "engine/platform/display.h"
 #include "engine/platform/window_state.h"
@@ -96,6 +98,7 @@ class Drive : public ::testing::Test {
   }
   int Run(const char* script) {
     DriveOptions o;
+    o.game = DoubleGame();
     o.scriptName = "test.drive";
     o.scriptText = script;
     o.outFolder = "/pictures";

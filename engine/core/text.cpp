@@ -1,4 +1,4 @@
-#include "engine/app/text.h"
+#include "engine/core/text.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -16,6 +16,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "engine/app/app_main.h"
+
 constexpr int DRIVE_MAX_WORDS = 8;           // words of one script line
 constexpr size_t DRIVE_LINE_CAPACITY = 512;  // bytes of one script line, terminator included
 constexpr size_t DRIVE_MESSAGE_CAPACITY = 512;
@@ -63,6 +65,7 @@ bool DriveAddCommands(const DriveCommand* commands, int count);
 using DriveImageWriter = bool (*)(const char* path, const uint8_t* rgb, int width, int height);
 
 struct DriveOptions {
+  GameHooks game;                      // the program run: its two hooks, as its main gives them to AppMain
   const char* scriptName = "script";   // named in messages
   const char* scriptText = "";         // the whole script
   const char* outFolder = ".";         // pictures go here

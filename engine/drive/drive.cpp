@@ -1,5 +1,5 @@
 // Scripted sessions: stepped clock, script reader, built-in commands.
-#include <SDL.h>
+#include "engine/drive/drive.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,14 +7,14 @@
 #include <vector>
 
 #include "engine/app/app_main.h"
-#include "engine/app/engine_settings.h"
 #include "engine/app/input.h"
 #include "engine/app/main_loop.h"
 #include "engine/app/screen_manager.h"
-#include "engine/app/text.h"
+#include "engine/core/engine_settings.h"
+#include "engine/core/text.h"
+#include "engine/drive/synthetic_input.h"
 #include "engine/graphics/sprite.h"
-#include "engine/platform/drive.h"
-#include "engine/platform/os_environment.h"
+#include "engine/os/os_environment.h"
 #include "engine/platform/window.h"
 
 namespace {
@@ -209,7 +209,7 @@ bool RunWheel(DriveCall& call) {
 }
 
 bool CheckKey(DriveCall& call) {
-  if (SDL_GetKeyFromName(call.args[0]) != SDLK_UNKNOWN) return true;
+  if (WindowKeyNameKnown(call.args[0])) return true;
   return Fail(call, "unknown key \"%s\"", call.args[0]);
 }
 bool RunKey(DriveCall& call) {
@@ -280,7 +280,7 @@ bool RunExpectScreen(DriveCall& call) {
 }
 
 bool RunClose(DriveCall& call) {
-  if (!WindowSendClose()) return NoWindow(call);
+  if (!WindowQueueClose()) return NoWindow(call);
   for (int i = 0; i < CLOSE_PUMP_LIMIT && IsRunning() && g_session->realPump(); ++i) {
   }
   if (IsRunning()) return Fail(call, "the window did not close");
@@ -547,7 +547,8 @@ int DriveRun(const DriveOptions& options) {
 
   static char defaultName[] = "yolkshaper";
   static char* defaultArgv[] = {defaultName, nullptr};
-  const int started = options.argc > 0 ? AppMain(options.argc, options.argv) : AppMain(1, defaultArgv);
+  const int started =
+      options.argc > 0 ? AppMain(options.argc, options.argv, options.game) : AppMain(1, defaultArgv, options.game);
 
   subsystems.pumpOneMessage = session.realPump;
   g_session = nullptr;

@@ -1,8 +1,4 @@
-#include "engine/app/engine_settings.h"
-
-#include "engine/app/app_main.h"
-#include "engine/app/text.h"
-#include "engine/platform/window_state.h"
+#include "engine/core/engine_settings.h"
 
 namespace {
 EngineSettings g_settings;
@@ -14,24 +10,11 @@ const EngineSettings& Settings() { return g_settings; }
 void EngineTableCreated(EngineTable table) { g_tablesCreated |= table; }
 void EngineTableReleased(EngineTable table) { g_tablesCreated &= uint8_t(~table); }
 
-void SetDisplayMode(uint16_t width, uint16_t height, uint8_t bitsPerPixel, uint8_t windowMode) {
-  uint8_t mode = windowMode;
-  if (mode == 0) mode = g_settings.windowMode;
-  if (mode == 4) mode = g_settings.windowMode == 2 ? 1 : 2;
-  EngineSubsystems& subsystems = Subsystems();
-  if (subsystems.displayExists && subsystems.displayExists()) {
-    subsystems.displaySetMode(width, height, bitsPerPixel, mode);
-    return;
-  }
-  SettingsNoteDisplayMode(width, height, bitsPerPixel, mode);
-}
-
 void SettingsNoteDisplayMode(uint16_t width, uint16_t height, uint8_t bitsPerPixel, uint8_t windowMode) {
   g_settings.displayWidth = width;
   g_settings.displayHeight = height;
   g_settings.bitsPerPixel = bitsPerPixel;
   g_settings.windowMode = windowMode;
-  Window().windowMode = windowMode;
 }
 
 void SetSpriteCapacity(int32_t count) {
@@ -53,15 +36,6 @@ void SetSoundFormat(uint8_t channels, uint8_t bitsPerSample, int32_t sampleRate)
 }
 
 void SettingsSetFrameTime(int32_t milliseconds) { g_settings.frameTime = milliseconds; }
-
-void SetWindowNames(const char* title, const char* className) {
-  WindowState& window = Window();
-  if (TextLength(title) < size_t(WINDOW_TITLE_CAPACITY)) TextCopy(window.title, sizeof window.title, title);
-  if (TextLength(className) < size_t(WINDOW_CLASS_CAPACITY))
-    TextCopy(window.className, sizeof window.className, className);
-}
-
-void HideSystemCursor() { Window().systemCursorShown = false; }
 
 void SettingsResetForTest() {
   g_settings = EngineSettings();

@@ -58,8 +58,8 @@ class OSGeneric {
   virtual void OsHookD();
 };
 
-// Linux: POSIX folders, XDG data home, xdg-open, standard error, a monotonic
-// millisecond clock counted from process start.
+// Linux: POSIX folders, XDG data home, xdg-open, standard error, and the
+// core's monotonic millisecond clock counted from program load.
 class OSEnvironment : public OSGeneric {
  public:
   // As the generic open, but without waiting (a FIFO with nobody at its
@@ -87,17 +87,10 @@ class OSEnvironment : public OSGeneric {
 
 // The process-wide services object.
 OSGeneric& Os();
-// Replaces the services object (null restores the built-in one). The caller
-// keeps ownership of os and must keep it alive while installed.
+// Replaces the services object (null restores the built-in one); the
+// engine's clock (core/clock.h) reads the installed object from then on. The
+// caller keeps ownership of os and must keep it alive while installed.
 void OsInstall(OSGeneric* os);
-
-// Start step of the engine: marks the window visible and reads the screen
-// size into the window state. Always true on Linux.
-bool OsStart();
-
-// Opens a web page in the player's browser after returning the display to a
-// window, so the browser can be seen.
-void OpenWebPage(const char* address);
 
 // Sets the window title through the display layer; installed by it.
 using WindowTitleFunction = void (*)(const char* text);

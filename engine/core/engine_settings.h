@@ -1,8 +1,10 @@
 // Engine settings: the start-up configuration of the engine.
 //
 // One process-wide record with the engine's defaults in force from program
-// load; the game's ConfigureGame overrides some of them before any subsystem
-// starts. Capacity setters count only while their table does not exist yet.
+// load; the game's configuration hook overrides some of them before any
+// subsystem starts. Capacity setters count only while their table does not
+// exist yet. The record is data only: the setters that act at once (the
+// display mode, the window's names and cursor) are in app/display_settings.h.
 #pragma once
 
 #include <cstdint>
@@ -38,21 +40,15 @@ const EngineSettings& Settings();
 void EngineTableCreated(EngineTable table);
 void EngineTableReleased(EngineTable table);
 
-// Records the requested mode; once the display exists, the display switches
-// to it. windowMode 4 toggles between 1 and 2, 0 keeps the current mode.
-void SetDisplayMode(uint16_t width, uint16_t height, uint8_t bitsPerPixel, uint8_t windowMode);
-// Records the mode the display actually runs in (used by the display alone).
+// Records the display mode (windowMode 1 or 2); the display and
+// SetDisplayMode keep the window state's copy of the window mode in step.
 void SettingsNoteDisplayMode(uint16_t width, uint16_t height, uint8_t bitsPerPixel, uint8_t windowMode);
 void SetSpriteCapacity(int32_t count);
 void SetFontCapacity(int32_t count);
 void SetHitRegionCapacity(int16_t count);
 void SetSoundFormat(uint8_t channels, uint8_t bitsPerSample, int32_t sampleRate);
-// The frame time rule is in main_loop.h (SetFrameRate).
+// The frame time rule is in app/main_loop.h (SetFrameRate).
 void SettingsSetFrameTime(int32_t milliseconds);
-// Title taken only when shorter than 50 characters, class name only when
-// shorter than 250; a text that is too long leaves the previous one.
-void SetWindowNames(const char* title, const char* className);
-void HideSystemCursor();
 
 // Resets the record and every table mark to the defaults of program load
 // (tests only).

@@ -1,0 +1,123 @@
+// Synthetic input on SDL2: events pushed into SDL's queue for the main
+// window, in the window pixels the real ones would have.
+#include <SDL.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "engine/app/input.h"
+#include "engine/core/engine_settings.h"
+#include "engine/drive/synthetic_input.h"
+#include "engine/platform/window_state.h"
+
+namespace {
+
+SDL_Window* MainSdlWindow() { return static_cast<SDL_Window*>(Window().window); }
+
+bool PushEvent(SDL_Event& e) { return SDL_PushEvent(&e) == 1; }
+
+// Where synthetic pointer events put the pointer, in window pixels; a
+// button event is sent there, as the motion before it may still wait in
+// the queue.
+bool g_sentPointer = false;
+int32_t g_sentX = 0, g_sentY = 0;
+
+// The centre of a logical pixel, in window pixels.
+void WindowPixelOf(int16_t logicalX, int16_t logicalY, int32_t* x, int32_t* y) {
+  const WindowState& w = Window();
+  const EngineSettings& s = Settings();
+  double sx = s.displayWidth ? double(w.pictureWidth) / s.displayWidth : 1.0;
+  double sy = s.displayHeight ? double(w.pictureHeight) / s.displayHeight : 1.0;
+  *x = w.pictureX + int32_t(std::floor((logicalX + 0.5) * sx));
+  *y = w.pictureY + int32_t(std::floor((logicalY + 0.5) * sy));
+}
+
+}  // namespace
+
+bool WindowSendPointer(int16_t logicalX, int16_t logicalY) {
+  SDL_Window* window = MainSdlWindow();
+  if (!window) return false;
+  SDL_Event e = {};
+  e.type = SDL_MOUSEMOTION;
+  e.motion.windowID = SDL_GetWindowID(window);
+  WindowPixelOf(logicalX, logicalY, &g_sentX, &g_sentY);
+  g_sentPointer = true;
+  e.motion.x = g_sentX;
+  e.motion.y = g_sentY;
+  return PushEvent(e);
+}
+
+bool WindowSendButton(uint32_t button, bool down) {
+  SDL_Window* window = MainSdlWindow();
+  if (!window) return false;
+  uint8_t sdlButton = button == MOUSE_LEFT ? SDL_BUTTON_LEFT : button == MOUSE_RIGHT ? SDL_BUTTON_RIGHT
+                                                                : button == MOUSE_MIDDLE ? SDL_BUTTON_MIDDLE : 0;
+  if (!sdlButton) return false;
+  if (!g_sentPointer) WindowPixelOf(MouseX(), MouseY(), &g_sentX, &g_sentY);
+  SDL_Event e = {};
+  e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
+  e.button.windowID = SDL_GetWindowID(window);
+  e.button.button = sdlButton;
+  e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.button.clicks = 1;
+  e.button.x = g_sentX;
+  e.button.y = g_sentY;
+  return PushEvent(e);
+}
+
+bool WindowSendWheel(int32_t notches) {
+  SDL_Window* window = MainSdlWindow();
+  if (!window) return false;
+  SDL_Event e = {};
+  e.type = SDL_MOUSEWHEEL;
+  e.wheel.windowID = SDL_GetWindowID(window);
+  e.wheel.y = notches;
+  e.wheel.direction = SDL_MOUSEWHEEL_NORMAL;
+  return PushEvent(e);
+}
+
+bool WindowSendKey(const char* keyName, bool down) {
+  SDL_Window* window = MainSdlWindow();
+  if (!window || !keyName) return false;
+  SDL_Keycode key = SDL_GetKeyFromName(keyName);
+  if (key == SDLK_UNKNOWN) return false;
+  SDL_Event e = {};
+  e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
+  e.key.windowID = SDL_GetWindowID(window);
+  e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
+  e.key.keysym.sym = key;
+  e.key.keysym.scancode = SDL_GetScancodeFromKey(key);
+  return PushEvent(e);
+}
+
+bool WindowKeyNameKnown(const char* keyName) { return keyName && SDL_GetKeyFromName(keyName) != SDLK_UNKNOWN; }
+
+bool WindowSendText(const char* utf8) {
+  SDL_Window* window = MainSdlWindow();
+  if (!window || !utf8) return false;
+  // One event holds up to 31 bytes; cut only between UTF-8 sequences.
+  const size_t room = sizeof(SDL_TextInputEvent::text) - 1;
+  size_t length = strlen(utf8), at = 0;
+  while (at < length) {
+    size_t n = length - at < room ? length - at : room;
+    while (n > 0 && at + n < length && (uint8_t(utf8[at + n]) & 0xC0) == 0x80) --n;
+    if (n == 0) return false;
+    SDL_Event e = {};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = SDL_GetWindowID(window);
+    memcpy(e.text.text, utf8 + at, n);
+    if (!PushEvent(e)) return false;
+    at += n;
+  }
+  return true;
+}
+
+bool WindowSendFocus(bool gained) {
+  SDL_Window* window = MainSdlWindow();
+  if (!window) return false;
+  SDL_Event e = {};
+  e.type = SDL_WINDOWEVENT;
+  e.window.windowID = SDL_GetWindowID(window);
+  e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
+  return PushEvent(e);
+}
