@@ -1,5 +1,7 @@
 #include "game/frontend/menu_screens.h"
 
+#include <cerrno>
+
 #include "engine/app/display_settings.h"
 #include "engine/app/input.h"
 #include "engine/app/main_loop.h"
@@ -12,6 +14,7 @@
 #include "engine/storage/settings_store.h"
 #include "game/frontend/game_settings.h"
 #include "game/frontend/game_sound.h"
+#include "game/frontend/save_report.h"
 #include "game/frontend/widgets.h"
 #include "game/play/game_state.h"
 
@@ -169,7 +172,8 @@ void OptionsFrame() {
         StartTransition();
         PlayGameSound(SOUND_SELECT2, 0);
         ReturnToPreviousScreen();
-        SaveSettings();
+        errno = 0;
+        if (!SaveSettings()) ReportNotSaved(SAVE_FAILED_OPTIONS, errno, false);
         break;
       case OPTIONS_DISPLAY:
         CycleOption(OPTION_SCREEN_MODE);

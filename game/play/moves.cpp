@@ -10,6 +10,12 @@ namespace {
 // Line numbers marked by one placement and their bits in PlayCell::lineMarks.
 uint16_t LineBit(int n) { return uint16_t(1u << n); }
 
+// The game's running counts (placements, line credit) stop at the largest
+// 16-bit value instead of wrapping to negative numbers, which would upset
+// the refill timer and make the game one the saved game refuses. A fast
+// player reaches 32767 lines in a long game.
+int16_t CountOn(int16_t count, int add) { return int16_t(count + add > INT16_MAX ? INT16_MAX : count + add); }
+
 bool IsIntactEgg(const PlayCell& cell) {
   return cell.state >= CELL_EGG && cell.crack == 0 && cell.removal == 0;
 }
@@ -124,7 +130,7 @@ bool PlacementStep(int u, int v, uint32_t nowMs) {
   PlayHooks& hooks = GamePlayHooks();
   if (hooks.buildSaveImage) hooks.buildSaveImage();
   if (!PlaceFormation(u, v, g.hand)) return false;
-  ++g.placedInGame;
+  g.placedInGame = CountOn(g.placedInGame, 1);
   ++g.placedInLevel;
   g.refillsSincePlacement = 0;
   if (g.placedInLevel >= g.level + LEVEL_EXTRA_PLACEMENTS) LevelUp(nowMs);
@@ -255,7 +261,7 @@ void FindAndScoreLines() {
     }
     if (eggs == 0) continue;
     ++g.linesScored;
-    g.lineCredit = int16_t(g.lineCredit + lines);
+    g.lineCredit = CountOn(g.lineCredit, lines);
     int16_t points;
     if (g.gameKind == GAME_RELAXED)
       points = int16_t(float(5 * eggs * lines) * 0.75f);

@@ -1,5 +1,7 @@
 #include "game/scores/score_screens.h"
 
+#include <cerrno>
+
 #include "engine/app/display_settings.h"
 #include "engine/app/input.h"
 #include "engine/app/screen_manager.h"
@@ -11,6 +13,7 @@
 #include "engine/storage/settings_store.h"
 #include "game/frontend/game_settings.h"
 #include "game/frontend/game_sound.h"
+#include "game/frontend/save_report.h"
 #include "game/frontend/menu_screens.h"
 #include "game/frontend/widgets.h"
 #include "game/play/game_state.h"
@@ -78,12 +81,15 @@ bool AskForName() {
   if (TextLength(name) > size_t(PLAYER_NAME_MAX)) name[PLAYER_NAME_MAX] = 0;
   if (!EditTextLine(name, PLAYER_NAME_MAX)) {  // Return was typed
     const GameState& game = Game();
-    ScoreEnterPlayer(name, game.gameKind, game.score, game.level, game.ticks);
+    errno = 0;
+    const bool saved = ScoreEnterPlayer(name, game.gameKind, game.score, game.level, game.ticks);
+    const int reason = errno;
     g_newHighScore = false;
     ClearKeyEvents();
     ClearMouseEvents();
     StartTransition();
     GoToScreen(SCREEN_HIGH_SCORES, 0);
+    if (!saved) ReportNotSaved(SAVE_FAILED_SCORES, reason, false);
     return true;
   }
   const StandardColours& c = Colours();
@@ -343,8 +349,9 @@ void HighScoresFrame() {
     case SCORES_YES:
       ScoresClear();
       ScoresFillDefaults(SCORE_DEFAULT_LOW, SCORE_DEFAULT_HIGH);
-      ScoresSave(SCORE_FILE_NAME);
       g_view = SCORES_VIEW_TABLE;
+      errno = 0;
+      if (!ScoresSave(SCORE_FILE_NAME)) ReportNotSaved(SAVE_FAILED_SCORES, errno, false);
       break;
     case SCORES_NO:
       g_view = SCORES_VIEW_TABLE;
