@@ -206,7 +206,12 @@ bool AppInit(const GameHooks& game) {
   g_engineStarted = true;
   if (!g_subsystems.netStart()) return FailStart("network start failed");
   if (!g_subsystems.displayStart()) return FailStart("display start failed");
-  if (Settings().soundChannels != 0) g_subsystems.soundStart();
+  // Without a sound device the game runs silently; the player is told why,
+  // once (switched off with "--nosound", it needs no word).
+  if (Settings().soundChannels != 0 && !g_subsystems.soundStart()) {
+    const char* why = SoundStartFailure();
+    fprintf(stderr, "Yolkshaper runs without sound: %s\n", why[0] ? why : "no sound device could be opened");
+  }
   int16_t regions = Settings().hitRegionCapacity;
   if (regions > 0 && g_subsystems.hitRegionsCreate(regions)) EngineTableCreated(ENGINE_TABLE_HIT_REGIONS);
   if (game.startup && game.startup()) return true;

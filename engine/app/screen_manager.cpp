@@ -114,13 +114,16 @@ void ScreenFrame() {
     g_screens.transitionCounter -= g_screens.transitionCounter / 5 + 1;
   }
 
+  DrawCursor();
+}
+
+void DrawCursor() {
   const int32_t cursor = g_screens.uiSprites[UI_SPRITE_CURSOR];
-  if (cursor != -1 && g_screens.cursorVisible) {
-    const int16_t x = int16_t(MouseX() - 1), y = int16_t(MouseY() - 1);
-    DrawSprite(uint32_t(cursor), x, y, DRAW_ALPHA, Colours().white, DRAW_ALPHA_DEFAULT);
-    // In full screen the cursor is drawn a second time at the same place.
-    if (Window().windowMode == 2) DrawSprite(uint32_t(cursor), x, y, DRAW_ALPHA, Colours().white, DRAW_ALPHA_DEFAULT);
-  }
+  if (cursor == -1 || !g_screens.cursorVisible) return;
+  const int16_t x = int16_t(MouseX() - 1), y = int16_t(MouseY() - 1);
+  DrawSprite(uint32_t(cursor), x, y, DRAW_ALPHA, Colours().white, DRAW_ALPHA_DEFAULT);
+  // In full screen the cursor is drawn a second time at the same place.
+  if (Window().windowMode == 2) DrawSprite(uint32_t(cursor), x, y, DRAW_ALPHA, Colours().white, DRAW_ALPHA_DEFAULT);
 }
 
 int CurrentScreenId() { return g_screens.currentScreen; }

@@ -88,6 +88,9 @@ void SetWidgetRemover(WidgetRemoveFunction removeAllWidgets);
 // The current screen's frame, the cross-fade overlay and the cursor, drawn
 // into the back buffer. Called once a frame.
 void ScreenFrame();
+// The software cursor at the mouse position: the last step of ScreenFrame,
+// and of waits that present frames of their own.
+void DrawCursor();
 // Id of the current screen (4, the main menu, until a switch says otherwise).
 int CurrentScreenId();
 

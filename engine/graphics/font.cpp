@@ -114,14 +114,16 @@ void BuildFont(uint32_t sheet, uint16_t x0, uint16_t y0, int16_t glyphHeight, co
                 Colours().black);
     font.advances[i] = int16_t(w - 1);
     ++k;
-    // A glyphs-per-row value of 0 or less ends that list: the row then runs on.
-    const int32_t rowLength = perRow && perRow[row] > 0 ? perRow[row] : 0x7FFFFFFF;
+    // A glyphs-per-row value of 0 or less holds no glyph after the first:
+    // every later glyph starts a cell row of its own. The list is not read
+    // past that value. Without a list the row runs on.
+    const int32_t rowLength = perRow ? perRow[row] : 0x7FFFFFFF;
     if (k < rowLength) {
       x += w;
     } else {
       x = x0;
       y += glyphHeight + 1;
-      ++row;
+      if (rowLength > 0) ++row;
       k = 0;
     }
   }

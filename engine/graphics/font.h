@@ -47,7 +47,9 @@ const Font* CurrentFont();  // null without a table
 // Builds the current font from the sheet: glyph i (character 33 + i) is cut
 // width[i] pixels wide, glyphHeight high, left to right from (x, y); a cell
 // row ends after perRow[row] glyphs and the next starts at x, glyphHeight + 1
-// lower. widths ends with a value of 0 or less, and at most 256 are used.
+// lower; from a perRow value of 0 or less on, each glyph has a cell row of
+// its own (the list is not read past it). widths ends with a value of 0 or
+// less, and at most 256 are used.
 void BuildFont(uint32_t sheet, uint16_t x, uint16_t y, int16_t glyphHeight, const int16_t* perRow,
                const int16_t* widths);
 // Indexes at or above the capacity are ignored.

@@ -32,6 +32,11 @@ struct ImageScratch {
 
 ImageScratch g_scratch;
 
+bool PictureSizeAllowed(uint32_t width, uint32_t height) {
+  return width > 0 && height > 0 && width <= IMAGE_SIDE_LIMIT && height <= IMAGE_SIDE_LIMIT &&
+         uint64_t(width) * height <= IMAGE_PIXEL_LIMIT;
+}
+
 uint16_t GetU16BE(const uint8_t* p) { return uint16_t((p[0] << 8) | p[1]); }
 uint32_t GetU32BE(const uint8_t* p) {
   return (uint32_t(p[0]) << 24) | (uint32_t(p[1]) << 16) | (uint32_t(p[2]) << 8) | p[3];
@@ -103,13 +108,18 @@ bool LoadVxp(uint32_t id, const uint8_t* file, uint32_t size, uint8_t flags) {
   const uint32_t payloadSize = GetU32BE(file + 12);
   const uint8_t* payload = file + VXP_HEADER_BYTES;
   const uint32_t available = size - VXP_HEADER_BYTES;
-  if (width == 0 || height == 0) return false;
-  if (compression != 0 && !(compression & 0x01)) return false;
+  if (!PictureSizeAllowed(width, height)) return false;
   const uint32_t bytesPerPixel = (uint32_t(bits) + 1) / 8;
   if (bytesPerPixel == 0) return false;
   const uint64_t expected64 = uint64_t(width) * height * bytesPerPixel;
   if (expected64 > 0x7FFFFFFF || payloadSize > expected64) return false;
   const uint32_t expected = uint32_t(expected64);
+  if (compression != 0 && !(compression & 0x01)) {
+    // An unknown packing: the sprite is made as for any picture but receives
+    // nothing, so the id shows an empty (zero) picture, not its old one.
+    SpriteCreate(id, uint16_t(width), uint16_t(height), bits == 24 ? ChosenDepth(flags) : bits);
+    return false;
+  }
 
   if (bits == 24) {
     uint8_t* unpacked = nullptr;
@@ -153,7 +163,7 @@ bool LoadBmp(uint32_t id, const uint8_t* file, uint32_t size, uint8_t flags) {
   const uint32_t width = GetU32LE(file + 18) & 0xFFFF, height = GetU32LE(file + 22) & 0xFFFF;
   const uint16_t bits = GetU16LE(file + 28);
   const uint32_t compression = GetU32LE(file + 30), imageSize = GetU32LE(file + 34);
-  if (bits != 24 || compression != 0 || width == 0 || height == 0) return false;
+  if (bits != 24 || compression != 0 || !PictureSizeAllowed(width, height)) return false;
   if (uint64_t(imageSize) != uint64_t(width) * height * 3) return false;
   if (uint64_t(imageSize) + BMP_HEADER_BYTES > size) return false;
   const uint8_t depth = (flags & IMAGE_LOAD_FILE_DEPTH) ? 24 : ChosenDepth(flags);
@@ -172,7 +182,8 @@ bool LoadTga(uint32_t id, const uint8_t* file, uint32_t size, uint8_t flags) {
   const uint32_t mapLength = GetU16LE(file + 5), mapBits = file[7];
   const uint32_t width = GetU16LE(file + 12), height = GetU16LE(file + 14);
   const uint32_t bits = file[16], descriptor = file[17];
-  if ((imageType != 1 && imageType != 2) || (bits != 24 && bits != 32) || width == 0 || height == 0) return false;
+  if ((imageType != 1 && imageType != 2) || (bits != 24 && bits != 32) || !PictureSizeAllowed(width, height))
+    return false;
   uint64_t offset = TGA_HEADER_BYTES + idLength;
   if (mapType != 0) offset += uint64_t(mapLength) * mapBits / 8;
   const uint32_t fileBytesPerPixel = bits / 8;
@@ -281,6 +292,8 @@ bool LoadImage(uint32_t id, const char* path, uint8_t flags) {
   char lowered[IMAGE_NAME_CAPACITY];
   if (!TextCopy(lowered, sizeof lowered, path)) return false;
   TextToLower(lowered);
+  const int32_t length = FileLength(lowered, 0);
+  if (length < 0 || length > IMAGE_FILE_LIMIT) return false;
   void* file = FileLoadWhole(lowered, nullptr, 0);
   if (!file) return false;
   const bool loaded = LoadImageBytes(id, static_cast<const uint8_t*>(file), MemSize(file), lowered, flags);

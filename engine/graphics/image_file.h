@@ -11,10 +11,22 @@
 //
 // A file that is damaged or shorter than its header says is refused: the
 // loader returns false and no sprite is left half made (the id keeps what it
-// had). Nothing is read past the file or written past a buffer.
+// had). Nothing is read past the file or written past a buffer. The one
+// exception: a VXP1 file whose compression byte is not 0 but has bit 0
+// clear makes the new sprite, zero-filled, and still returns false.
+//
+// Pictures are capped far above the game's largest sheet (1248 x 187,
+// 1088 x 888): a side above IMAGE_SIDE_LIMIT or more than IMAGE_PIXEL_LIMIT
+// pixels is refused before anything is unpacked or allocated, and a file
+// above IMAGE_FILE_LIMIT bytes before it is read.
 #pragma once
 
 #include <cstdint>
+
+constexpr uint32_t IMAGE_SIDE_LIMIT = 8192;                 // pixels per side
+constexpr uint32_t IMAGE_PIXEL_LIMIT = 4096u * 4096u;       // pixels in all
+// The largest picture a file can hold (4 bytes a pixel) and room for headers.
+constexpr int32_t IMAGE_FILE_LIMIT = int32_t(4 * IMAGE_PIXEL_LIMIT + (4u << 20));
 
 // Load flags select the new sprite's depth; without them it takes the
 // display's bits per pixel. A VXP1 payload that is not 24-bit always loads at

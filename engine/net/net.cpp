@@ -6,16 +6,26 @@
 
 #include <fcntl.h>
 #include <netdb.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/types.h>
 #include <unistd.h>
 
+#include <climits>
 
 namespace {
+
+// A connection still being made: the resolver's answer, kept so that an
+// address that refuses can hand over to the next.
+struct Connecting {
+  addrinfo* addresses = nullptr;  // owned; none once connected
+  addrinfo* next = nullptr;       // the address to try when the current one refuses
+};
 
 struct NetState {
   bool started = false;
   NetHandle slots[NET_MAX_CONNECTIONS] = {};  // 0 = free
+  Connecting connecting[NET_MAX_CONNECTIONS];
 };
 
 NetState g_net;
@@ -27,9 +37,16 @@ int FindSlot(NetHandle handle) {
   return -1;
 }
 
+void ForgetAddresses(int slot) {
+  Connecting& c = g_net.connecting[slot];
+  if (c.addresses) freeaddrinfo(c.addresses);
+  c = Connecting();
+}
+
 void FreeSlot(int slot) {
   close(g_net.slots[slot]);
   g_net.slots[slot] = 0;
+  ForgetAddresses(slot);
 }
 
 int FreeSlotIndex() {
@@ -62,6 +79,46 @@ int AvoidZero(int fd) {
   return moved;
 }
 
+// A socket connecting to one address without waiting: its descriptor, with
+// connected telling whether that already happened, or -1 when the address
+// cannot be tried or refuses at once.
+int StartConnecting(const addrinfo* a, bool* connected) {
+  int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
+  if (fd < 0) return -1;
+  fd = AvoidZero(fd);
+  if (fd < 0) return -1;
+  if (connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
+    *connected = true;
+    return fd;
+  }
+  // An interrupted connect goes on by itself, as one in progress does.
+  if (errno == EINPROGRESS || errno == EINTR) {
+    *connected = false;
+    return fd;
+  }
+  close(fd);
+  return -1;
+}
+
+// StartConnecting on a and the addresses after it, up to the first that can
+// be tried; a moves past it.
+int StartFrom(addrinfo*& a, bool* connected) {
+  for (; a != nullptr; a = a->ai_next) {
+    const int fd = StartConnecting(a, connected);
+    if (fd >= 0) {
+      a = a->ai_next;
+      return fd;
+    }
+  }
+  return -1;
+}
+
+// The connection in slot is made: a plain blocking connection from now on.
+void FinishConnecting(int slot) {
+  ForgetAddresses(slot);
+  NetSetBlocking(g_net.slots[slot], true);
+}
+
 // One byte without waiting: 1 read, 0 none available yet, -1 the peer has
 // closed or the socket failed.
 int ReadOneByte(int fd, char* byte) {
@@ -87,7 +144,7 @@ void NetStop() {
 
 bool NetStarted() { return g_net.started; }
 
-NetHandle NetConnect(const char* host, uint16_t port) {
+NetHandle NetConnectStart(const char* host, uint16_t port) {
   if (!g_net.started || host == nullptr) return 0;
   const int slot = FreeSlotIndex();
   if (slot < 0) return 0;
@@ -102,25 +159,58 @@ NetHandle NetConnect(const char* host, uint16_t port) {
 
   // "localhost" usually resolves to ::1 first, while a server may listen on
   // 127.0.0.1 only, so every address is tried before giving up.
-  int fd = -1;
-  for (addrinfo* a = results; a != nullptr && fd < 0; a = a->ai_next) {
-    fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
-    if (fd < 0) continue;
-    fd = AvoidZero(fd);
-    if (fd < 0) continue;
-    int result;
-    do {
-      result = connect(fd, a->ai_addr, a->ai_addrlen);
-    } while (result != 0 && errno == EINTR);
-    if (result != 0) {
-      close(fd);
-      fd = -1;
-    }
+  addrinfo* next = results;
+  bool connected = false;
+  const int fd = StartFrom(next, &connected);
+  if (fd < 0) {
+    freeaddrinfo(results);
+    return 0;
   }
-  freeaddrinfo(results);
-  if (fd < 0) return 0;
   g_net.slots[slot] = fd;
+  g_net.connecting[slot] = {results, next};
+  if (connected) FinishConnecting(slot);
   return fd;
+}
+
+int NetConnectWait(NetHandle handle, uint32_t milliseconds) {
+  const int slot = FindSlot(handle);
+  if (slot < 0) return NET_CONNECT_FAILED;
+  Connecting& c = g_net.connecting[slot];
+  if (c.addresses == nullptr) return NET_CONNECT_READY;
+  pollfd p = {handle, POLLOUT, 0};
+  const int ready = poll(&p, 1, milliseconds > uint32_t(INT_MAX) ? INT_MAX : int(milliseconds));
+  if (ready == 0 || (ready < 0 && errno == EINTR)) return NET_CONNECT_PENDING;
+  int error = 0;
+  socklen_t length = sizeof error;
+  if (ready > 0 && getsockopt(handle, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) {
+    FinishConnecting(slot);
+    return NET_CONNECT_READY;
+  }
+  // Refused: the next address, on the same descriptor number, which is the
+  // caller's handle.
+  bool connected = false;
+  const int fd = StartFrom(c.next, &connected);
+  if (fd < 0 || dup3(fd, handle, O_CLOEXEC) < 0) {
+    if (fd >= 0) close(fd);
+    FreeSlot(slot);
+    return NET_CONNECT_FAILED;
+  }
+  close(fd);
+  if (!connected) return NET_CONNECT_PENDING;
+  FinishConnecting(slot);
+  return NET_CONNECT_READY;
+}
+
+NetHandle NetConnect(const char* host, uint16_t port) {
+  const NetHandle handle = NetConnectStart(host, port);
+  if (handle == 0) return 0;
+  for (int step = 0; step < NET_CONNECT_WAIT_STEPS; ++step) {
+    const int state = NetConnectWait(handle, NET_WAIT_STEP_MS);
+    if (state == NET_CONNECT_READY) return handle;
+    if (state == NET_CONNECT_FAILED) return 0;
+  }
+  NetClose(handle);
+  return 0;
 }
 
 NetHandle NetAdopt(int descriptor) {

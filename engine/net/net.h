@@ -21,6 +21,12 @@ constexpr int NET_WAIT_STEPS = 10;
 constexpr uint32_t NET_WAIT_STEP_MS = 100;
 // NetSend's result for a handle not in the table; other failures give errno.
 constexpr int32_t NET_ERROR_NOT_OPEN = 1;
+// NetConnect gives a connection this many waits of NET_WAIT_STEP_MS (3 s).
+constexpr int NET_CONNECT_WAIT_STEPS = 30;
+// NetConnectWait's results.
+constexpr int NET_CONNECT_READY = 1;
+constexpr int NET_CONNECT_PENDING = 0;
+constexpr int NET_CONNECT_FAILED = -1;
 
 // Starts the socket layer; always ready on Linux.
 bool NetStart();
@@ -29,10 +35,22 @@ void NetStop();
 bool NetStarted();
 
 // Resolves host (a name or a numeric address) and connects to port, trying
-// each stream address the resolver gives in turn. Blocks until connected or
-// refused. 0 when the network is not started, the table is full, the name
-// does not resolve or no address accepts the connection.
+// each stream address the resolver gives in turn, for at most
+// NET_CONNECT_WAIT_STEPS waits of NET_WAIT_STEP_MS in all: a server that
+// never answers cannot hold the caller longer. 0 when the network is not
+// started, the table is full, the name does not resolve, no address accepts
+// the connection or the time runs out.
 NetHandle NetConnect(const char* host, uint16_t port);
+// The same without waiting: resolves host (a slow name server can still
+// hold this) and starts the connection. The handle of a connection being
+// made, which NetConnectWait finishes; 0 as NetConnect fails.
+NetHandle NetConnectStart(const char* host, uint16_t port);
+// Waits at most milliseconds for a connection NetConnectStart began; an
+// address that refuses hands over to the resolver's next one. NET_CONNECT_READY
+// once connected (at once for a handle that is), NET_CONNECT_PENDING while
+// it is still being made, NET_CONNECT_FAILED when no address took it (the
+// handle is then closed and its slot freed) or the handle is not in the table.
+int NetConnectWait(NetHandle handle, uint32_t milliseconds);
 // Puts a socket connected by other means (one end of a socket pair, a test
 // peer) into the table; the table then owns it. 0 when the network is not
 // started, the table is full, descriptor is not above 0 or already held.

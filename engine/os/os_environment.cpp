@@ -1,6 +1,7 @@
 #include "engine/os/os_environment.h"
 
 #include <errno.h>
+#include <fcntl.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -88,6 +89,41 @@ void ReapChildren() {
 }
 
 }  // namespace
+
+FILE* OSEnvironment::OsOpen(const char* name, uint8_t flags) {
+  if (!name) return nullptr;
+  // The same four modes as the generic open, as open(2) flags.
+  int access = O_RDONLY;
+  const char* mode = "rb";
+  if (flags & OS_OPEN_UPDATE) {
+    access = O_RDWR;
+    mode = "r+";
+  } else if (flags & OS_OPEN_APPEND) {
+    access = O_RDWR | O_CREAT | O_APPEND;
+    mode = "a+";
+  } else if (flags & (OS_OPEN_WRITE | OS_OPEN_UNBUFFERED)) {
+    access = O_WRONLY | O_CREAT | O_TRUNC;
+    mode = "wb";
+  }
+  const int fd = open(name, access | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  const bool reads = access != (O_WRONLY | O_CREAT | O_TRUNC);
+  if (reads && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+    close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  const int status = fcntl(fd, F_GETFL);
+  if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
+  FILE* stream = fdopen(fd, mode);
+  if (!stream) {
+    close(fd);
+    return nullptr;
+  }
+  if (flags & OS_OPEN_UNBUFFERED) setvbuf(stream, nullptr, _IONBF, 0);
+  return stream;
+}
 
 bool OSEnvironment::OsDeleteFile(const char* name) { return name && unlink(name) == 0; }
 

@@ -62,6 +62,11 @@ class OSGeneric {
 // core's monotonic millisecond clock counted from program load.
 class OSEnvironment : public OSGeneric {
  public:
+  // As the generic open, but without waiting (a FIFO with nobody at its
+  // other end fails at once), and a mode that reads ("rb", "r+", "a+")
+  // refuses anything that is not a regular file, so no open and no read can
+  // hang the program. "wb" may still open a device such as /dev/full.
+  FILE* OsOpen(const char* name, uint8_t flags) override;
   bool OsDeleteFile(const char* name) override;
   bool OsMakeFolder(const char* path) override;
   bool OsChangeFolder(const char* path) override;

@@ -83,6 +83,9 @@ bool CreateDisplayDevice() {
 
 bool CreateDisplaySurfaces() {
   if (!g_display.renderer && !CreateDisplayDevice()) return false;
+  // The window returns to the size asked for (the logical size at the first
+  // build, the previous window's after full screen).
+  const int32_t windowWidth = Window().clientWidth, windowHeight = Window().clientHeight;
   if (g_display.created) WindowApplyMode();
   // The window's layout picks the format before the back surface exists,
   // so the texture is made in that layout.
@@ -103,7 +106,7 @@ bool CreateDisplaySurfaces() {
     return false;
   }
   g_display.texture = texture;
-  if (Window().windowMode == 1) AnimateWindowSize(s.displayWidth, s.displayHeight);
+  if (Window().windowMode == 1) AnimateWindowSize(windowWidth, windowHeight);
   return true;
 }
 
@@ -298,12 +301,19 @@ bool DisplayChangeMode(uint16_t width, uint16_t height, uint8_t bitsPerPixel, ui
     mode = w.windowMode == 2 ? 1 : 2;
   else if (windowMode == 1 || windowMode == 2)
     mode = windowMode;
+  const bool newSize = width != s.displayWidth || height != s.displayHeight;
   SettingsNoteDisplayMode(width, height, bitsPerPixel, mode);
   w.windowMode = mode;
-  w.clientWidth = int16_t(width);
-  w.clientHeight = int16_t(height);
-  if (w.screenWidth > width) w.windowX = int16_t(w.screenLeft + (w.screenWidth - width) / 2);
-  if (w.screenHeight > height) w.windowY = int16_t(w.screenTop + (w.screenHeight - height) / 2);
+  // Switching between window and full screen keeps the window's place and
+  // size (full screen never changes them), so switching back brings the
+  // previous window back; a new logical size starts a window of that size,
+  // centred.
+  if (!g_display.created || newSize) {
+    w.clientWidth = int16_t(width);
+    w.clientHeight = int16_t(height);
+    if (w.screenWidth > width) w.windowX = int16_t(w.screenLeft + (w.screenWidth - width) / 2);
+    if (w.screenHeight > height) w.windowY = int16_t(w.screenTop + (w.screenHeight - height) / 2);
+  }
   if (!g_display.created) {
     if (copy) MemFree(copy);
     return true;
@@ -349,11 +359,10 @@ void Present() {
   SDL_Renderer* renderer = Renderer();
   int outWidth = 0, outHeight = 0;
   if (SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight) != 0) return;
-  SDL_Rect target = {0, 0, outWidth, outHeight};
-  if (w.windowMode == 2) {
-    PictureRect fit = FitPicture(outWidth, outHeight, screen->width, screen->height);
-    target = {fit.x, fit.y, fit.width, fit.height};
-  }
+  // The picture keeps its proportions, in a window as in full screen: the
+  // largest fit, centred, with black bars on the other two sides.
+  const PictureRect fit = FitPicture(outWidth, outHeight, screen->width, screen->height);
+  const SDL_Rect target = {fit.x, fit.y, fit.width, fit.height};
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, Texture(), nullptr, &target);

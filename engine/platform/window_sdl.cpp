@@ -12,6 +12,7 @@
 #include "engine/platform/platform_sink.h"
 #include "engine/platform/window.h"
 #include "engine/platform/window_state.h"
+#include "engine/platform/x11_fullscreen.h"
 #include "engine/platform/x11_watch.h"
 
 namespace {
@@ -104,25 +105,19 @@ void ClientPosition(int32_t outerX, int32_t outerY, int* clientX, int* clientY) 
   *clientY = outerY + top;
 }
 
+// The picture keeps its proportions in any window: the largest fit, centred.
 void UpdatePictureArea() {
   WindowState& w = Window();
   SDL_Window* window = MainSdlWindow();
   if (!window) return;
   int width = 0, height = 0;
   SDL_GetWindowSize(window, &width, &height);
-  if (w.windowMode == 2) {
-    const EngineSettings& s = Settings();
-    PictureRect fit = FitPicture(width, height, s.displayWidth, s.displayHeight);
-    w.pictureX = ToInt16(fit.x);
-    w.pictureY = ToInt16(fit.y);
-    w.pictureWidth = ToInt16(fit.width);
-    w.pictureHeight = ToInt16(fit.height);
-  } else {
-    w.pictureX = 0;
-    w.pictureY = 0;
-    w.pictureWidth = ToInt16(width);
-    w.pictureHeight = ToInt16(height);
-  }
+  const EngineSettings& s = Settings();
+  const PictureRect fit = FitPicture(width, height, s.displayWidth, s.displayHeight);
+  w.pictureX = ToInt16(fit.x);
+  w.pictureY = ToInt16(fit.y);
+  w.pictureWidth = ToInt16(fit.width);
+  w.pictureHeight = ToInt16(fit.height);
 }
 
 // --- the window procedure --------------------------------------------------------
@@ -197,9 +192,26 @@ uint32_t CharacterOfKey(SDL_Keycode key) {
   }
 }
 
+// Where the pointer was last seen over this window, in window pixels.
+bool g_pointerSeen = false;
+int32_t g_pointerX = 0, g_pointerY = 0;
+
 void PointerAt(int32_t x, int32_t y) {
   const WindowState& w = Window();
+  g_pointerSeen = true;
+  g_pointerX = x;
+  g_pointerY = y;
   if (PlatformSinks().mouseMove) PlatformSinks().mouseMove(ToInt16(x - w.pictureX), ToInt16(y - w.pictureY));
+}
+
+// The bars beside a picture that does not fill the window are not part of
+// the game: presses and wheel turns there do nothing. (A release always
+// counts: it ends a press made on the picture.)
+bool PointerOnPicture() {
+  const WindowState& w = Window();
+  if (!g_pointerSeen) return true;
+  return g_pointerX >= w.pictureX && g_pointerX < w.pictureX + w.pictureWidth && g_pointerY >= w.pictureY &&
+         g_pointerY < w.pictureY + w.pictureHeight;
 }
 
 int ButtonNumber(uint8_t sdlButton) {
@@ -279,16 +291,17 @@ void MainWindowProc(const SDL_Event& e) {
       // The press or release happens where the pointer is now, even when no
       // motion was reported just before it.
       PointerAt(e.button.x, e.button.y);
-      if (e.type == SDL_MOUSEBUTTONDOWN)
-        ReportMouseDown(uint32_t(button));
-      else
+      if (e.type == SDL_MOUSEBUTTONUP)
         ReportMouseUp(uint32_t(button));
+      else if (PointerOnPicture())
+        ReportMouseDown(uint32_t(button));
       break;
     }
     case SDL_MOUSEWHEEL: {
       int32_t delta = e.wheel.y;
       if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) delta = -delta;
       if (e.wheel.y == 0 && e.wheel.x != 0) break;  // a sideways wheel is not this wheel
+      if (!PointerOnPicture()) break;
       uint32_t button = delta > 0 ? MOUSE_WHEEL_FORWARD : MOUSE_WHEEL_BACKWARD;
       ReportMouseDown(button);
       ReportMouseUp(button);
@@ -394,6 +407,7 @@ bool CreateMainWindow() {
     return false;
   }
   w.window = window;
+  g_pointerSeen = false;
   X11WatchWindow(window);
   SetEggIcon(window);
   OsSetWindowTitleFunction(SetTitle);
@@ -447,6 +461,10 @@ void WindowApplyMode() {
   WindowState& w = Window();
   if (w.windowMode == 2) {
     SDL_SetWindowFullscreen(window, SDL_WINDOW_FULLSCREEN_DESKTOP);
+    SDL_Rect display;
+    const int index = SDL_GetWindowDisplayIndex(window);
+    if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) == 0)
+      X11CoverWithoutWindowManager(window, display.x, display.y, display.w, display.h);
   } else {
     SDL_SetWindowFullscreen(window, 0);
     int x, y;

@@ -140,6 +140,8 @@ void SoundArchiveClear(SoundArchive* archive) {
 }
 
 void SoundArchiveOpen(const char* fileName) {
+  const int32_t length = FileLength(fileName, 0);
+  if (length < 0 || length > SOUND_ARCHIVE_FILE_LIMIT) return;
   void* file = FileLoadWhole(fileName, nullptr, 0);
   if (!file) return;
   SoundArchiveRead(file, MemSize(file), &g_archive);

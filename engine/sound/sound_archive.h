@@ -17,6 +17,9 @@
 
 constexpr int SOUND_ARCHIVE_CAPACITY = 200;   // entries
 constexpr int SOUND_ARCHIVE_NAME_SIZE = 64;   // bytes, terminator included
+// An archive file larger than this is refused unread (the game's holds
+// about 280 KB of sound).
+constexpr int32_t SOUND_ARCHIVE_FILE_LIMIT = 64 << 20;  // bytes
 
 // Entry marks.
 constexpr uint8_t SOUND_ENTRY_NAME_TOO_LONG = 0x01;  // name cut to 63 characters; never matches
@@ -54,7 +57,7 @@ void SoundArchiveClear(SoundArchive* archive);
 
 // The game's archive (one, process-wide, kept until SoundShutdown).
 // Reads the file (data folder) into it, replacing what it held; a missing or
-// refused file leaves it unchanged.
+// refused file, or one above SOUND_ARCHIVE_FILE_LIMIT, leaves it unchanged.
 void SoundArchiveOpen(const char* fileName);
 // Loads the first entry named name into slot (SoundLoadWav, the archive
 // keeps its data). False when there is no such entry or no data.

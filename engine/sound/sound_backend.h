@@ -25,6 +25,9 @@ struct SoundBackend {
   // Linear volume 0-128 of the slot's channel.
   bool (*setVolume)(int slot, int32_t mixerVolume);
   bool (*isPlaying)(int slot);
+  // Why the last open failed, in words for the player ("" when it did not);
+  // may be null.
+  const char* (*failure)() = nullptr;
 };
 
 // The table in use; tests replace it before SoundStart.

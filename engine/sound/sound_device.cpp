@@ -18,6 +18,7 @@ namespace {
 struct SoundDeviceState {
   bool ready = false;
   SoundSlot slots[SOUND_SLOT_COUNT];
+  char failure[256] = "";  // why the last start left the device not ready
 };
 
 SoundDeviceState g_device;
@@ -47,11 +48,18 @@ bool SoundStart() {
   const EngineSettings& settings = Settings();
   if (settings.soundChannels == 0) return false;
   for (SoundSlot& s : g_device.slots) s = SoundSlot();
-  if (!g_backend.open(settings.soundChannels, settings.bitsPerSample, settings.sampleRate, SOUND_SLOT_COUNT))
+  g_device.failure[0] = 0;
+  if (!g_backend.open(settings.soundChannels, settings.bitsPerSample, settings.sampleRate, SOUND_SLOT_COUNT)) {
+    const char* reason = g_backend.failure ? g_backend.failure() : nullptr;
+    TextCopy(g_device.failure, sizeof g_device.failure,
+             reason && reason[0] ? reason : "no sound device could be opened");
     return false;
+  }
   g_device.ready = true;
   return true;
 }
+
+const char* SoundStartFailure() { return g_device.failure; }
 
 void SoundShutdown() {
   SoundArchiveRelease();

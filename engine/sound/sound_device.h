@@ -51,6 +51,9 @@ struct SoundSlot {
 // slot. False leaves the device not ready and the game silent. A second call
 // while ready changes nothing and returns true.
 bool SoundStart();
+// Why the last SoundStart left the device not ready, in words for the
+// player; "" when it did not fail (or was never asked).
+const char* SoundStartFailure();
 // Stops every slot, releases every buffer and the game's sound archive and
 // closes the mixer; repeatable.
 void SoundShutdown();

@@ -2,8 +2,11 @@
 // per slot.
 #include <SDL.h>
 #include <SDL_mixer.h>
+#include <dlfcn.h>
 
 #include <cstring>
+
+#include "engine/core/text.h"
 
 #include "engine/sound/sound_backend.h"
 #include "engine/sound/sound_device.h"
@@ -23,19 +26,48 @@ struct MixerState {
 };
 
 MixerState g_mixer;
+char g_failure[256] = "";
+
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+// ALSA prints several lines of its own on standard error when there is no
+// sound card or its configuration names a missing device; the game says so
+// once in its own words instead. The library is the one SDL loads later,
+// and stays loaded so that the quiet handler stays in place.
+void QuietAlsa() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  void* library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!library) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  auto set = reinterpret_cast<SetHandler>(dlsym(library, "snd_lib_error_set_handler"));
+  if (set) set(IgnoreAlsaMessage);
+}
+
+bool OpenFailed(const char* what) {
+  const char* reason = SDL_GetError();
+  TextFormat(g_failure, sizeof g_failure, "%s%s%s", what, reason && reason[0] ? ": " : "", reason ? reason : "");
+  return false;
+}
 
 bool MixerOpen(uint8_t channels, uint8_t bits, int32_t sampleRate, int slotCount) {
   if (g_mixer.open) return true;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
+  g_failure[0] = 0;
+  QuietAlsa();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return OpenFailed("no audio driver could be started");
   Uint16 format = bits == 8 ? AUDIO_U8 : AUDIO_S16SYS;
   // The device may run at another rate or channel count; chunks are then
   // converted to what it really runs at.
   if (Mix_OpenAudio(sampleRate, format, channels, MIXER_CHUNK_FRAMES) != 0) {
+    OpenFailed("no sound device could be opened");
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
   if (Mix_QuerySpec(&g_mixer.frequency, &g_mixer.format, &g_mixer.channels) == 0 ||
       Mix_AllocateChannels(slotCount) != slotCount) {
+    OpenFailed("the sound device refused the mixer's channels");
     Mix_CloseAudio();
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
@@ -43,6 +75,8 @@ bool MixerOpen(uint8_t channels, uint8_t bits, int32_t sampleRate, int slotCount
   g_mixer.open = true;
   return true;
 }
+
+const char* MixerFailure() { return g_failure; }
 
 void MixerReleaseBuffer(int slot) {
   if (!g_mixer.chunks[slot]) return;
@@ -131,5 +165,6 @@ SoundBackend MixerSoundBackend() {
   b.stop = MixerStop;
   b.setVolume = MixerSetVolume;
   b.isPlaying = MixerIsPlaying;
+  b.failure = MixerFailure;
   return b;
 }

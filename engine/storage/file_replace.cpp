@@ -1,5 +1,6 @@
 #include "engine/storage/file_replace.h"
 
+#include <errno.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -50,7 +51,9 @@ bool FileReplaceCommit(FileHandle handle, const char* name, uint8_t flags) {
     return false;
   }
   if (!FileCloseChecked(handle) || !FileRename(temp, name, openFlags)) {
+    const int reason = errno;  // the failure's, not the clean-up's
     FileDelete(temp, openFlags);
+    errno = reason;
     return false;
   }
   SyncFolderOf(name, openFlags);

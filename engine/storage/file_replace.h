@@ -19,8 +19,8 @@ constexpr int FILE_REPLACE_SUFFIX_CHARS = 4;  // ".tmp"
 FileHandle FileReplaceOpen(const char* name, uint8_t flags);
 // Closes the temporary file checked and, when every write, the flush, the
 // sync and the close succeeded, renames it over name and syncs the folder.
-// On any failure the temporary file is deleted, name is untouched, and the
-// result is false.
+// On any failure the temporary file is deleted, name is untouched, errno
+// holds the reason (a full disk, a read-only folder) and the result is false.
 bool FileReplaceCommit(FileHandle handle, const char* name, uint8_t flags);
 // Writes count bytes as the whole new content of name; true when it is in
 // place.

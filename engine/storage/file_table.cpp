@@ -317,6 +317,14 @@ bool FileExists(const char* name, uint8_t flags) {
   return true;
 }
 
+int32_t FileLength(const char* name, uint8_t flags) {
+  FileHandle handle = FileOpen(name, UsesUserFolder(flags) ? FILE_USER : 0);
+  if (!handle) return -1;
+  const int32_t size = FileSize(handle);
+  FileClose(handle);
+  return size;
+}
+
 void* FileLoadWhole(const char* name, void* destination, uint8_t flags) {
   FileHandle handle = FileOpen(name, flags);
   if (!handle) return nullptr;

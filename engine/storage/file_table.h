@@ -75,6 +75,11 @@ void FileWriteU32BE(FileHandle handle, uint32_t value);
 // --- whole files and names ------------------------------------------------------
 // True when the resolved name opens for reading.
 bool FileExists(const char* name, uint8_t flags);
+// The size in bytes of the file the name resolves to (2147483647 for 2 GiB
+// or more), read without reading the file, or -1 when it does not open for
+// reading. Readers check it against the cap of their kind of file first, so
+// a huge or sparse file is refused before any of it is read.
+int32_t FileLength(const char* name, uint8_t flags);
 // The whole file in a memory block: into destination (a block of its own
 // size or larger) or a new plain block the caller frees with MemFree. Null
 // for a missing or empty file, or a destination smaller than the file.

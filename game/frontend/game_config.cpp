@@ -1,4 +1,6 @@
 // The game's configuration hook and its exit hook.
+#include <cerrno>
+
 #include "engine/app/app_main.h"
 #include "engine/app/display_settings.h"
 #include "engine/app/main_loop.h"
@@ -7,12 +9,17 @@
 #include "engine/storage/file_table.h"
 #include "game/frontend/game_config.h"
 #include "game/frontend/game_settings.h"
+#include "game/frontend/save_report.h"
 #include "game/play/game_state.h"
 #include "game/play/save_game.h"
 
 namespace {
 
 bool AlwaysStart() { return true; }
+
+// Set when the per-user folder could not be made (its errno value kept).
+bool g_userFolderFellBack = false;
+int g_userFolderError = 0;
 
 }  // namespace
 
@@ -34,13 +41,28 @@ bool GameUnderCurrentScreen() {
 
 void GameExitHook() {
   // The game first: saving it changes "CValue", which the settings carry.
-  if (GameUnderCurrentScreen()) SaveGameToFile();
-  SaveSettings();
+  // An ended game still on the play screen is not saved, by design.
+  if (GameUnderCurrentScreen()) {
+    errno = 0;
+    if (!SaveGameToFile() && !Game().gameOver) ReportNotSaved(SAVE_FAILED_GAME, errno, true);
+  }
+  errno = 0;
+  if (!SaveSettings()) ReportNotSaved(SAVE_FAILED_OPTIONS, errno, true);
+}
+
+bool UserFolderFellBack(int* error) {
+  if (error) *error = g_userFolderError;
+  return g_userFolderFellBack;
 }
 
 void ConfigureGame() {
   SetDisplayMode(800, 600, 16, 1);
-  if (!SetUserFolder("Yolkshaper/", 1)) SetUserFolder("data/", 0);
+  errno = 0;
+  if (!SetUserFolder("Yolkshaper/", 1)) {
+    g_userFolderFellBack = true;
+    g_userFolderError = errno;
+    SetUserFolder("data/", 0);
+  }
   GameSetLayout();
   SetFrameRate(30);
   HideSystemCursor();

@@ -10,7 +10,11 @@ bool GameStartup();
 // Saves the running game when it lies under the current screen (play, pause,
 // game menu, or help and options opened from the game menu), then the
 // settings. Runs first in the engine's release, on every path that reaches it.
+// What could not be written is named on standard error, one line each.
 void GameExitHook();
+// True when the start could not make the per-user folder and the user files
+// went to "data/" instead; error receives the errno value of that failure.
+bool UserFolderFellBack(int* error);
 // The screen manager's layout: 800 x 600, 16 bits, UI scale 2.
 void GameSetLayout();
 // Hands the high scores what they take from the game: the finished game

@@ -1,5 +1,7 @@
 #include "game/frontend/game_screens.h"
 
+#include <cerrno>
+
 #include "engine/app/input.h"
 #include "engine/app/screen_manager.h"
 #include "engine/core/clock.h"
@@ -7,6 +9,7 @@
 #include "engine/graphics/font.h"
 #include "engine/graphics/sprite.h"
 #include "game/frontend/game_sound.h"
+#include "game/frontend/save_report.h"
 #include "game/frontend/widgets.h"
 #include "game/play/game_state.h"
 #include "game/play/play_draw.h"
@@ -184,8 +187,14 @@ void GameMenuFrame() {
         GoToScreen(SCREEN_GAME_MENU, 0);
         break;
       case MENU_SAVE:
+        // Only a game that is on disk ends; otherwise the menu stays, says
+        // so, and the player can try again, play on or quit.
+        errno = 0;
+        if (!SaveGameToFile()) {
+          ReportNotSaved(SAVE_FAILED_GAME, errno, false);
+          break;
+        }
         GoToScreen(SCREEN_GAME_MENU, 0);
-        SaveGameToFile();
         EndGame("Exit Game|(Game Saved)", 1, ElapsedMs());
         break;
       case MENU_OPTIONS:

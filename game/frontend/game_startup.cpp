@@ -1,5 +1,7 @@
 // The game's start-up hook: settings, random seed, screens, art, sounds,
 // high scores, the saved display mode, and the main menu.
+#include <cerrno>
+
 #include "engine/app/app_main.h"
 #include "engine/app/screen_manager.h"
 #include "engine/core/clock.h"
@@ -9,6 +11,7 @@
 #include "game/frontend/game_settings.h"
 #include "game/frontend/game_sound.h"
 #include "game/frontend/menu_screens.h"
+#include "game/frontend/save_report.h"
 #include "game/frontend/widgets.h"
 #include "game/play/game_state.h"
 #include "game/play/play_screen.h"
@@ -54,9 +57,21 @@ bool GameStartup() {
   LoadSoundBank();
   GameConnectScores();
   SetScoreListLength(SCORE_LIST_GAME);
-  ScoresStartup();
+  errno = 0;
+  const bool scoresWritten = ScoresStartup();
+  const int scoresError = errno;
   ApplyScreenMode();
-  SaveSettings();
+  errno = 0;
+  const bool settingsWritten = SaveSettings();
+  const int settingsError = errno;
   GoToScreen(SCREEN_MAIN_MENU, 0);
+  // The first writes tell whether the user folder keeps anything at all;
+  // when only one of the two failed, that one is told as any failed save.
+  if (scoresWritten != settingsWritten)
+    ReportNotSaved(scoresWritten ? SAVE_FAILED_OPTIONS : SAVE_FAILED_SCORES, scoresWritten ? settingsError : scoresError,
+                   false);
+  int folderError = 0;
+  const bool fellBack = UserFolderFellBack(&folderError);
+  ReportStartFiles(scoresWritten || settingsWritten, scoresError, fellBack, folderError);
   return true;
 }

@@ -1,5 +1,7 @@
 #include "game/frontend/menu_screens.h"
 
+#include <cerrno>
+
 #include "engine/app/display_settings.h"
 #include "engine/app/input.h"
 #include "engine/app/main_loop.h"
@@ -13,6 +15,7 @@
 #include "game/frontend/game_settings.h"
 #include "game/frontend/game_sprites.h"
 #include "game/frontend/game_sound.h"
+#include "game/frontend/save_report.h"
 #include "game/frontend/widgets.h"
 #include "game/play/game_state.h"
 
@@ -163,7 +166,8 @@ void OptionsFrame() {
         StartTransition();
         PlayGameSound(SOUND_SELECT2, 0);
         ReturnToPreviousScreen();
-        SaveSettings();
+        errno = 0;
+        if (!SaveSettings()) ReportNotSaved(SAVE_FAILED_OPTIONS, errno, false);
         break;
       case OPTIONS_DISPLAY:
         CycleOption(OPTION_SCREEN_MODE);
@@ -196,8 +200,10 @@ bool HelpOpen(uint8_t) {
   AddButton(HELP_PREVIOUS, int16_t(30 * s), int16_t(20 * s), ARROW_PIECES, "<", WIDGET_NORMAL);
   AddButton(HELP_NEXT, int16_t(W() - 30 * s), int16_t(20 * s), ARROW_PIECES, ">", WIDGET_NORMAL);
   AddButton(HELP_BACK, int16_t(W() / 2), int16_t(H() - 40 * s), BACK_PIECES, "Back", WIDGET_NORMAL);
-  const char* site = SettingGet(SETTING_WEB_SITE);
-  AddButton(HELP_LINK, int16_t(W() / 2), int16_t(H() - 160 * s), OPTION_PIECES, site ? site : "", WIDGET_NORMAL);
+  // The link reads as the web site's address, or as the page it opens when
+  // only that is set.
+  const char* label = HasAddress(SETTING_WEB_SITE) ? SettingGet(SETTING_WEB_SITE) : SettingGet(SETTING_HELP_PAGE);
+  AddButton(HELP_LINK, int16_t(W() / 2), int16_t(H() - 160 * s), OPTION_PIECES, label ? label : "", WIDGET_NORMAL);
   SetWidgetFlags(HELP_LINK, WIDGET_HIDDEN);
   SetWidgetFlags(HELP_PREVIOUS, WIDGET_DISABLED);
   PlayGameSound(SOUND_PAGE_TURN, 0);
@@ -211,10 +217,9 @@ void HelpFrame() {
   char title[32];
   TextFormat(title, sizeof title, "Instructions (%d/%d)", g_helpPage + 1, HELP_PAGES);
   DrawText(int16_t(W() / 2), int16_t(25 * s), title, TEXT_CENTRE | TEXT_SHADOW, white, DRAW_ALPHA_DEFAULT);
-  // The link shows on the last page only; without an address it cannot be used.
-  uint8_t linkFlags = WIDGET_HIDDEN;
-  if (g_helpPage == HELP_PAGES - 1) linkFlags = HasAddress(SETTING_HELP_PAGE) ? WIDGET_NORMAL : WIDGET_DISABLED;
-  SetWidgetFlags(HELP_LINK, linkFlags);
+  // The link shows on the last page only, and only when it leads somewhere.
+  const bool link = g_helpPage == HELP_PAGES - 1 && HasAddress(SETTING_HELP_PAGE);
+  SetWidgetFlags(HELP_LINK, link ? WIDGET_NORMAL : WIDGET_HIDDEN);
   DrawPanel(23, 12, PanelGreen(), 0, 0);
   switch (g_helpPage) {
     case 0:

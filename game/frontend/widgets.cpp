@@ -17,6 +17,25 @@ constexpr int16_t GLINT_FRAMES = 18;
 constexpr int BAND_ROWS = 5;
 constexpr int16_t BAND_PERIOD = 2720;  // eighths of a pixel: 340 pixels, one band sprite
 
+// The notice box: the look of the game's questions (the reset question of
+// the high-score screen), two panels in its blue, here of 14 x 9 tiles
+// raised 7 scale units (y 142 to 430): the heading, up to three lines of
+// text, and "OK" below them.
+constexpr int NOTICE_COLUMNS = 14;
+constexpr int NOTICE_ROWS = 9;
+constexpr int NOTICE_RAISE = 7;
+constexpr int16_t NOTICE_HEADING_Y = 168;
+constexpr int16_t NOTICE_TEXT_Y = 212;
+constexpr int16_t NOTICE_OK_Y = 334;
+constexpr int16_t NOTICE_OK_PIECES = 3;
+
+struct Notice {
+  bool showing = false;
+  int16_t centreX = 0;
+  char heading[NOTICE_TEXT_CAPACITY] = "";
+  char text[NOTICE_TEXT_CAPACITY] = "";
+};
+
 struct Glint {
   bool active;
   int16_t life;
@@ -25,6 +44,7 @@ struct Glint {
 };
 
 Widget g_widgets[WIDGET_SLOTS];
+Notice g_notice;
 Glint g_glints[GLINT_RECORDS];
 int g_glintCount = 0;
 int16_t g_bandOffsetA[BAND_ROWS];
@@ -47,14 +67,15 @@ bool AddWidget(int slot, int16_t x, int16_t y, int16_t pieces, const char* text,
 int16_t UiScale() { return int16_t(Screens().uiScale); }
 
 // Draws one button; true when it is hot (for a disabled standard button
-// "hot" only means it is drawn sunk).
-bool DrawButton(const Widget& w, int16_t mx, int16_t my) {
+// "hot" only means it is drawn sunk). dimmed: drawn as disabled whatever
+// its flags (the screen's buttons under a notice).
+bool DrawButton(const Widget& w, int16_t mx, int16_t my, bool dimmed) {
   const bool raised = w.style == WIDGET_STYLE_RAISED;
   const int32_t first = Screens().uiSprites[raised ? UI_SPRITE_RAISED : UI_SPRITE_BUTTON];
   if (first < 0) return false;
   const uint32_t s0 = uint32_t(first);
   const bool hidden = !raised && (w.flags & WIDGET_HIDDEN_BIT);
-  const bool disabled = !raised && (w.flags & WIDGET_DISABLED_BIT);
+  const bool disabled = !raised && (dimmed || (w.flags & WIDGET_DISABLED_BIT));
   if (hidden) return false;
   const int16_t pw = int16_t(SpriteWidth(s0)), ph = int16_t(SpriteHeight(s0));
   if (pw == 0 || ph == 0) return false;  // a missing piece: invisible and never hot
@@ -87,6 +108,63 @@ bool DrawButton(const Widget& w, int16_t mx, int16_t my) {
   return hot != 0 && !disabled;
 }
 
+// True when the button's row of pieces overlaps the notice box: it is not
+// drawn under the box, whose translucent panels would show its label.
+bool UnderNotice(const Widget& w) {
+  const int32_t first = Screens().uiSprites[w.style == WIDGET_STYLE_RAISED ? UI_SPRITE_RAISED : UI_SPRITE_BUTTON];
+  if (first < 0) return false;
+  const int s = UiScale(), tile = 16 * s;
+  const int halfWidth = w.pieces * SpriteWidth(uint32_t(first)) / 2;
+  const int boxLeft = g_notice.centreX - NOTICE_COLUMNS * tile / 2, boxRight = boxLeft + NOTICE_COLUMNS * tile;
+  const int boxTop = Screens().layoutHeight / 2 - NOTICE_ROWS * 8 * s - NOTICE_RAISE * s;
+  const int boxBottom = boxTop + NOTICE_ROWS * tile;
+  return w.x + halfWidth > boxLeft && w.x - halfWidth < boxRight && w.y + SpriteHeight(uint32_t(first)) > boxTop &&
+         w.y < boxBottom;
+}
+
+void CloseNotice() {
+  g_notice.showing = false;
+  g_widgets[WIDGET_NOTICE_SLOT].active = false;
+}
+
+// Draws the notice and its "OK" button; a left release while "OK" is hot
+// closes it. Every mouse event waiting is taken: the screen below sees none.
+void NoticeFrame(int16_t mx, int16_t my) {
+  const StandardColours& c = Colours();
+  const uint16_t blue = MakeColour(20, 20, 50);
+  for (int k = 0; k < 2; ++k) DrawPanel(NOTICE_COLUMNS, NOTICE_ROWS, blue, NOTICE_RAISE, g_notice.centreX);
+  const int16_t x = g_notice.centreX;
+  DrawText(x, NOTICE_HEADING_Y, g_notice.heading, TEXT_CENTRE | TEXT_SHADOW, c.white, DRAW_ALPHA_DEFAULT);
+  DrawTextWrapped(int16_t(x - NOTICE_TEXT_WIDTH / 2), NOTICE_TEXT_Y, NOTICE_TEXT_WIDTH, g_notice.text,
+                  TEXT_CENTRE | TEXT_SHADOW, c.white, DRAW_ALPHA_DEFAULT);
+  Widget& ok = g_widgets[WIDGET_NOTICE_SLOT];
+  ok.active = true;
+  ok.x = x;
+  ok.y = NOTICE_OK_Y;
+  ok.pieces = NOTICE_OK_PIECES;
+  ok.style = WIDGET_STYLE_STANDARD;
+  ok.flags = WIDGET_NORMAL;
+  TextCopy(ok.text, sizeof ok.text, "OK");
+  const bool hot = DrawButton(ok, mx, my, false);
+  InputEvent e;
+  for (PopMouseEvent(&e); e.kind != EVENT_NONE; PopMouseEvent(&e))
+    if (hot && e.kind == EVENT_RELEASE && e.code == 0) CloseNotice();
+}
+
+// Draws the active slots (with a notice showing, the ones it leaves
+// visible, faint) and returns the one under the mouse, or -1.
+int16_t DrawSlots(int16_t mx, int16_t my) {
+  int16_t hot = -1;
+  for (int i = 0; i < WIDGET_SLOTS; ++i) {
+    const Widget& w = g_widgets[i];
+    if (!w.active || (g_notice.showing && (i == WIDGET_NOTICE_SLOT || UnderNotice(w)))) continue;
+    if (w.style != WIDGET_STYLE_STANDARD && w.style != WIDGET_STYLE_RAISED) continue;
+    if (DrawButton(w, mx, my, g_notice.showing) && !(w.flags & (WIDGET_DISABLED_BIT | WIDGET_HIDDEN_BIT)))
+      hot = int16_t(i);
+  }
+  return hot;
+}
+
 }  // namespace
 
 bool AddButton(int slot, int16_t x, int16_t y, int16_t pieces, const char* text, uint8_t flags) {
@@ -113,6 +191,7 @@ void RemoveWidget(int slot) {
 
 void RemoveAllWidgets() {
   for (int i = 0; i < WIDGET_SLOTS; ++i) RemoveWidget(i);
+  g_notice.showing = false;
 }
 
 const Widget* WidgetAt(int slot) { return slot >= 0 && slot < WIDGET_SLOTS ? &g_widgets[slot] : nullptr; }
@@ -122,15 +201,28 @@ int16_t UpdateWidgets() {
   PopKeyEvent(&discarded);
   int16_t mx, my;
   MousePosition(&mx, &my);
-  int16_t hot = -1;
-  for (int i = 0; i < WIDGET_SLOTS; ++i) {
-    const Widget& w = g_widgets[i];
-    if (!w.active) continue;
-    if (w.style != WIDGET_STYLE_STANDARD && w.style != WIDGET_STYLE_RAISED) continue;
-    if (DrawButton(w, mx, my) && !(w.flags & (WIDGET_DISABLED_BIT | WIDGET_HIDDEN_BIT))) hot = int16_t(i);
-  }
-  return hot;
+  const int16_t hot = DrawSlots(mx, my);
+  if (!g_notice.showing) return hot;
+  NoticeFrame(mx, my);
+  return -1;
 }
+
+void DrawWidgets() {
+  int16_t mx, my;
+  MousePosition(&mx, &my);
+  DrawSlots(mx, my);
+}
+
+void ShowNotice(const char* heading, const char* text, int16_t centreX) {
+  g_notice.showing = true;
+  g_notice.centreX = centreX > 0 ? centreX : int16_t(Screens().layoutWidth / 2);
+  TextCopy(g_notice.heading, sizeof g_notice.heading, heading ? heading : "");
+  TextCopy(g_notice.text, sizeof g_notice.text, text ? text : "");
+}
+
+bool NoticeShowing() { return g_notice.showing; }
+const char* NoticeHeading() { return g_notice.showing ? g_notice.heading : ""; }
+const char* NoticeText() { return g_notice.showing ? g_notice.text : ""; }
 
 void DrawMenuBackground() {
   const StandardColours& c = Colours();
@@ -237,6 +329,7 @@ int GlintCount() { return g_glintCount; }
 
 void WidgetsResetForTest() {
   for (Widget& w : g_widgets) w = Widget();
+  g_notice = Notice();
   for (Glint& g : g_glints) g = Glint{};
   g_glintCount = 0;
   for (int r = 0; r < BAND_ROWS; ++r) g_bandOffsetA[r] = g_bandOffsetB[r] = 0;

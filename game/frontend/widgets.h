@@ -46,7 +46,32 @@ const Widget* WidgetAt(int slot);
 
 // Discards one key event, draws every active slot and returns the highest
 // slot that is under the mouse and neither disabled nor hidden, or -1.
+// While a notice shows (below) it draws the notice over the buttons and
+// returns -1.
 int16_t UpdateWidgets();
+// Draws every active slot as UpdateWidgets does, and nothing else: for a
+// picture of the screen taken in the middle of a frame.
+void DrawWidgets();
+
+// --- the notice --------------------------------------------------------------------
+// A short message over the current screen in the look of the game's
+// questions: two panels, a heading, a few wrapped lines and an "OK" button
+// in slot 11. While it shows, UpdateWidgets draws the screen's own buttons
+// disabled and never returns them, and takes the mouse events itself: a
+// left release on "OK" closes the notice, any other click is dropped. Any
+// screen switch closes it too (RemoveAllWidgets), so a screen that switches
+// shows its notice after the switch.
+constexpr int WIDGET_NOTICE_SLOT = 11;
+constexpr int16_t NOTICE_TEXT_WIDTH = 416;  // pixels of the text's column
+constexpr int NOTICE_TEXT_LINES = 3;        // lines of text the box has room for
+constexpr int NOTICE_TEXT_CAPACITY = 160;  // bytes of heading or text, terminator included
+// Replaces any notice showing. centreX: the box's centre (0 or less: the
+// layout centre). Texts longer than 159 characters are cut.
+void ShowNotice(const char* heading, const char* text, int16_t centreX);
+bool NoticeShowing();
+// The heading of the notice showing, "" when none.
+const char* NoticeHeading();
+const char* NoticeText();
 
 // --- shared menu drawing --------------------------------------------------------
 // The drifting straw bands and the border; covers the whole screen.

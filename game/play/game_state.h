@@ -236,6 +236,14 @@ void ResetCell(PlayCell& cell, int8_t state);
 // free nests 3.
 void ResetBoard();
 
+// The game's running counts (placements, line credit) plus add (0 or more),
+// stopping at the largest 16-bit value instead of wrapping to negative
+// numbers, which would upset the refill timer and make the game one the
+// saved game refuses. A fast player reaches 32767 lines in a long game.
+inline int16_t CountOn(int16_t count, int add) {
+  return int16_t(count + add > INT16_MAX ? INT16_MAX : count + add);
+}
+
 // Tint table: red, green, blue for tint index 0 to 12.
 extern const uint8_t TintTable[TINT_COUNT][3];
 

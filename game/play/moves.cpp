@@ -220,7 +220,7 @@ void FindAndScoreLines() {
     }
     if (eggs == 0) continue;
     ++g.linesScored;
-    g.lineCredit = int16_t(g.lineCredit + lines);
+    g.lineCredit = CountOn(g.lineCredit, lines);
     int16_t points;
     if (g.gameKind == GAME_RELAXED)
       points = int16_t(float(5 * eggs * lines) * 0.75f);

@@ -295,7 +295,37 @@ void DrawRefillBar(const ScreenPoint& nest) {
     Draw(SPRITE_REFILL_SEGMENT, nest.x - 38 + j, nest.y + 14, DRAW_BLEND, 0, 100 - q);
 }
 
-void DrawNestsAndHand(const NestDrops& drops) {
+// Marks the cells where the eggs of f would land with target as its anchor
+// cell, for the cells to draw as ghost eggs.
+void WritePreviews(const Formation& f, GridPos target) {
+  for (int v = 0; v < FRAME_SIZE; ++v) {
+    for (int u = 0; u < FRAME_SIZE; ++u) {
+      if (f.colour[FrameIndex(u, v)] == 0) continue;
+      const int cu = target.u + u - f.anchorU, cv = target.v + v - f.anchorV;
+      if (cu < 0 || cu >= BOARD_SIZE || cv < 0 || cv >= BOARD_SIZE) continue;
+      CellAt(cu, cv).preview = int8_t(3 * v + u);
+    }
+  }
+}
+
+// The ghosts of the formation in hand, written before the cells are drawn
+// so that they show in this very frame. Written by the hand's own drawing,
+// after the cells, they would only show in the next one, and the frame in
+// which the hand stops being drawn at the pointer (the glide after a turn
+// ends, the pointer reaches a place where it fits) would show neither.
+// True when the hand shows as ghosts in this frame.
+bool WriteHandPreviews() {
+  const Formation& hand = Game().hand;
+  if (!hand.present || hand.moving) return false;
+  int16_t mx, my;
+  MousePosition(&mx, &my);
+  const GridPos target = FindTargetCell(mx, my, hand);
+  if (target.u < 0) return false;
+  WritePreviews(hand, target);
+  return true;
+}
+
+void DrawNestsAndHand(const NestDrops& drops, bool handAsGhosts) {
   GameState& g = Game();
   for (int i = 0; i < NEST_COUNT; ++i) {
     const ScreenPoint& p = NestPoint[i];
@@ -312,7 +342,7 @@ void DrawNestsAndHand(const NestDrops& drops) {
     }
     int16_t mx, my;
     MousePosition(&mx, &my);
-    DrawFormation(mx, my, g.hand, false, 0);
+    if (!handAsGhosts) DrawFormation(mx, my, g.hand, false, 0);
   }
 }
 
@@ -336,9 +366,10 @@ void DrawPlayArea() {
   TextFormat(text, sizeof text, "%d", int(g.level));
   DrawText(100, 215, text, TEXT_CENTRE | TEXT_SHADOW, Colours().white, DRAW_ALPHA_DEFAULT);
   if (g.hint.on) UpdateHint();
+  const bool handAsGhosts = WriteHandPreviews();
   DrawCells(now);
   DrawFrontPieces();
-  DrawNestsAndHand(drops);
+  DrawNestsAndHand(drops, handAsGhosts);
   // After the board (whose trembling eggs read the free nests the last
   // frame counted) and the nests (shown as they were when the rule fires).
   PressureStep(now, CurrentScreenId() == SCREEN_PLAY, InstructionsShowing());
@@ -356,14 +387,7 @@ void DrawFormation(int32_t x, int32_t y, Formation& f, bool inNest, int16_t drop
   if (!inNest) {
     const GridPos target = FindTargetCell(x, y, f);
     if (target.u >= 0 && !f.moving) {
-      for (int v = 0; v < FRAME_SIZE; ++v) {
-        for (int u = 0; u < FRAME_SIZE; ++u) {
-          if (f.colour[FrameIndex(u, v)] == 0) continue;
-          const int cu = target.u + u - f.anchorU, cv = target.v + v - f.anchorV;
-          if (cu < 0 || cu >= BOARD_SIZE || cv < 0 || cv >= BOARD_SIZE) continue;
-          CellAt(cu, cv).preview = int8_t(3 * v + u);
-        }
-      }
+      WritePreviews(f, target);
       return;
     }
     ox0 = x - 23;

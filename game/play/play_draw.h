@@ -24,8 +24,9 @@
 // list for the caller to drain.
 void DrawPlayArea();
 // A formation at the pointer (in hand: writes ghost previews into the cells
-// instead when it points at a fitting cell and has stopped gliding) or in a
-// nest (flattened, squeezed while its drop offset is negative). Eggs glide
+// instead, for the next frame's cells, when it points at a fitting cell and
+// has stopped gliding; DrawPlayArea writes them before its cells so they
+// show in the same frame) or in a nest (flattened, squeezed while its drop offset is negative). Eggs glide
 // towards their targets; a formation that fits nowhere pulses red. Nothing
 // for an empty record.
 void DrawFormation(int32_t x, int32_t y, Formation& f, bool inNest, int16_t dropOffset);

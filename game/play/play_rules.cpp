@@ -186,7 +186,7 @@ bool PlacementStep(int u, int v, uint32_t nowMs) {
   PlayHooks& hooks = GamePlayHooks();
   if (hooks.buildSaveImage) hooks.buildSaveImage();
   if (!PlaceFormation(u, v, g.hand)) return false;
-  ++g.placedInGame;
+  g.placedInGame = CountOn(g.placedInGame, 1);
   ++g.placedInLevel;
   g.refillsSincePlacement = 0;
   if (g.placedInLevel >= g.level + LEVEL_EXTRA_PLACEMENTS) LevelUp(nowMs);

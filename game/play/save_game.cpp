@@ -1,5 +1,7 @@
 #include "game/play/save_game.h"
 
+#include <cerrno>
+
 #include "engine/storage/file_table.h"
 #include "engine/storage/mem_block.h"
 #include "engine/storage/sealed_file.h"
@@ -299,15 +301,24 @@ bool ParseSaveImage() {
 }
 
 bool SaveGameToFile() {
+  if (!BuildSaveImage()) {
+    SealFile(SAVE_FILE_NAME);  // a game over: the old file gets one more seal
+    return false;
+  }
   // The settings go first: they carry the new pairing value, and an image
   // on disk whose pairing the settings file does not hold would be refused
-  // after a crash. (The file being replaced is never a save still to be
-  // continued: every game start invalidates it and saving ends the game.)
-  if (BuildSaveImage()) {
-    SaveSettings();
-    if (WriteSealedFile(SAVE_FILE_NAME, g_image, SAVE_IMAGE_BYTES)) return true;
-  }
-  SealFile(SAVE_FILE_NAME);
+  // on the next start. So a save counts only when both were written.
+  // (The file being replaced is never a save still to be continued: every
+  // game start invalidates it and saving ends the game.)
+  errno = 0;
+  const bool paired = SaveSettings();
+  const int settingsError = errno;
+  const bool written = WriteSealedFile(SAVE_FILE_NAME, g_image, SAVE_IMAGE_BYTES);
+  if (written && paired) return true;
+  const int reason = written ? settingsError : errno;
+  // The game goes on: the image that could not be kept is no undo point.
+  ResetSaveImage();
+  errno = reason;
   return false;
 }
 
@@ -317,6 +328,8 @@ void InvalidateSaveFile() {
 }
 
 bool HasValidSave() {
+  const int32_t length = FileLength(SAVE_FILE_NAME, FILE_USER);
+  if (length < 0 || length > SAVE_FILE_LIMIT) return false;
   if (!CheckSealedFile(SAVE_FILE_NAME) || !ResetSaveImage()) return false;
   return ReadSaveFile() && ImageLoads();
 }

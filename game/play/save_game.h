@@ -39,6 +39,10 @@ constexpr int32_t SAVE_PAIRING_MARKER = SAVE_PAIRING_HIGH + 1;   // an invalidat
 constexpr const char* SAVE_FILE_NAME = "fruitback.dat";          // user folder
 constexpr const char* SAVE_SIDE_FILE_NAME = "data/icons.vxp";    // data folder: pairing value, u16 big-endian
 constexpr const char* SAVE_PAIRING_KEY = "CValue";
+// A saved game is the image, its seal and one more seal for each time the
+// program closed over an ended game since the last save or game start; a
+// larger file is refused unread.
+constexpr int32_t SAVE_FILE_LIMIT = 64 << 10;  // bytes
 
 // Creates the zero-filled buffer on first use; marks the header invalid.
 // False when the buffer cannot be allocated.
@@ -56,12 +60,14 @@ bool ParseSaveImage();
 // Builds the image, writes the settings (they hold the new pairing value)
 // and replaces "fruitback.dat" with the image, sealed. When no image can be
 // built (game over) the old file gets one more seal. True when the new
-// image is on disk.
+// image is on disk with its pairing value; otherwise false with errno
+// holding the reason, the old file as it was, and no undo image.
 bool SaveGameToFile();
 // Replaces "fruitback.dat" with the buffer, its header marked invalid, sealed.
 void InvalidateSaveFile();
-// True when "fruitback.dat" is sealed, whole, and its image validates and
-// parses. Reads the file into the buffer.
+// True when "fruitback.dat" is a regular file of at most SAVE_FILE_LIMIT
+// bytes, sealed, whole, and its image validates and parses. Reads the file
+// into the buffer.
 bool HasValidSave();
 // Loads "fruitback.dat" into the game state. False when there is no valid
 // save (nothing changed then).

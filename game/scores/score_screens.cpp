@@ -1,5 +1,7 @@
 #include "game/scores/score_screens.h"
 
+#include <cerrno>
+
 #include "engine/app/display_settings.h"
 #include "engine/app/input.h"
 #include "engine/app/screen_manager.h"
@@ -13,6 +15,7 @@
 #include "game/frontend/game_sound.h"
 #include "game/frontend/game_sprites.h"
 #include "game/frontend/menu_screens.h"
+#include "game/frontend/save_report.h"
 #include "game/frontend/widgets.h"
 #include "game/scores/score_submit.h"
 #include "game/scores/score_table.h"
@@ -22,13 +25,17 @@ namespace {
 constexpr int16_t OK_X = 624, OK_Y = 434;
 constexpr int16_t ROW_TOP = 92, ROW_STEP = 28;
 constexpr uint8_t TEXT_STYLE = TEXT_CENTRE | TEXT_SHADOW;
+constexpr size_t WEB_ADDRESS_CAPACITY = 1024;  // bytes of a web page address, terminator included
 
 enum NameEntrySlot { NAME_END = 0, NAME_FIELD = 1, NAME_RESTART = 2 };
 enum ScoresSlot { SCORES_BACK, SCORES_SHARE, SCORES_RESET, SCORES_YES, SCORES_NO, SCORES_VISIT, SCORES_BUTTONS };
 
-enum ShareMessage { SHARE_MESSAGE_NONE, SHARE_MESSAGE_ALL, SHARE_MESSAGE_ERROR, SHARE_MESSAGE_NOT_ALL };
+enum ShareMessage { SHARE_MESSAGE_ALL, SHARE_MESSAGE_ERROR, SHARE_MESSAGE_NOT_ALL };
 
 uint8_t g_view = SCORES_VIEW_TABLE;
+// Set once a row failed in this round of sharing: the server is taken as
+// down and the rows after it are not tried.
+bool g_shareGivenUp = false;
 uint8_t g_pulse = 0;
 bool g_newHighScore = false;
 
@@ -49,9 +56,20 @@ void DrawCentred(int16_t x, int16_t y, const char* text) {
   DrawText(x, y, text, TEXT_STYLE, Colours().white, DRAW_ALPHA_DEFAULT);
 }
 
-bool HasScoresPage() {
+// The online scores page: the setting, or else the score server's own page
+// ("http://HOST/" with the server setting as written); false without either.
+bool ScoresPage(char* address, size_t capacity) {
   const char* page = SettingGet(SETTING_SCORES_PAGE);
-  return page && page[0];
+  if (page && page[0]) return TextCopy(address, capacity, page);
+  ScoreServerAddress server;
+  if (!ParseScoreServer(SettingGet(SETTING_SCORE_SERVER), &server)) return false;
+  TextFormat(address, capacity, "http://%s/", server.hostHeader);
+  return true;
+}
+
+bool HasScoresPage() {
+  char address[WEB_ADDRESS_CAPACITY];
+  return ScoresPage(address, sizeof address);
 }
 
 // --- screen 8 parts ------------------------------------------------------------
@@ -64,12 +82,15 @@ bool AskForName() {
   if (TextLength(name) > size_t(PLAYER_NAME_MAX)) name[PLAYER_NAME_MAX] = 0;
   if (!EditTextLine(name, PLAYER_NAME_MAX)) {  // Return was typed
     const FinishedGame game = LastGame();
-    ScoreEnterPlayer(name, game.kind, game.score, game.level, game.ticks);
+    errno = 0;
+    const bool saved = ScoreEnterPlayer(name, game.kind, game.score, game.level, game.ticks);
+    const int reason = errno;
     g_newHighScore = false;
     ClearKeyEvents();
     ClearMouseEvents();
     StartTransition();
     GoToScreen(SCREEN_HIGH_SCORES, 0);
+    if (!saved) ReportNotSaved(SAVE_FAILED_SCORES, reason, false);
     return true;
   }
   const StandardColours& c = Colours();
@@ -176,7 +197,7 @@ void DrawRows() {
     const int16_t y = int16_t(ROW_TOP + ROW_STEP * int(i));
     char text[32];
     TextFormat(text, sizeof text, "%d", int(i + 1));
-    DrawText(130, y, text, 0, white, DRAW_ALPHA_DEFAULT);
+    DrawText(130, y, text, TEXT_STYLE, white, DRAW_ALPHA_DEFAULT);
     DrawText(164, y, ScoreText(i, SCORE_TEXT_NAME), TEXT_SHADOW, white, DRAW_ALPHA_DEFAULT);
     const int32_t level = ScoreValue(i, SCORE_VALUE_LEVEL);
     if (level > 0) {
@@ -188,11 +209,6 @@ void DrawRows() {
     DrawText(580, y, text, TEXT_SHADOW, white, DRAW_ALPHA_DEFAULT);
     const int16_t scoreWidth = int16_t(MeasureText(text, 0));
     if (g_view == SCORES_VIEW_SHARING) {
-      if (level > 0 && ScoreShareStatus(i) == 0) {
-        SetShareAnimation(int16_t(SPRITE_WAITING), int16_t(590 + scoreWidth), int16_t(y + 3), 3);
-        SubmitScore(i, "Yolkshaper");
-        message = SHARE_MESSAGE_NONE;
-      }
       const int32_t status = ScoreShareStatus(i);
       if (status != 0) {
         uint32_t icon = SPRITE_SHARE_FAILED;
@@ -211,12 +227,37 @@ void DrawRows() {
                    MakeColour(90, 250, 90), opacity);
     }
   }
-  if (g_view == SCORES_VIEW_SHARING && message != SHARE_MESSAGE_NONE) {
+  if (g_view == SCORES_VIEW_SHARING) {
     const uint16_t green = MakeColour(20, 50, 20);
     for (int k = 0; k < 3; ++k) DrawPanel(17, 7, green, 7, 0);
     DrawPanel(18, 8, green, 7, 0);
     DrawTextWrapped(int16_t(W() / 2 - 250), ShareMessageY(message), 500, ShareMessageText(message), TEXT_STYLE,
                     white, DRAW_ALPHA_DEFAULT);
+  }
+}
+
+// Sends every shown row that has a level and was not sent in this run, in
+// row order. Each goes out over the whole screen as it stands (the table
+// with the rows sent so far and their icons, the buttons), the waiting
+// animation turning beside its score. Once a row fails for want of a
+// connection or an answer the rest fail without being tried, so a dead
+// server costs one wait, not one per row.
+void ShareRows() {
+  const uint32_t shown = uint32_t(ScoreListLength() < SCORE_SHOWN ? ScoreListLength() : SCORE_SHOWN);
+  for (uint32_t i = 0; i < shown; ++i) {
+    if (ScoreValue(i, SCORE_VALUE_LEVEL) <= 0 || ScoreShareStatus(i) != SHARE_NOT_SENT) continue;
+    if (g_shareGivenUp) {
+      SetScoreShareStatus(i, SHARE_FAILED);
+      continue;
+    }
+    DrawTableFrame();
+    DrawRows();
+    DrawWidgets();
+    char text[32];
+    TextFormat(text, sizeof text, "%d", int(ScoreValue(i, SCORE_VALUE_SCORE)));
+    SetShareAnimation(SPRITE_WAITING, int16_t(590 + MeasureText(text, 0)), int16_t(ROW_TOP + ROW_STEP * int(i) + 3),
+                      3);
+    if (SubmitScore(i, "Yolkshaper") == SHARE_FAILED) g_shareGivenUp = true;
   }
 }
 
@@ -266,6 +307,7 @@ void NameEntryFrame() {
 
 bool HighScoresOpen(uint8_t) {
   g_view = SCORES_VIEW_TABLE;
+  g_shareGivenUp = false;
   const int16_t y = int16_t(H() - 38 * S());
   AddButton(SCORES_BACK, 120, y, 4, "Back", WIDGET_NORMAL);
   AddButton(SCORES_SHARE, 350, y, 7, "Share Scores", WIDGET_NORMAL);
@@ -278,6 +320,7 @@ bool HighScoresOpen(uint8_t) {
 
 void HighScoresFrame() {
   SetViewFlags();
+  if (g_view == SCORES_VIEW_SHARING) ShareRows();
   DrawTableFrame();
   DrawRows();
   if (g_view == SCORES_VIEW_CONFIRM_RESET) {
@@ -301,20 +344,24 @@ void HighScoresFrame() {
       break;
     case SCORES_SHARE:
       g_view = SCORES_VIEW_SHARING;
+      g_shareGivenUp = false;
       break;
     case SCORES_RESET:
       g_view = SCORES_VIEW_CONFIRM_RESET;
       break;
     case SCORES_YES:
-      ScoresReset();
       g_view = SCORES_VIEW_TABLE;
+      errno = 0;
+      if (!ScoresReset()) ReportNotSaved(SAVE_FAILED_SCORES, errno, false);
       break;
     case SCORES_NO:
       g_view = SCORES_VIEW_TABLE;
       break;
-    case SCORES_VISIT:
-      if (HasScoresPage()) OpenWebPage(SettingGet(SETTING_SCORES_PAGE));
+    case SCORES_VISIT: {
+      char address[WEB_ADDRESS_CAPACITY];
+      if (ScoresPage(address, sizeof address)) OpenWebPage(address);
       break;
+    }
     default:
       break;
   }

@@ -1,11 +1,15 @@
 #include "game/scores/score_submit.h"
 
+#include <cstring>
+
 #include "engine/app/app_main.h"
 #include "engine/app/main_loop.h"
+#include "engine/app/screen_manager.h"
 #include "engine/core/clock.h"
 #include "engine/core/text.h"
 #include "engine/graphics/draw.h"
 #include "engine/graphics/sprite.h"
+#include "engine/storage/mem_block.h"
 #include "engine/storage/settings_store.h"
 #include "game/scores/score_check.h"
 #include "game/scores/score_table.h"
@@ -21,6 +25,17 @@ struct ShareAnimation {
 
 ShareAnimation g_animation;
 char g_replyLine[SHARE_REPLY_CHARS + 1];
+
+// The screen as it stood when a wait began: every waiting frame starts from
+// it, so the animation turns over the whole picture.
+struct WaitState {
+  int depth = 0;            // nested waits share the outer one's picture
+  void* backdrop = nullptr;  // a copy of the screen sprite's pixels, or none
+  uint32_t backdropBytes = 0;
+  int frame = 0;            // frames shown in this wait, for the animation
+};
+
+WaitState g_wait;
 
 bool IsHostChar(char c) {
   return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' || c == '-' ||
@@ -46,11 +61,66 @@ bool AppendNumber(char* dst, size_t capacity, const char* key, int64_t value) {
   return TextAppend(dst, capacity, text);
 }
 
-void DrawWaitingFrame(int poll) {
+void BeginWait() {
+  if (g_wait.depth++ > 0) return;
+  g_wait.frame = 0;
+  const Sprite* screen = SpriteAt(SPRITE_SCREEN);
+  if (!screen || !screen->pixels || screen->pixelBytes <= 0) return;
+  g_wait.backdrop = MemAlloc(uint32_t(screen->pixelBytes), 0);
+  if (!g_wait.backdrop) return;
+  g_wait.backdropBytes = uint32_t(screen->pixelBytes);
+  std::memcpy(g_wait.backdrop, screen->pixels, g_wait.backdropBytes);
+}
+
+void EndWait() {
+  if (--g_wait.depth > 0) return;
+  if (g_wait.backdrop) MemFree(g_wait.backdrop);
+  g_wait = WaitState();
+}
+
+// One frame of a wait: the screen as it stood, the animation and the cursor,
+// presented; then one window message. False once the program is closing,
+// which ends the wait.
+bool ShowWaitingFrame() {
+  const Sprite* screen = SpriteAt(SPRITE_SCREEN);
+  // A display rebuilt meanwhile (a mode switch) may hold another picture size.
+  if (g_wait.backdrop && screen && screen->pixels && uint32_t(screen->pixelBytes) == g_wait.backdropBytes)
+    std::memcpy(screen->pixels, g_wait.backdrop, g_wait.backdropBytes);
   const ShareAnimation& a = g_animation;
-  if (a.x < 0) return;
-  const int frames = a.frameCount > 0 ? a.frameCount : 1;
-  DrawSprite(uint32_t(a.spriteBase + poll % frames), a.x, a.y, 0, MakeColour(255, 255, 255), DRAW_ALPHA_DEFAULT);
+  if (a.x >= 0) {
+    const int frames = a.frameCount > 0 ? a.frameCount : 1;
+    DrawSprite(uint32_t(a.spriteBase + g_wait.frame % frames), a.x, a.y, 0, MakeColour(255, 255, 255),
+               DRAW_ALPHA_DEFAULT);
+  }
+  ++g_wait.frame;
+  DrawCursor();
+  Subsystems().present();
+  PumpOneMessage();
+  return IsRunning();
+}
+
+// Waits for a connection NetConnectStart began; true once it is made. The
+// handle is closed when the connection failed, not when the time ran out.
+bool AwaitConnection(NetHandle connection) {
+  for (int poll = 0; poll < SHARE_CONNECT_POLLS; ++poll) {
+    const int state = NetConnectWait(connection, SHARE_POLL_MS);
+    if (state == NET_CONNECT_READY) return true;
+    if (state == NET_CONNECT_FAILED || !ShowWaitingFrame()) return false;
+  }
+  return false;
+}
+
+int32_t AwaitReply(NetHandle connection) {
+  for (int poll = 0; poll < SHARE_POLLS; ++poll) {
+    if (NetReceiveLine(connection, g_replyLine, SHARE_REPLY_CHARS) > 3) {
+      if (TextFind(g_replyLine, SCORE_MARKER_OK, true) >= 0) return SHARE_ACCEPTED;
+      if (TextFind(g_replyLine, SCORE_MARKER_BAD, true) >= 0) return SHARE_REFUSED;
+      if (TextFind(g_replyLine, SCORE_MARKER_KNOWN, true) >= 0) return SHARE_KNOWN;
+    }
+    if (!ShowWaitingFrame()) return SHARE_FAILED;
+    SleepMs(SHARE_POLL_MS);
+  }
+  return SHARE_FAILED;
 }
 
 }  // namespace
@@ -160,18 +230,10 @@ bool BuildScoreRequestLine(char* dst, size_t capacity, const ScoreSubmission& e,
 }
 
 int32_t AwaitScoreReply(NetHandle connection) {
-  for (int poll = 0; poll < SHARE_POLLS; ++poll) {
-    if (NetReceiveLine(connection, g_replyLine, SHARE_REPLY_CHARS) > 3) {
-      if (TextFind(g_replyLine, SCORE_MARKER_OK, true) >= 0) return SHARE_ACCEPTED;
-      if (TextFind(g_replyLine, SCORE_MARKER_BAD, true) >= 0) return SHARE_REFUSED;
-      if (TextFind(g_replyLine, SCORE_MARKER_KNOWN, true) >= 0) return SHARE_KNOWN;
-    }
-    DrawWaitingFrame(poll);
-    Subsystems().present();
-    PumpOneMessage();
-    SleepMs(SHARE_POLL_MS);
-  }
-  return SHARE_FAILED;
+  BeginWait();
+  const int32_t status = AwaitReply(connection);
+  EndWait();
+  return status;
 }
 
 int32_t SubmitScoreEntry(const ScoreSubmission& entry, const char* gameName) {
@@ -179,20 +241,25 @@ int32_t SubmitScoreEntry(const ScoreSubmission& entry, const char* gameName) {
   if (!ParseScoreServer(SettingGet(SCORE_SERVER_SETTING), &server)) return SHARE_FAILED;
   static char requestLine[SCORE_REQUEST_CHARS];
   if (!BuildScoreRequestLine(requestLine, sizeof requestLine, entry, gameName)) return SHARE_FAILED;
-  const NetHandle connection = NetConnect(server.host, server.port);
+  const NetHandle connection = NetConnectStart(server.host, server.port);
   if (connection == 0) return SHARE_FAILED;
 
-  char hostLine[sizeof server.hostHeader + 16];
-  TextFormat(hostLine, sizeof hostLine, "Host: %s\r\n", server.hostHeader);
-  char agentLine[64];
-  TextFormat(agentLine, sizeof agentLine, "User-Agent: %s\r\n", SCORE_USER_AGENT);
-  // A failed send shows as a missing reply, so the results need no check.
-  NetSendText(connection, requestLine);
-  NetSendText(connection, hostLine);
-  NetSendText(connection, agentLine);
-  NetSendText(connection, "\r\n");
-  const int32_t status = AwaitScoreReply(connection);
-  NetClose(connection);
+  BeginWait();
+  int32_t status = SHARE_FAILED;
+  if (AwaitConnection(connection)) {
+    char hostLine[sizeof server.hostHeader + 16];
+    TextFormat(hostLine, sizeof hostLine, "Host: %s\r\n", server.hostHeader);
+    char agentLine[64];
+    TextFormat(agentLine, sizeof agentLine, "User-Agent: %s\r\n", SCORE_USER_AGENT);
+    // A failed send shows as a missing reply, so the results need no check.
+    NetSendText(connection, requestLine);
+    NetSendText(connection, hostLine);
+    NetSendText(connection, agentLine);
+    NetSendText(connection, "\r\n");
+    status = AwaitReply(connection);
+  }
+  NetClose(connection);  // nothing when a failed connection was closed already
+  EndWait();
   return status;
 }
 

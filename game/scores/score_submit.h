@@ -2,8 +2,13 @@
 // the score server, the reply watched for a bracketed result marker.
 //
 // A submission is synchronous: connect, send, poll, close. While it waits
-// it keeps the window alive (one message per poll) and turns a small
-// animation next to the entry's score; no screen logic runs meanwhile.
+// (for the connection, then for the reply) it keeps the window alive (one
+// message per poll) and shows the screen as it stood when the wait began,
+// with a small animation turning next to the entry's score and the cursor
+// on top; no screen logic runs meanwhile. A server that never takes the
+// connection is given up after SHARE_CONNECT_POLLS polls; one that takes it
+// and never answers, after SHARE_POLLS. The program closing ends a wait at
+// once (status 5).
 //
 // The server is the setting "ScoreServerHost": a host name or address,
 // optionally with ":port" ("scores.example.org", "127.0.0.1:8080",
@@ -25,6 +30,7 @@ constexpr int32_t SHARE_FAILED = 5;    // no connection, or no marker within the
 
 constexpr int SHARE_POLLS = 200;           // reply lines read at most one per poll
 constexpr uint32_t SHARE_POLL_MS = 60;     // sleep after each poll
+constexpr int SHARE_CONNECT_POLLS = 50;    // waits of SHARE_POLL_MS for the connection (3 s)
 constexpr int32_t SHARE_REPLY_CHARS = 5000;  // longest reply line kept
 constexpr uint16_t SCORE_SERVER_PORT = 80;
 constexpr const char* SCORE_SERVER_SETTING = "ScoreServerHost";
@@ -58,7 +64,8 @@ struct ScoreSubmission {
   int32_t id;
 };
 
-// Connects, sends the request and awaits the reply; the share status.
+// Connects, sends the request and awaits the reply; the share status. The
+// screen sprite should hold the whole screen: the waits show it.
 int32_t SubmitScoreEntry(const ScoreSubmission& entry, const char* gameName);
 
 // The server address parsed from the setting's text. hostHeader is the

@@ -1,9 +1,11 @@
 #include "game/scores/score_table.h"
 
+#include <cerrno>
 #include <cstring>
 #include <utility>
 
 #include "engine/core/text.h"
+#include "engine/os/os_environment.h"
 #include "engine/storage/file_table.h"
 #include "engine/storage/md5.h"
 #include "engine/storage/mem_block.h"
@@ -220,6 +222,24 @@ uint32_t FileBytes() {
   return size;
 }
 
+// Renames a "scores.vhs" that did not load out of the way of the new table,
+// so a player's table damaged by one bad sector is still there to mend, and
+// says so. False (the file left where it is) when the rename fails.
+bool KeepDamagedScores() {
+  char kept[FILE_PATH_CAPACITY];
+  if (!FileResolveName(SCORE_DAMAGED_FILE_NAME, FILE_USER, kept, sizeof kept)) kept[0] = 0;
+  char line[FILE_PATH_CAPACITY + 160];
+  const bool moved = FileRename(SCORE_FILE_NAME, SCORE_DAMAGED_FILE_NAME, FILE_USER);
+  if (moved)
+    TextFormat(line, sizeof line, "Yolkshaper: %s could not be read; it is kept as %s and the high scores start afresh",
+               SCORE_FILE_NAME, kept);
+  else
+    TextFormat(line, sizeof line, "Yolkshaper: %s could not be read, nor renamed to %s (%s); it is left as it is",
+               SCORE_FILE_NAME, kept, strerror(errno));
+  Os().OsShowError(line);
+  return moved;
+}
+
 }  // namespace
 
 void SetScoreListLength(int32_t length) {
@@ -238,7 +258,8 @@ void ScoresClear() {
 }
 
 bool ScoresLoad(const char* name) {
-  if (!FileExists(name, FILE_USER) || !CheckSealedFile(name)) return false;
+  const int32_t length = FileLength(name, FILE_USER);
+  if (length < 0 || length > SCORE_FILE_LIMIT || !CheckSealedFile(name)) return false;
   auto* image = static_cast<uint8_t*>(FileLoadWhole(name, nullptr, FILE_USER));
   if (!image) return false;
   uint32_t size = MemSize(image);
@@ -296,7 +317,9 @@ bool ScoresSave(const char* name) {
   for (int i = 0; i < 16; ++i) w.U8(uint8_t(tag[2 * i]));
   w.Raw("BONG", 4);
   bool ok = w.at == size && WriteSealedFile(name, image, int32_t(size));
+  const int reason = errno;
   MemFree(image);
+  errno = reason;
   return ok;
 }
 
@@ -364,26 +387,29 @@ const char* ScoreModeName(int16_t gameKind) {
 
 int32_t ScoreMinutesPlayed(uint32_t ticks) { return int32_t((ticks / 16 + 30) / 60); }
 
-void ScoreEnterPlayer(const char* name, int16_t gameKind, int32_t score, int32_t level, uint32_t ticks) {
+bool ScoreEnterPlayer(const char* name, int16_t gameKind, int32_t score, int32_t level, uint32_t ticks) {
   ScoreBegin();
   ScoreSetTexts(name, ScoreModeName(gameKind), SCORE_VERSION_TEXT, "", "");
   ScoreSetValues(score, level, 0, ScoreMinutesPlayed(ticks), SCORE_EMPTY);
   ScoreInsert();
-  ScoresSave(SCORE_FILE_NAME);
+  return ScoresSave(SCORE_FILE_NAME);
 }
 
 const char* ScoreDefaultName(int index) {
   return index >= 0 && index < SCORE_DEFAULT_NAMES ? kDefaultNames[index] : "";
 }
 
-void ScoresStartup() {
+bool ScoresStartup() {
   ScoresClear();
-  if (!ScoresLoad(SCORE_FILE_NAME)) ScoresFillDefaults(SCORE_DEFAULT_LOW, SCORE_DEFAULT_HIGH);
-  ScoresSave(SCORE_FILE_NAME);
+  if (ScoresLoad(SCORE_FILE_NAME)) return ScoresSave(SCORE_FILE_NAME);
+  ScoresFillDefaults(SCORE_DEFAULT_LOW, SCORE_DEFAULT_HIGH);
+  if (FileExists(SCORE_FILE_NAME, FILE_USER) && !KeepDamagedScores()) return true;
+  return ScoresSave(SCORE_FILE_NAME);
 }
 
-void ScoresReset() {
+bool ScoresReset() {
   ScoresClear();
   ScoresFillDefaults(SCORE_DEFAULT_LOW, SCORE_DEFAULT_HIGH);
-  ScoresSave(SCORE_FILE_NAME);
+  errno = 0;
+  return ScoresSave(SCORE_FILE_NAME);
 }

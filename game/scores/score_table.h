@@ -27,6 +27,13 @@ constexpr int32_t SCORE_DEFAULT_HIGH = 500;
 constexpr int SCORE_DEFAULT_NAMES = 19;
 constexpr uint8_t SCORE_SCRAMBLE_START = 0x6B;  // first offset added to each text byte
 constexpr const char* SCORE_FILE_NAME = "scores.vhs";
+// Where the start keeps a "scores.vhs" that did not load before it writes a
+// new table (one generation: an older one is replaced).
+constexpr const char* SCORE_DAMAGED_FILE_NAME = "scores.vhs.damaged";
+// A file larger than this is refused unread. The game's own table of 30
+// entries takes a few kilobytes; 200 entries of the longest texts about
+// 330 KB, leaving room for attachments carried along from other files.
+constexpr int32_t SCORE_FILE_LIMIT = 4 << 20;  // bytes
 constexpr const char* SCORE_GAME_KEY = "YOLKSHAPER1";  // "Yolkshaper1" in upper case
 constexpr const char* SCORE_VERSION_TEXT = "111";
 
@@ -64,7 +71,8 @@ int32_t ScoreListLength();
 void ScoresClear();
 // Reads a sealed file from the user folder into the table (inserting every
 // record, so the best L stay, sorted, without duplicates). False, with the
-// table unchanged, when the file is missing, unsealed, foreign or damaged.
+// table unchanged, when the file is missing, not a regular file, larger than
+// SCORE_FILE_LIMIT, unsealed, foreign or damaged.
 bool ScoresLoad(const char* name);
 // Adds default entries (random names, scores from a to b in steps of 10)
 // until the last entry of the table is no longer empty.
@@ -93,8 +101,10 @@ const ScoreEntry* ScoreEntryAt(uint32_t rank);           // null outside the tab
 bool ScoreQualifies(int32_t score);
 
 // A player's entry: name, the kind's mode name, "111"; score, level, 0,
-// minutes played, empty. Inserted and saved to "scores.vhs".
-void ScoreEnterPlayer(const char* name, int16_t gameKind, int32_t score, int32_t level, uint32_t ticks);
+// minutes played, empty. Inserted and saved to "scores.vhs"; false (errno
+// holding the reason, the entry kept in the table) when the file could not
+// be written.
+bool ScoreEnterPlayer(const char* name, int16_t gameKind, int32_t score, int32_t level, uint32_t ticks);
 // "Easy", "Medium", "Hard", "Relaxed" for kinds 1 to 4; "" otherwise.
 const char* ScoreModeName(int16_t gameKind);
 // Minutes played from play frames: (ticks / 16 + 30) / 60.
@@ -103,7 +113,12 @@ int32_t ScoreMinutesPlayed(uint32_t ticks);
 const char* ScoreDefaultName(int index);
 
 // Start-up: clear, load "scores.vhs", defaults (300 to 500) when that
-// fails, and save in every case, so the file exists and is sound.
-void ScoresStartup();
-// "Reset Scores": clear, defaults, save.
-void ScoresReset();
+// fails, and save in every case, so the file exists and is sound. A file
+// that is there but does not load is first renamed SCORE_DAMAGED_FILE_NAME,
+// with one line on standard error naming it; when even that fails, it is
+// left as it is and not written over. False when the table could not be
+// written.
+bool ScoresStartup();
+// "Reset Scores": clear, defaults, save. False (errno holding the reason)
+// when the table could not be written.
+bool ScoresReset();

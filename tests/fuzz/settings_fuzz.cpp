@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const SettingEntry* e = SettingAt(i);
     size_t keyLength = strlen(e->key), valueLength = strlen(e->value);
     Require(keyLength <= size_t(XML_TAG_CHARS) && valueLength > 0 && valueLength <= size_t(XML_TEXT_CHARS));
-    for (const char* p = e->value; *p; ++p) Require(uint8_t(*p) >= 0x20 && uint8_t(*p) < 0x80 && *p != '<');
+    // "<" can come from "&lt;"; the writer escapes it again.
+    for (const char* p = e->value; *p; ++p) Require(uint8_t(*p) >= 0x20 && uint8_t(*p) < 0x80);
     Require(e->value[0] != ' ' && e->value[valueLength - 1] != ' ');
   }
   std::string scanned = StoreText();

@@ -7,6 +7,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cerrno>
+
 namespace {
 constexpr int BACKLOG = 64;            // connections waiting to be accepted
 constexpr int WAIT_MS = 3000;
@@ -30,6 +32,45 @@ Listener::~Listener() { close(fd_); }
 int Listener::Accept() const {
   if (!WaitReadable(fd_, WAIT_MS)) return -1;
   return accept(fd_, nullptr, nullptr);
+}
+
+int Listener::Waiting() const {
+  int n = 0;
+  while (WaitReadable(fd_, 0)) {
+    const int peer = accept(fd_, nullptr, nullptr);
+    if (peer < 0) break;
+    close(peer);
+    ++n;
+  }
+  return n;
+}
+
+DeafServer::DeafServer() {
+  listener_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_in address = {};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  if (listener_ < 0 || bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
+      listen(listener_, 0) != 0 || getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+    return;
+  port_ = ntohs(address.sin_port);
+  // A queue of length 0 holds one connection; the kernel drops the opening
+  // packets of the next ones. Connect until one stays unanswered.
+  for (int i = 0; i < 8 && !ready_; ++i) {
+    const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+    if (fd < 0) return;
+    fillers_.push_back(fd);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0) continue;
+    if (errno != EINPROGRESS) return;
+    pollfd p = {fd, POLLOUT, 0};
+    ready_ = poll(&p, 1, 300) == 0;
+  }
+}
+
+DeafServer::~DeafServer() {
+  for (int fd : fillers_) close(fd);
+  if (listener_ >= 0) close(listener_);
 }
 
 bool WaitReadable(int fd, int milliseconds) {

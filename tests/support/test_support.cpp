@@ -1,5 +1,7 @@
 #include "tests/support/test_support.h"
 
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -58,4 +60,19 @@ std::vector<unsigned char> ReadBytes(const std::string& path) {
 std::string ReadText(const std::string& path) {
   auto bytes = ReadBytes(path);
   return std::string(bytes.begin(), bytes.end());
+}
+
+bool RunsToTheEndInAChild(const std::function<bool()>& body, int seconds) {
+  fflush(nullptr);
+  const pid_t child = fork();
+  if (child < 0) return false;
+  if (child == 0) _exit(body() ? 0 : 1);
+  int status = 0;
+  for (int waited = 0; waited < seconds * 100; ++waited) {
+    if (waitpid(child, &status, WNOHANG) == child) return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    usleep(10000);
+  }
+  kill(child, SIGKILL);
+  waitpid(child, &status, 0);
+  return false;
 }

@@ -3,7 +3,7 @@
 //   yolkshaper-scored [--listen ADDRESS] [--port N] [--db FILE] [--run-for SECONDS]
 //
 // Serves GET /sendscores.php (the game's submissions) and GET / (the online
-// high-score page) over plain HTTP. --port 0 picks a free port; the notice
+// high-score page) over plain HTTP; other methods on them get 405. --port 0 picks a free port; the notice
 // line on standard output names the one in use. Stops cleanly on SIGINT and
 // SIGTERM, or by itself after --run-for seconds.
 #include <httplib.h>
@@ -22,6 +22,7 @@
 
 #include <pthread.h>
 
+#include "game/scores/score_check.h"
 #include "tools/scored/score_db.h"
 #include "tools/scored/score_request.h"
 
@@ -168,9 +169,17 @@ int main(int argc, char** argv) {
     response.set_header("X-Content-Type-Options", "nosniff");
     response.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
     response.set_header("Cache-Control", "no-store");
+    if (reply.status == 405) response.set_header("Allow", request.path == SCORE_REQUEST_PATH ? "GET" : "GET, HEAD");
     response.set_content(reply.body, reply.contentType.c_str());
   };
   server.Get(".*", serve);
+  // The other methods reach the same handler, which refuses them on the
+  // paths it serves (405, with the refusal marker on the submission path).
+  server.Post(".*", serve);
+  server.Put(".*", serve);
+  server.Patch(".*", serve);
+  server.Delete(".*", serve);
+  server.Options(".*", serve);
   // Requests httplib itself refuses (malformed, too long, other methods)
   // still carry the refusal marker.
   server.set_error_handler([](const httplib::Request&, httplib::Response& response) {

@@ -181,6 +181,34 @@ TEST_F(FontTest, WrappedText) {
   EXPECT_EQ(LeftmostWhite(12 + 2 * kHeight), -1);
 }
 
+// A glyphs-per-row value of 0 or less starts a new cell row for every
+// glyph after it. Each cell row of the sheet has its own brightness, which
+// the glyphs keep as their alpha.
+TEST_F(FontTest, ARowOfNoGlyphsGivesEachGlyphItsOwnRow) {
+  static const uint16_t kRowColours[] = {0xFFFF, kGrey, 0x0000, 0xFFFF, kGrey};
+  ASSERT_TRUE(SpriteCreate(10, 30, 5 * (kHeight + 1), 16));
+  for (int r = 0; r < 5; ++r)
+    for (int y = 0; y <= kHeight; ++y)
+      for (int x = 0; x < 30; ++x) Set(10, x, r * (kHeight + 1) + y, kRowColours[r]);
+  static const struct {
+    const char* name;
+    int16_t perRow[2];
+  } cases[] = {{"zero", {2, 0}}, {"negative", {2, -3}}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int16_t widths[] = {6, 6, 6, 6, 6, 0};
+    BuildFont(10, 0, 0, kHeight, c.perRow, widths);
+    // '!' and '"' share row 0; '#', '$' and '%' take rows 1, 2 and 3.
+    const uint8_t white = SpriteAt(GlyphId('!'))->alpha[0];
+    const uint8_t grey = SpriteAt(GlyphId('#'))->alpha[0];
+    EXPECT_EQ(SpriteAt(GlyphId('"'))->alpha[0], white);
+    EXPECT_GT(white, grey);
+    EXPECT_GT(grey, 0);
+    EXPECT_EQ(SpriteAt(GlyphId('$'))->alpha[0], 0);
+    EXPECT_EQ(SpriteAt(GlyphId('%'))->alpha[0], white);
+  }
+}
+
 TEST_F(FontTest, LongLinesAndWidthListsStayInTheirBuffers) {
   Build();
   const std::string word(2000, 'x');

@@ -8,6 +8,8 @@
 #include <sstream>
 #include <string>
 
+#include "engine/os/os_environment.h"
+#include "engine/storage/file_table.h"
 #include "tests/support/test_support.h"
 #include "tests/unit/engine_graphics/graphics_test_support.h"
 
@@ -237,7 +239,6 @@ TEST_F(ImageFileTest, DamagedVxpIsRefusedAndLeavesTheSprite) {
       {"stream inflates long", MakeVxp(4, 3, 24, 1, Compress(tooLong))},
       {"stream cut", MakeVxp(4, 3, 24, 1, truncatedStream)},
       {"not a zlib stream", MakeVxp(4, 3, 24, 1, garbage)},
-      {"compression without bit 0", MakeVxp(4, 3, 24, 2, packed)},
       {"plain rows cut", MakeVxp(4, 3, 24, 0, Bytes(rgb.begin(), rgb.end() - 1), 0)},
       {"16-bit payload above its size", MakeVxp(2, 2, 16, 0, Bytes(9, 1))},
       {"16-bit plain payload short of the picture", MakeVxp(2, 2, 16, 0, Bytes(7, 1))},
@@ -254,6 +255,110 @@ TEST_F(ImageFileTest, DamagedVxpIsRefusedAndLeavesTheSprite) {
     ASSERT_EQ(SpriteWidth(12), 2);
     EXPECT_EQ(At(12, 1, 0), 0x2222);
   }
+}
+
+// A packing the loader does not know leaves the id with the new picture,
+// all zero, not the picture it had.
+TEST_F(ImageFileTest, CompressionWithoutBitZeroLeavesAZeroFilledSprite) {
+  static const struct {
+    const char* name;
+    Bytes file;
+    int width, height;
+  } cases[] = {
+      {"24-bit", MakeVxp(4, 3, 24, 2, Compress(Gradient(4, 3))), 4, 3},
+      {"16-bit", MakeVxp(3, 2, 16, 0x80, Bytes(12, 0x77)), 3, 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeSprite(12, {{0x1111, 0x2222}});
+    EXPECT_FALSE(Load(12, c.file, "odd.vxp", 0x10));
+    ASSERT_EQ(SpriteWidth(12), c.width);
+    ASSERT_EQ(SpriteHeight(12), c.height);
+    for (int y = 0; y < c.height; ++y)
+      for (int x = 0; x < c.width; ++x) EXPECT_EQ(At(12, x, y), 0);
+  }
+}
+
+// Records the largest allocation asked for.
+class LargestAllocationOs : public OSEnvironment {
+ public:
+  size_t largest = 0;
+  void* OsAlloc(size_t size, uint32_t flags) override {
+    if (size > largest) largest = size;
+    return OSEnvironment::OsAlloc(size, flags);
+  }
+};
+
+// A picture larger than any sheet could need is refused from its header,
+// before its payload is unpacked or a sprite is made; pictures at the side
+// limit still load.
+TEST_F(ImageFileTest, PicturesAboveTheCapsAreRefusedFromTheirHeader) {
+  auto bmp = [](uint32_t w, uint32_t h) {
+    Bytes file(54, 0);
+    file[0] = 'B', file[1] = 'M';
+    PutU32LE(&file[18], w), PutU32LE(&file[22], h), PutU16LE(&file[26], 1), PutU16LE(&file[28], 24);
+    PutU32LE(&file[34], w * h * 3);
+    file.resize(54 + size_t(w) * h * 3, 0x40);
+    return file;
+  };
+  auto tga = [](uint16_t w, uint16_t h) {
+    Bytes file(18, 0);
+    file[2] = 2, file[16] = 24;
+    PutU16LE(&file[12], w), PutU16LE(&file[14], h);
+    file.resize(18 + size_t(w) * h * 3, 0x40);
+    return file;
+  };
+  // 746 KB that claim 16000 x 16000 pixels, within deflate's ratio.
+  const Bytes claim(746 * 1024, 0x5A);
+  static const struct {
+    const char* name;
+    Bytes file;
+    const char* as;
+    bool loads;
+  } cases[] = {
+      {"vxp 16000 x 16000", MakeVxp(16000, 16000, 24, 1, claim), "big.vxp", false},
+      {"vxp wider than the side limit", MakeVxp(IMAGE_SIDE_LIMIT + 1, 1, 24, 0, Bytes((IMAGE_SIDE_LIMIT + 1) * 3, 1)),
+       "wide.vxp", false},
+      {"vxp taller than the side limit", MakeVxp(1, IMAGE_SIDE_LIMIT + 1, 24, 0, Bytes((IMAGE_SIDE_LIMIT + 1) * 3, 1)),
+       "tall.vxp", false},
+      {"vxp 16-bit above the pixel limit", MakeVxp(4097, 4096, 16, 1, claim), "many.vxp", false},
+      {"vxp at the side limit", MakeVxp(IMAGE_SIDE_LIMIT, 2, 24, 0, Bytes(IMAGE_SIDE_LIMIT * 2 * 3, 1)), "edge.vxp", true},
+      {"bmp wider than the side limit", bmp(IMAGE_SIDE_LIMIT + 1, 1), "wide.bmp", false},
+      {"bmp at the side limit", bmp(IMAGE_SIDE_LIMIT, 1), "edge.bmp", true},
+      {"tga taller than the side limit", tga(1, IMAGE_SIDE_LIMIT + 1), "tall.tga", false},
+      {"tga at the side limit", tga(1, IMAGE_SIDE_LIMIT), "edge.tga", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    MakeSprite(12, {{0x1111, 0x2222}});
+    LargestAllocationOs os;
+    OsInstall(&os);
+    const bool loaded = Load(12, c.file, c.as, 0x10);
+    OsInstall(nullptr);
+    EXPECT_EQ(loaded, c.loads);
+    if (c.loads) continue;
+    EXPECT_EQ(SpriteWidth(12), 2);
+    EXPECT_LE(os.largest, c.file.size());  // nothing in proportion to the claimed size
+  }
+}
+
+// Files above the cap for pictures are refused before they are read.
+TEST_F(ImageFileTest, OversizedFilesAreNotRead) {
+  LowerCaseFolder folder;
+  const std::string path = folder.file("huge.vxp");
+  {
+    std::ofstream out(path, std::ios::binary);
+    const Bytes header = MakeVxp(2, 1, 24, 0, Bytes(6, 9));
+    out.write(reinterpret_cast<const char*>(header.data()), std::streamsize(header.size()));
+  }
+  std::filesystem::resize_file(path, uint64_t(5) << 30);  // 5 GB, sparse
+  LargestAllocationOs os;
+  OsInstall(&os);
+  EXPECT_FALSE(LoadImage(12, path.c_str(), 0x10));
+  OsInstall(nullptr);
+  EXPECT_LT(os.largest, size_t(1) << 20);
+  std::filesystem::resize_file(path, 16 + 6);
+  EXPECT_TRUE(LoadImage(12, path.c_str(), 0x10));
 }
 
 TEST_F(ImageFileTest, BmpFromAnIndependentWriter) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
@@ -163,6 +164,61 @@ TEST_F(NetTest, FailedConnectionsLeaveTheSlotFree) {
   EXPECT_EQ(NetConnect("127.0.0.1", unused), 0);
   EXPECT_EQ(NetConnect("", 80), 0);
   EXPECT_EQ(NetConnect(nullptr, 80), 0);
+  EXPECT_EQ(NetOpenCount(), 0);
+}
+
+TEST_F(NetTest, ConnectingWithoutWaiting) {
+  NetHandle handle = NetConnectStart("127.0.0.1", listener_.port());
+  ASSERT_GT(handle, 0);
+  EXPECT_EQ(NetConnectWait(handle, 2000), NET_CONNECT_READY);
+  EXPECT_EQ(NetConnectWait(handle, 0), NET_CONNECT_READY);  // and stays so
+  EXPECT_EQ(fcntl(handle, F_GETFL) & O_NONBLOCK, 0);        // a plain blocking connection from then on
+  int peer = listener_.Accept();
+  EXPECT_GE(peer, 0);
+  peers_.push_back(peer);
+  NetClose(handle);
+
+  // A name; where "localhost" names ::1 first, nobody listens there and the
+  // next address takes over on the same handle.
+  handle = NetConnectStart("localhost", listener_.port());
+  ASSERT_GT(handle, 0);
+  int state = NET_CONNECT_PENDING;
+  for (int i = 0; i < 20 && state == NET_CONNECT_PENDING; ++i) state = NetConnectWait(handle, 100);
+  EXPECT_EQ(state, NET_CONNECT_READY);
+  peer = listener_.Accept();
+  EXPECT_GE(peer, 0);
+  peers_.push_back(peer);
+  EXPECT_EQ(NetSendText(handle, "hi"), 0);
+  ASSERT_TRUE(WaitReadable(peer));
+  char got[2];
+  EXPECT_EQ(recv(peer, got, 2, 0), 2);
+  NetClose(handle);
+
+  // Nobody listens: refused at once or at the first wait, the slot freed.
+  uint16_t unused;
+  {
+    Listener gone;
+    unused = gone.port();
+  }
+  handle = NetConnectStart("127.0.0.1", unused);
+  if (handle != 0) {
+    EXPECT_EQ(NetConnectWait(handle, 2000), NET_CONNECT_FAILED);
+  }
+  EXPECT_EQ(NetOpenCount(), 0);
+  EXPECT_EQ(NetConnectWait(4242, 0), NET_CONNECT_FAILED);  // not in the table
+}
+
+TEST_F(NetTest, AServerThatNeverAnswersIsGivenUpOn) {
+  DeafServer deaf;
+  ASSERT_TRUE(deaf.ready());
+  NetHandle handle = NetConnectStart("127.0.0.1", deaf.port());
+  ASSERT_GT(handle, 0);
+  EXPECT_EQ(NetConnectWait(handle, 100), NET_CONNECT_PENDING);
+  NetClose(handle);  // an attempt still under way closes like a connection
+  EXPECT_EQ(NetOpenCount(), 0);
+  // The blocking form gives up after its own waits, long before the
+  // system's two minutes of retries.
+  EXPECT_EQ(NetConnect("127.0.0.1", deaf.port()), 0);
   EXPECT_EQ(NetOpenCount(), 0);
 }
 

@@ -320,6 +320,111 @@ TEST_F(LiveDisplay, DisplayKeysSizeTheWindowOnlyWhenWindowed) {
   EXPECT_FALSE(SDL_GetWindowFlags(SdlWindow()) & SDL_WINDOW_FULLSCREEN);
 }
 
+TEST_F(LiveDisplay, FullScreenAndBackRestoresThePreviousWindow) {
+  struct Case {
+    const char* name;
+    bool doubled;  // F8 first; otherwise the window is resized and moved from outside
+  } static const cases[] = {{"after F8", true}, {"after a resize", false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    if (c.doubled) {
+      Key(SDLK_F8, true);
+    } else {
+      SDL_SetWindowSize(SdlWindow(), 1000, 700);
+      SDL_SetWindowPosition(SdlWindow(), 30, 40);
+      Drain();
+      UpdateWindowGeometry();
+    }
+    int x, y, w, h;
+    SDL_GetWindowSize(SdlWindow(), &w, &h);
+    SDL_GetWindowPosition(SdlWindow(), &x, &y);
+    Key(SDLK_F6, true);
+    ASSERT_EQ(Window().windowMode, 2);
+    Key(SDLK_F6, true);
+    ASSERT_EQ(Window().windowMode, 1);
+    int x2, y2, w2, h2;
+    SDL_GetWindowSize(SdlWindow(), &w2, &h2);
+    SDL_GetWindowPosition(SdlWindow(), &x2, &y2);
+    EXPECT_EQ(w2, w);
+    EXPECT_EQ(h2, h);
+    EXPECT_EQ(x2, x);
+    EXPECT_EQ(y2, y);
+    EXPECT_EQ(Window().clientWidth, w);
+  }
+  // A new logical size still starts a window of that size.
+  SetDisplayMode(640, 480, 16, 1);
+  int w, h;
+  SDL_GetWindowSize(SdlWindow(), &w, &h);
+  EXPECT_EQ(w, 640);
+  EXPECT_EQ(h, 480);
+}
+
+TEST_F(LiveDisplay, AWindowThatIsNot4To3ShowsThePictureBetweenBars) {
+  SDL_SetWindowSize(SdlWindow(), 1000, 600);
+  Drain();
+  UpdateWindowGeometry();
+  const WindowState& ws = Window();
+  EXPECT_EQ(ws.pictureX, 100);
+  EXPECT_EQ(ws.pictureY, 0);
+  EXPECT_EQ(ws.pictureWidth, 800);
+  EXPECT_EQ(ws.pictureHeight, 600);
+  struct Case {
+    const char* name;
+    int x, y;
+    bool lands;
+    int16_t logicalX, logicalY;
+  } static const cases[] = {
+      {"left bar", 99, 300, false, 0, 0},           {"first pixel of the picture", 100, 300, true, 0, 300},
+      {"last pixel of the picture", 899, 599, true, 799, 599}, {"right bar", 900, 300, false, 0, 0},
+      {"middle", 500, 150, true, 400, 150},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    InputResetForTest();
+    SDL_Event e = {};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.x = c.x;
+    e.button.y = c.y;
+    Push(e);
+    e.type = SDL_MOUSEBUTTONUP;
+    Push(e);
+    e = {};
+    e.type = SDL_MOUSEWHEEL;
+    e.wheel.y = 1;
+    Push(e);
+    InputEvent event;
+    PopMouseEvent(&event);
+    if (!c.lands) {
+      EXPECT_EQ(event.kind, EVENT_NONE);  // neither the click nor the wheel
+      continue;
+    }
+    EXPECT_EQ(event.kind, EVENT_PRESS);
+    EXPECT_EQ(event.x, c.logicalX);
+    EXPECT_EQ(event.y, c.logicalY);
+    PopMouseEvent(&event);
+    EXPECT_EQ(event.kind, EVENT_RELEASE);
+    PopMouseEvent(&event);
+    EXPECT_EQ(event.code, MOUSE_WHEEL_FORWARD);
+  }
+  // A press on the picture released over a bar still ends.
+  InputResetForTest();
+  SDL_Event e = {};
+  e.type = SDL_MOUSEBUTTONDOWN;
+  e.button.button = SDL_BUTTON_LEFT;
+  e.button.x = 500;
+  e.button.y = 300;
+  Push(e);
+  e.type = SDL_MOUSEBUTTONUP;
+  e.button.x = 950;
+  Push(e);
+  InputEvent event;
+  PopMouseEvent(&event);
+  PopMouseEvent(&event);
+  EXPECT_EQ(event.kind, EVENT_RELEASE);
+  EXPECT_FALSE(MouseButtonDown(MOUSE_LEFT));
+}
+
 TEST_F(LiveDisplay, ModeSwitchKeepsThePicture) {
   const uint16_t red = MakeColour(255, 0, 0);
   SpriteClear(SPRITE_SCREEN, red, 0);

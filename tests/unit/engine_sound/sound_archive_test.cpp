@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "engine/core/engine_settings.h"
 #include "engine/sound/sound_backend.h"
 #include "engine/sound/sound_device.h"
@@ -137,6 +139,16 @@ TEST_F(SoundArchiveTest, MissingOrDamagedFileLeavesTheArchiveUnchanged) {
   EXPECT_EQ(-1, SoundArchiveFind(GameSoundArchive(), "keep.wav"));
   EXPECT_EQ(0, SoundArchiveFind(GameSoundArchive(), "new.wav"));
   EXPECT_EQ(blocks, MemBlockCount());
+}
+
+TEST_F(SoundArchiveTest, ArchiveAboveItsCapIsNotRead) {
+  OpenFile(ArchiveImage({{"keep.wav", SmallWav(5)}}));
+  const std::string big = folder.file("big.var");
+  ASSERT_TRUE(WriteBytes(big, ArchiveImage({{"new.wav", SmallWav(6)}})));
+  std::filesystem::resize_file(big, uint64_t(SOUND_ARCHIVE_FILE_LIMIT) + 1);  // sparse
+  SoundArchiveOpen(big.c_str());
+  EXPECT_EQ(0, SoundArchiveFind(GameSoundArchive(), "keep.wav"));
+  EXPECT_EQ(-1, SoundArchiveFind(GameSoundArchive(), "new.wav"));
 }
 
 TEST_F(SoundArchiveTest, ShutdownReleasesTheArchive) {

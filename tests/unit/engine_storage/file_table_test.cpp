@@ -1,7 +1,9 @@
 #include "engine/storage/file_table.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -282,6 +284,40 @@ TEST_F(Files, FullDiskWritesAreSeen) {
   EXPECT_EQ(FileWrite(w, "abc", 3), 3);  // the count, as callers expect
   EXPECT_TRUE(FileHadError(w));
   EXPECT_FALSE(FileCloseChecked(w));
+  EXPECT_EQ(FileOpenCount(), 0);
+}
+
+// Only regular files open for reading. A FIFO nobody writes to, a folder or
+// a device in the place of a file is refused at once instead of blocking
+// the program for good; nor does writing to a FIFO nobody reads wait.
+TEST_F(Files, OnlyRegularFilesOpen) {
+  ASSERT_EQ(mkfifo(Data("fifo").c_str(), 0600), 0);
+  ASSERT_TRUE(std::filesystem::create_directory(Data("folder")));
+  static const struct {
+    const char* name;
+    std::string path;
+  } cases[] = {{"fifo", Data("fifo")}, {"folder", Data("folder")}, {"device", "/dev/null"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_TRUE(RunsToTheEndInAChild(
+        [&] {
+          const char* path = c.path.c_str();
+          return !FileOpen(path, 0) && !FileExists(path, 0) &&
+                 FileLength(path, 0) == -1 && !FileLoadWhole(path, nullptr, 0) &&
+                 !FileOpen(Data("fifo").c_str(), FILE_WRITE) && FileOpenCount() == 0;
+        },
+        20));
+  }
+}
+
+TEST_F(Files, LengthWithoutReading) {
+  WriteBytes(Data("ten"), Sequence(10));
+  EXPECT_EQ(FileLength(Data("ten").c_str(), 0), 10);
+  EXPECT_EQ(FileLength("ten", FILE_USER), 10);
+  EXPECT_EQ(FileLength(Data("missing").c_str(), 0), -1);
+  WriteBytes(Data("sparse"), {});
+  std::filesystem::resize_file(Data("sparse"), uint64_t(5) << 30);  // 5 GB
+  EXPECT_EQ(FileLength(Data("sparse").c_str(), 0), INT32_MAX);
   EXPECT_EQ(FileOpenCount(), 0);
 }
 

@@ -44,7 +44,7 @@ TEST_F(SettingsXml, SavesExactlyFiveLines) {
   EXPECT_FALSE(FileExists("config.xml.tmp", FILE_USER));
 }
 
-TEST_F(SettingsXml, EmptyStoreAndUnescapedTexts) {
+TEST_F(SettingsXml, EmptyStoreAndEscapedValues) {
   ASSERT_TRUE(SettingsSaveXml("config.xml", FILE_USER | FILE_WRITE));
   EXPECT_EQ(ReadText(folder.file("config.xml")), "<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n<VantorXML>\n</VantorXML>\n");
   std::string longValue(6000, 'v');  // longer than one formatted write
@@ -53,7 +53,35 @@ TEST_F(SettingsXml, EmptyStoreAndUnescapedTexts) {
   ASSERT_TRUE(SettingsSaveXml("config.xml", FILE_USER | FILE_WRITE));
   std::string text = ReadText(folder.file("config.xml"));
   EXPECT_NE(text.find("\t<K>" + longValue + "</K>\n"), std::string::npos);
-  EXPECT_NE(text.find("\t<amp>a&b</amp>\n"), std::string::npos);
+  EXPECT_NE(text.find("\t<amp>a&amp;b</amp>\n"), std::string::npos);
+}
+
+// Whatever a player types for a name, the file stays well-formed XML and
+// the name comes back whole, also at the longest text the scanner keeps.
+TEST_F(SettingsXml, EveryValueComesBackWhole) {
+  static const struct {
+    const char* name;
+    std::string value;
+    const char* written;  // null: not checked
+  } cases[] = {
+      {"markup characters", "Hen & <Co> \"q\"", "\t<LastNameEntry>Hen &amp; &lt;Co&gt; &quot;q&quot;</LastNameEntry>\n"},
+      {"an entity typed as text", "&amp; &lt", "\t<LastNameEntry>&amp;amp; &amp;lt</LastNameEntry>\n"},
+      {"apostrophes stay", "O'Hare", "\t<LastNameEntry>O'Hare</LastNameEntry>\n"},
+      {"the longest text, escaped", std::string(XML_TEXT_CHARS - 1, '<') + "&", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsClear();
+    SettingSet("LastNameEntry", c.value.c_str());
+    ASSERT_TRUE(SettingsSaveXml("config.xml", FILE_USER | FILE_WRITE));
+    if (c.written) {
+      EXPECT_NE(ReadText(folder.file("config.xml")).find(c.written), std::string::npos);
+    }
+    SettingsClear();
+    ASSERT_TRUE(SettingsLoadXml("config.xml", FILE_USER));
+    ASSERT_NE(SettingGet("LastNameEntry"), nullptr);
+    EXPECT_EQ(std::string(SettingGet("LastNameEntry")), c.value);
+  }
 }
 
 TEST_F(SettingsXml, UnwritableFolderIsReported) {
@@ -87,7 +115,10 @@ TEST_F(SettingsXml, ScannerCases) {
       {"control bytes", "<a>x\r\ny</a>", "a", "x  y"},
       {"nested", "<r><outer><inner>deep</inner></outer></r>", "inner", "deep"},
       {"attributes belong to the tag", "<a b=\"1\">v</a>", "a b=\"1\"", "v"},
-      {"entities stay", "<a>&amp;</a>", "a", "&amp;"},
+      {"the five entities", "<a>&amp;&lt;&gt;&quot;&apos;</a>", "a", "&<>\"'"},
+      {"other references stay", "<a>&nbsp; &#38; &AMP; &amp</a>", "a", "&nbsp; &#38; &AMP; &amp"},
+      {"a bare ampersand", "<a>Hen & Co &&amp;</a>", "a", "Hen & Co &&"},
+      {"an entity cut by the next tag", "<a>x &quo<b>y</b></a>", "a", "x &quo"},
       {"text after the last tag", "<a>v", "a", nullptr},
       {"trimmed tag", "< a >v</a>", "a", "v"},
       {"empty file", "", "a", nullptr},

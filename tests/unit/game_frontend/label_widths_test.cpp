@@ -8,12 +8,14 @@
 #include "engine/graphics/sprite.h"
 #include "game/frontend/game_art.h"
 #include "game/frontend/game_screens.h"
+#include "game/frontend/save_report.h"
 #include "game/frontend/game_sound.h"
 #include "game/frontend/menu_screens.h"
 #include "game/play/game_state.h"
 #include "game/scores/score_table.h"
 #include "game/scores/score_screens.h"
 #include "menu_bed.h"
+#include "tests/support/refusing_disk.h"
 
 namespace {
 
@@ -35,16 +37,19 @@ std::string Widest(int screen, int slot, const char* label) {
   return label;
 }
 
+// The game's art and font from the build's data folder; false without it.
+bool LoadBuildArt() {
+  char here[4096];
+  if (!getcwd(here, sizeof here) || chdir(YS_BUILD_DIR) != 0) return false;
+  const bool art = LoadGameArt();
+  return chdir(here) == 0 && art;
+}
+
 }  // namespace
 
 TEST(LabelWidths, EveryLabelFitsItsButton) {
   MenuBed bed;
-  char here[4096];
-  ASSERT_NE(getcwd(here, sizeof here), nullptr);
-  ASSERT_EQ(chdir(YS_BUILD_DIR), 0);
-  const bool art = LoadGameArt();
-  ASSERT_EQ(chdir(here), 0);
-  if (!art) GTEST_SKIP() << "the build made no game data";
+  if (!LoadBuildArt()) GTEST_SKIP() << "the build made no game data";
   OpenAll();
   SetScoreListLength(SCORE_LIST_GAME);
   ScoresClear();
@@ -65,4 +70,26 @@ TEST(LabelWidths, EveryLabelFitsItsButton) {
       EXPECT_LE(int(MeasureText(label.c_str(), 0)) + pieceWidth, w->pieces * pieceWidth);
     }
   }
+}
+
+// Every notice of a failed save fits its box: the heading on one line, the
+// text in the lines the box has room for.
+TEST(LabelWidths, EveryNoticeFitsItsBox) {
+  MenuBed bed;
+  if (!LoadBuildArt()) GTEST_SKIP() << "the build made no game data";
+  RefusingDiskOs disk(RefusingDiskOs::FULL);  // keeps the lines off the terminal
+  OsInstall(&disk);
+  for (int error : {ENOSPC, EROFS, EISDIR, 0}) {
+    for (int what : {int(SAVE_FAILED_GAME), int(SAVE_FAILED_SCORES), int(SAVE_FAILED_OPTIONS), -1}) {
+      if (what < 0)
+        ReportStartFiles(false, error, true, EEXIST);
+      else
+        ReportNotSaved(SaveFailure(what), error, false);
+      SCOPED_TRACE(NoticeText());
+      EXPECT_LE(int(MeasureText(NoticeHeading(), 0)), NOTICE_TEXT_WIDTH);
+      EXPECT_LE(DrawTextWrapped(0, 0, NOTICE_TEXT_WIDTH, NoticeText(), TEXT_MEASURE, 0, -1),
+                NOTICE_TEXT_LINES * FontLineHeight());
+    }
+  }
+  OsInstall(nullptr);
 }

@@ -109,7 +109,7 @@ TEST(Help, PagesArrowsAndTheLink) {
   bed.Frames(1);
   EXPECT_EQ(WidgetAt(2)->flags, WIDGET_DISABLED);  // ">" on the last page
   EXPECT_EQ(WidgetAt(0)->flags, WIDGET_NORMAL);
-  EXPECT_EQ(WidgetAt(3)->flags, WIDGET_DISABLED);  // shown, but no address is set
+  EXPECT_EQ(WidgetAt(3)->flags, WIDGET_HIDDEN);  // no address is set: no link at all
   SettingSet(SETTING_HELP_PAGE, "https://example.org/yolkshaper/help.php?ref=game");
   bed.Frames(1);
   EXPECT_EQ(WidgetAt(3)->flags, WIDGET_NORMAL);
@@ -119,6 +119,26 @@ TEST(Help, PagesArrowsAndTheLink) {
   EXPECT_EQ(CurrentScreenId(), SCREEN_MAIN_MENU);
   GoToScreen(SCREEN_HELP, 0);
   EXPECT_EQ(HelpPage(), 0);  // every opening starts at the first page
+}
+
+TEST(Help, TheLinkReadsAsTheSiteOrElseThePage) {
+  MenuBed bed;
+  RegisterMenus();
+  struct Case {
+    const char* name;
+    const char* site;
+    const char* label;
+  } static const cases[] = {
+      {"site address", "www.example.org", "www.example.org"},
+      {"no site address", "", "https://example.org/help"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingSet(SETTING_WEB_SITE, c.site);
+    SettingSet(SETTING_HELP_PAGE, "https://example.org/help");
+    GoToScreen(SCREEN_HELP, 0);
+    EXPECT_STREQ(WidgetAt(3)->text, c.label);
+  }
 }
 
 TEST(GameChoice, RowsMoveUpWithoutASavedGame) {

@@ -2,14 +2,45 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
+#include "engine/app/app_main.h"
+#include "engine/graphics/font.h"
+#include "engine/net/net.h"
+#include "engine/os/os_environment.h"
 #include "game/frontend/menu_screens.h"
 #include "game/play/game_state.h"
+#include "game/scores/score_submit.h"
 #include "game/scores/score_table.h"
 #include "menu_bed.h"
+#include "tests/unit/game_submit/loopback.h"
 
 namespace {
+
+// What the frames presented while a row is shared show: the whole screen
+// has the "Back" button (the bed's white pieces), the animation its colour.
+int g_waitingFrames = 0, g_wholeScreens = 0, g_animated = 0;
+uint16_t g_animationColour = 0;
+void RecordWaitingFrame() {
+  ++g_waitingFrames;
+  if (GetPixel(120, 550) == Colours().white) ++g_wholeScreens;
+  for (int y = 0; y < 600; ++y)
+    if (GetPixel(591, int16_t(y)) == g_animationColour) {
+      ++g_animated;
+      break;
+    }
+}
+
+// Remembers the last address handed to the browser.
+class BrowserOs : public OSEnvironment {
+ public:
+  bool OsOpenUrl(const char* address) override {
+    opened = address;
+    return true;
+  }
+  std::string opened;
+};
 
 // A table of 30 default entries (scores 300 to 500, multiples of 10).
 class ScoreScreens : public ::testing::Test {
@@ -141,4 +172,118 @@ TEST_F(ScoreScreens, SharingWithoutAServerShowsTheError) {
   EXPECT_EQ(WidgetAt(1)->flags, WIDGET_HIDDEN);
   bed.Click(120, 550);  // Back leaves the sharing view
   EXPECT_EQ(ScoresView(), SCORES_VIEW_TABLE);
+}
+
+TEST_F(ScoreScreens, RankNumbersStandCentredWithTheirShadow) {
+  // A font of solid white cells, 8 wide and 16 high, on a grey screen: the
+  // only white left of the name column is a rank, the only darker grey its
+  // shadow (black at half opacity).
+  ASSERT_TRUE(FontTableCreate(1));
+  ASSERT_TRUE(SpriteCreate(100, 94 * 8, 16, 16));
+  SpriteClear(100, Colours().white, 0);
+  int16_t widths[95];
+  for (int16_t& w : widths) w = 8;
+  widths[94] = 0;
+  BuildFont(100, 0, 0, 16, nullptr, widths);
+  GoToScreen(SCREEN_HIGH_SCORES, 0);
+  const uint16_t grey = MakeColour(128, 128, 128);
+  SpriteClear(SPRITE_SCREEN, grey, 0);
+  HighScoresFrame();
+  struct Case {
+    const char* name;
+    int row;
+  } static const cases[] = {{"one digit", 0}, {"first two-digit rank", 9}, {"last shown", SCORE_SHOWN - 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int y = 92 + 28 * c.row;
+    int left = 800, right = -1, shadow = 0;
+    for (int py = y; py < y + 20; ++py)
+      for (int px = 90; px < 157; ++px) {
+        const uint16_t p = GetPixel(int16_t(px), int16_t(py));
+        if (p == Colours().white) left = std::min(left, px), right = std::max(right, px);
+        uint8_t r, g, b;
+        UnpackRgb(p, r, g, b);
+        if (r < 100 && g < 100 && b < 100) ++shadow;
+      }
+    ASSERT_GE(right, left);
+    EXPECT_NEAR((left + right + 1) / 2.0, 130.0, 1.0);  // centred on x 130
+    EXPECT_LT(right + 3, 157);                         // clear of the divider, shadow included
+    EXPECT_GT(shadow, 0);
+  }
+  FontTableFree();
+}
+
+TEST_F(ScoreScreens, OnlineScoresPageFallsBackToTheServersOwnPage) {
+  struct Case {
+    const char* name;
+    const char* page;
+    const char* server;
+    uint8_t flags;
+    const char* opened;
+  } static const cases[] = {
+      {"page set", "https://scores.example.org/top", "127.0.0.1:8080", WIDGET_NORMAL,
+       "https://scores.example.org/top"},
+      {"only the server", "", "127.0.0.1:8080", WIDGET_NORMAL, "http://127.0.0.1:8080/"},
+      {"server by name, default port", "", " scores.example.org ", WIDGET_NORMAL, "http://scores.example.org/"},
+      {"IPv6 server", "", "[::1]:8080", WIDGET_NORMAL, "http://[::1]:8080/"},
+      {"unusable server setting", "", "bad host", WIDGET_DISABLED, ""},
+      {"neither", "", "", WIDGET_DISABLED, ""},
+  };
+  BrowserOs browser;
+  OsInstall(&browser);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingSet(SETTING_SCORES_PAGE, c.page);
+    SettingSet(SETTING_SCORE_SERVER, c.server);
+    browser.opened.clear();
+    GoToScreen(SCREEN_HIGH_SCORES, 0);
+    bed.Frames(1);
+    bed.Click(350, 550);  // Share Scores: the default entries have no level, nothing is sent
+    bed.Frames(1);
+    ASSERT_EQ(ScoresView(), SCORES_VIEW_SHARING);
+    EXPECT_EQ(WidgetAt(5)->flags, c.flags);
+    bed.Click(480, 550);  // Visit Online Scores Page
+    EXPECT_EQ(browser.opened, c.opened);
+  }
+  OsInstall(nullptr);
+}
+
+TEST_F(ScoreScreens, SharingWithADeadServerWaitsOnceOverTheWholeScreen) {
+  // Three entries with a level; a server that takes the connection and
+  // never answers.
+  ScoreEnterPlayer("Ann", GAME_EASY, 3000, 5, 900);
+  ScoreEnterPlayer("Bob", GAME_EASY, 2000, 4, 900);
+  ScoreEnterPlayer("Cy", GAME_EASY, 1000, 3, 900);
+  Listener silent;
+  SettingSet(SETTING_SCORE_SERVER, ("127.0.0.1:" + std::to_string(silent.port())).c_str());
+  // The waiting animation: three small sprites of one colour (beside the
+  // score at x 590, as the bed has no font to measure it).
+  g_animationColour = MakeColour(0, 0, 250);
+  for (uint32_t id = 135; id < 138; ++id) {
+    ASSERT_TRUE(SpriteCreate(id, 4, 4, 16));
+    SpriteClear(id, g_animationColour, 0);
+  }
+  CountingOs os;
+  OsInstall(&os);
+  NetStart();
+  GoToScreen(SCREEN_HIGH_SCORES, 0);
+  bed.Frames(1);
+  g_waitingFrames = g_wholeScreens = g_animated = 0;
+  Subsystems().present = RecordWaitingFrame;
+  bed.Click(350, 550);  // Share Scores
+  SpriteClear(SPRITE_SCREEN, 0, 0);  // nothing left over from the frames before
+  bed.Frames(1);                     // the sharing view sends its rows
+  SubsystemsResetForTest();
+  OsInstall(nullptr);
+  NetStop();
+
+  for (uint32_t rank = 0; rank < 3; ++rank) EXPECT_EQ(ScoreShareStatus(rank), SHARE_FAILED) << "rank " << rank;
+  EXPECT_EQ(os.pollSleeps, SHARE_POLLS);  // only the first row waited
+  const int peer = silent.Accept();
+  EXPECT_GE(peer, 0);
+  close(peer);
+  EXPECT_EQ(silent.Waiting(), 0);  // no second connection was tried
+  EXPECT_EQ(g_waitingFrames, SHARE_POLLS);
+  EXPECT_EQ(g_wholeScreens, SHARE_POLLS);  // the buttons were drawn in every waiting frame
+  EXPECT_EQ(g_animated, SHARE_POLLS);
 }

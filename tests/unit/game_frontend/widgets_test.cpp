@@ -78,6 +78,43 @@ TEST(Widgets, ButtonsSinkUnderTheMouseAndHiddenOnesDrawNothing) {
   EXPECT_EQ(GetPixel(383, 102), Colours().black);
 }
 
+// A notice takes the mouse until its "OK": the screen's buttons are never
+// hot, those under its box are not drawn and the others are drawn faint,
+// and every click but a release on "OK" is dropped.
+TEST(Widgets, ANoticeTakesTheMouseUntilOk) {
+  MenuBed bed;
+  AddButton(0, 400, 250, 3, "Under", WIDGET_NORMAL);  // inside the box (y 142 to 430)
+  AddButton(1, 400, 480, 3, "Below", WIDGET_NORMAL);
+  bed.Move(10, 10);
+  UpdateWidgets();
+  EXPECT_EQ(GetPixel(345, 252), Colours().white);  // "Under" as usual
+  ShowNotice("Heading", "Text", 0);
+  const Widget* ok = WidgetAt(WIDGET_NOTICE_SLOT);
+  bed.Move(400, 500);
+  SpriteClear(0, Colours().black, 0);
+  EXPECT_EQ(UpdateWidgets(), -1);
+  EXPECT_EQ(GetPixel(345, 252), Colours().black);  // not drawn under the box
+  EXPECT_TRUE(ok->active);
+  EXPECT_STREQ(ok->text, "OK");
+  EXPECT_EQ(ok->x, 400);
+  EXPECT_NE(GetPixel(345, 482), Colours().white);  // "Below": faint, sunk, no white face
+  OnMouseDown(0);
+  OnMouseUp(0);
+  EXPECT_EQ(UpdateWidgets(), -1);
+  InputEvent e;
+  PopMouseEvent(&e);
+  EXPECT_EQ(e.kind, EVENT_NONE);  // the screen below sees no click
+  EXPECT_TRUE(NoticeShowing());
+  bed.Move(400, int16_t(ok->y + 30));
+  OnMouseDown(0);
+  OnMouseUp(0);
+  UpdateWidgets();
+  EXPECT_FALSE(NoticeShowing());
+  EXPECT_FALSE(ok->active);
+  bed.Move(400, 280);
+  EXPECT_EQ(UpdateWidgets(), 0);
+}
+
 TEST(Widgets, OneKeyEventIsConsumedPerFrame) {
   MenuBed bed;
   OnKeyDown(0x41);

@@ -19,6 +19,7 @@
 #include "game/play/random.h"
 #include "game/play/supply.h"
 #include "tests/support/test_support.h"
+#include "tests/unit/game_play/play_fixture.h"
 
 namespace {
 
@@ -396,6 +397,31 @@ TEST_F(SaveGame, UndoRestoresTheMomentBeforeThePlacement) {
   EXPECT_TRUE(Game().hand.present);
   ASSERT_TRUE(ResetSaveImage());
   EXPECT_FALSE(ParseSaveImage());  // the same image cannot be restored twice
+}
+
+// A long game's counts stop at the largest 16-bit value: a line scored at
+// 32767 lines of credit and placements keeps both there, and the game still
+// undoes, saves and continues.
+TEST_F(SaveGame, CountsAtTheirLargestStillUndoSaveAndContinue) {
+  GameState& g = Game();
+  ResetBoard();
+  g.lineCredit = INT16_MAX;
+  g.placedInGame = INT16_MAX;
+  for (int v = 0; v < 4; ++v) PutEgg(0, v);  // the row U = 0 but its last cell
+  g.hand = MakeFormation(0);
+  ASSERT_TRUE(PlacementStep(0, 4, now));
+  ASSERT_EQ(g.linesScored, 1u);
+  EXPECT_EQ(g.lineCredit, INT16_MAX);
+  EXPECT_EQ(g.placedInGame, INT16_MAX);
+  g.hand = MakeFormation(0);
+  const std::string beforeNextMove = Stored(g);
+  ASSERT_TRUE(PlacementStep(4, 4, now));  // its undo point holds both counts at 32767
+  ASSERT_TRUE(ParseSaveImage());
+  EXPECT_EQ(Stored(g), beforeNextMove);
+  ASSERT_TRUE(SaveGameToFile());
+  GameStateResetToLoad();
+  ASSERT_TRUE(LoadSavedGame());
+  EXPECT_EQ(Stored(g), beforeNextMove);
 }
 
 TEST_F(SaveGame, InvalidateWritesTheBufferWithAnInvalidHeader) {

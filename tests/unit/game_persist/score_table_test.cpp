@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/os/os_environment.h"
 #include "engine/storage/file_table.h"
 #include "engine/storage/sealed_file.h"
 #include "game/play/random.h"
@@ -73,6 +74,13 @@ std::string EvenCharacters(const std::string& text) {
   for (size_t i = 0; i < text.size(); i += 2) out += text[i];
   return out;
 }
+
+// Records the lines meant for standard error.
+class ErrorLinesOs : public OSEnvironment {
+ public:
+  std::vector<std::string> lines;
+  void OsShowError(const char* text) override { lines.push_back(text); }
+};
 
 class ScoreTable : public ::testing::Test {
  protected:
@@ -377,6 +385,46 @@ TEST_F(ScoreTable, EditedByteFallsBackToDefaults) {
   EXPECT_LE(ScoreValue(0, 0), 500);
   EXPECT_EQ(ScoreEntryAt(29)->id, 0);
   EXPECT_TRUE(ScoresLoad(SCORE_FILE_NAME));  // the next save replaced the file
+}
+
+// A table the start cannot read is kept beside the new one (one
+// generation) and named on standard error; a sound or a missing file keeps
+// nothing and says nothing.
+TEST_F(ScoreTable, ADamagedFileIsKeptBesideTheNewTable) {
+  const std::string file = folder.file(SCORE_FILE_NAME), kept = folder.file(SCORE_DAMAGED_FILE_NAME);
+  static const struct {
+    const char* name;
+    bool present, damaged;
+  } cases[] = {
+      {"one flipped bit", true, true},
+      {"damaged again: the newer one is kept", true, true},
+      {"sound", true, false},
+      {"missing", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Insert(c.name, 99999);
+    ASSERT_TRUE(ScoresSave(SCORE_FILE_NAME));
+    Bytes bytes = ReadBytes(file);
+    if (c.damaged) bytes[40] ^= 0x01;
+    WriteBytes(file, bytes);
+    if (!c.present) std::remove(file.c_str());
+    const Bytes keptBefore = ReadBytes(kept);
+    ErrorLinesOs os;
+    OsInstall(&os);
+    EXPECT_TRUE(ScoresStartup());
+    OsInstall(nullptr);
+    EXPECT_TRUE(CheckSealedFile(SCORE_FILE_NAME));
+    if (c.damaged) {
+      EXPECT_EQ(ReadBytes(kept), bytes);
+      ASSERT_EQ(os.lines.size(), 1u);
+      EXPECT_NE(os.lines[0].find(kept), std::string::npos) << os.lines[0];
+      EXPECT_EQ(ScoreEntryAt(0)->id, 0);  // the defaults
+    } else {
+      EXPECT_EQ(ReadBytes(kept), keptBefore);
+      EXPECT_TRUE(os.lines.empty());
+    }
+  }
 }
 
 TEST_F(ScoreTable, PlayerEntry) {

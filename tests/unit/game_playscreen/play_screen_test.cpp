@@ -494,24 +494,89 @@ TEST_F(PlayScreen, GhostPreviewsReplaceTheFormationOverAFittingCell) {
   OnMouseMove(int16_t(x), int16_t(y));
   Frame();
   const GridPos t = FindTargetCell(x, y, g.hand);
+  // Drawn as ghosts in the same frame, then remembered as shown.
+  auto eggCell = [&](int u, int v) -> PlayCell& { return CellAt(t.u + u - g.hand.anchorU, t.v + v - g.hand.anchorV); };
   int marked = 0;
   for (int u = 0; u < FRAME_SIZE; ++u)
     for (int v = 0; v < FRAME_SIZE; ++v) {
       if (g.hand.colour[FrameIndex(u, v)] == 0) continue;
-      const PlayCell& c = CellAt(t.u + u - g.hand.anchorU, t.v + v - g.hand.anchorV);
-      EXPECT_EQ(c.preview, 3 * v + u);
+      EXPECT_EQ(eggCell(u, v).preview, PREVIEW_SHOWN);
       ++marked;
     }
   EXPECT_EQ(marked, FormationEggCount(g.hand));
-  // Drawn as ghosts in the next frame, then remembered as shown.
+  // Each cell is told which egg of the frame would land on it.
+  DrawFormation(x, y, g.hand, false, 0);
+  for (int u = 0; u < FRAME_SIZE; ++u)
+    for (int v = 0; v < FRAME_SIZE; ++v)
+      if (g.hand.colour[FrameIndex(u, v)] != 0) {
+        EXPECT_EQ(eggCell(u, v).preview, 3 * v + u);
+      }
   Frame();
   const PlayCell& anchorCell = CellAt(t.u, t.v);
-  EXPECT_TRUE(anchorCell.preview == PREVIEW_SHOWN || anchorCell.preview >= 0);
+  EXPECT_EQ(anchorCell.preview, PREVIEW_SHOWN);
   // While it glides after a turn, no previews are written.
   for (PlayCell& c : g.cells) c.preview = PREVIEW_NONE;
   TurnHand(1);
   DrawPlayArea();
   EXPECT_EQ(anchorCell.preview, PREVIEW_NONE);
+}
+
+TEST_F(PlayScreen, TheFormationInHandShowsInEveryFrame) {
+  Open(GAME_EASY);
+  Dismiss();
+  FillNests();
+  GameState& g = Game();
+  int nest = -1;
+  for (int n = 0; n < NEST_COUNT; ++n)
+    if (g.nest[n].placements > 0 && FormationEggCount(g.nest[n]) > 1) nest = n;
+  ASSERT_GE(nest, 0);
+  PressNestAt(nest);
+  Release(FAR_X, FAR_Y);
+  ASSERT_TRUE(g.hand.present);
+  int32_t x = 0, y = 0;
+  ASSERT_TRUE(FittingPoint(x, y));
+  // The full-size eggs as solid magenta blocks on a black screen: whatever
+  // magenta a frame holds is the formation in hand, at the pointer or as
+  // ghosts on the board (the nests draw small eggs, the board has none).
+  for (uint32_t id = 152; id <= 163; ++id) {
+    ASSERT_TRUE(SpriteCreate(id, 78, 93, 16));
+    SpriteClear(id, MakeColour(250, 0, 250), 0);
+    ASSERT_TRUE(SpriteCreateAlpha(id, 78, 93));
+    std::memset(SpriteAt(id)->alpha, 255, 78 * 93);
+  }
+  auto handPixels = [] {
+    int n = 0;
+    for (int py = 0; py < 600; ++py)
+      for (int px = 0; px < 800; ++px) {
+        uint8_t r, gr, b;
+        UnpackRgb(GetPixel(int16_t(px), int16_t(py)), r, gr, b);
+        if (r > 150 && gr < 60 && b > 150) ++n;
+      }
+    return n;
+  };
+  struct Case {
+    const char* name;
+    bool turn;
+  } static const cases[] = {{"the pointer reaches a place where it fits", false},
+                            {"a turn over that place, its glide and after", true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    OnMouseMove(int16_t(c.turn ? x : FAR_X), int16_t(c.turn ? y : FAR_Y));
+    Frames(20);  // glided into place, at rest
+    if (c.turn) {
+      OnMouseDown(MOUSE_RIGHT);
+      OnMouseUp(MOUSE_RIGHT);
+    } else {
+      OnMouseMove(int16_t(x), int16_t(y));
+    }
+    int missing = -1;  // the first frame without the formation
+    for (int frame = 0; frame < 25 && missing < 0; ++frame) {
+      SpriteClear(SPRITE_SCREEN, Colours().black, 0);
+      Frame();
+      if (handPixels() < 1000) missing = frame;
+    }
+    EXPECT_EQ(missing, -1);
+  }
 }
 
 TEST_F(PlayScreen, BoardBehindThePauseScreenKeepsItsTimer) {

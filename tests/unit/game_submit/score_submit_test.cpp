@@ -269,3 +269,46 @@ TEST_F(SubmitTest, WaitingAnimationTurnsThroughItsFrames) {
   EXPECT_EQ(g_shown, std::vector<uint16_t>(SHARE_POLLS, 0));
   SpritesResetForTest();
 }
+
+TEST_F(SubmitTest, ADeadServerCostsOneBoundedWait) {
+  // A server that never takes the connection is given up after the connect
+  // polls (real waits of 60 ms each); one that takes it and never answers,
+  // after the reply polls. Every poll shows a frame.
+  struct Case {
+    const char* name;
+    bool takesConnection;
+    int presents, replyPolls;
+  } static const cases[] = {
+      {"never answers the connection", false, SHARE_CONNECT_POLLS, 0},
+      {"connects, never answers", true, SHARE_POLLS, SHARE_POLLS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DeafServer deaf;
+    Listener silent;
+    ASSERT_TRUE(deaf.ready());
+    const uint16_t port = c.takesConnection ? silent.port() : deaf.port();
+    SettingSet(SCORE_SERVER_SETTING, ("127.0.0.1:" + std::to_string(port)).c_str());
+    CountingOs& os = CountSleeps();
+    os.pollSleeps = 0;
+    g_presents = 0;
+    EXPECT_EQ(SubmitScoreEntry(PLAYER_ENTRY, "Yolkshaper"), SHARE_FAILED);
+    EXPECT_EQ(g_presents, c.presents);
+    EXPECT_EQ(os.pollSleeps, c.replyPolls);
+    EXPECT_EQ(NetOpenCount(), 0);
+    if (c.takesConnection) {
+      const int peer = silent.Accept();  // the request did go out
+      ASSERT_GE(peer, 0);
+      EXPECT_EQ(ReadRequestHead(peer).rfind("GET /sendscores.php?", 0), 0u);
+      close(peer);
+    }
+  }
+}
+
+TEST_F(SubmitTest, ClosingTheProgramEndsTheWait) {
+  CountSleeps();
+  SetRunning(false);
+  EXPECT_EQ(StatusFor("HTTP/1.0 200 OK\r\n"), SHARE_FAILED);
+  EXPECT_EQ(g_presents, 1);  // one frame, then the wait gave up
+  SetRunning(true);
+}

@@ -175,6 +175,38 @@ TEST_F(ScoredClientTest, TamperedRequestsAreRefused) {
   }
 }
 
+TEST_F(ScoredClientTest, OnlyGetIsServed) {
+  ScoreServer server(folder_.file("scores.db"));
+  if (!server.running()) GTEST_SKIP() << "yolkshaper-scored is not built";
+  struct Case {
+    const char* name;
+    std::string head;
+    const char* status;  // the status line's start
+    bool marker;         // the body starts with "[BAD]"
+  };
+  const std::string host = "Host: " + server.host() + "\r\n";
+  const std::string form = "Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 3\r\n\r\na=b";
+  const Case cases[] = {
+      {"POST of a submission", "POST /sendscores.php?g=Yolkshaper HTTP/1.0\r\n" + host + form, "HTTP/1.1 405", true},
+      {"PUT of a submission", "PUT /sendscores.php HTTP/1.0\r\n" + host + form, "HTTP/1.1 405", true},
+      {"DELETE of a submission", "DELETE /sendscores.php HTTP/1.0\r\n" + host + "\r\n", "HTTP/1.1 405", true},
+      {"POST to the page", "POST / HTTP/1.0\r\n" + host + form, "HTTP/1.1 405", false},
+      {"POST elsewhere", "POST /other HTTP/1.0\r\n" + host + form, "HTTP/1.1 404", false},
+      {"GET without a query", "GET /sendscores.php HTTP/1.0\r\n" + host + "\r\n", "HTTP/1.1 400", true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string reply = Fetch(server.port(), c.head);
+    EXPECT_EQ(reply.rfind(c.status, 0), 0u) << reply;
+    const size_t body = reply.find("\r\n\r\n");
+    ASSERT_NE(body, std::string::npos);
+    EXPECT_EQ(reply.compare(body + 4, 5, "[BAD]") == 0, c.marker) << reply;
+    if (std::string(c.status) == "HTTP/1.1 405") {
+      EXPECT_NE(reply.find("Allow: GET"), std::string::npos);
+    }
+  }
+}
+
 TEST_F(ScoredClientTest, TableEntriesAreSharedOncePerRun) {
   ScoreServer server(folder_.file("scores.db"));
   if (!server.running()) GTEST_SKIP() << "yolkshaper-scored is not built";
