@@ -1,5 +1,6 @@
 #include "engine/graphics/draw.h"
 
+#include <cstdint>
 #include <cstring>
 #include <utility>
 
@@ -177,6 +178,15 @@ inline __m128i Select(__m128i mask, __m128i yes, __m128i no) {
   return _mm_or_si128(_mm_and_si128(mask, yes), _mm_andnot_si128(mask, no));
 }
 
+// The last rem (1..7) lanes of eight. A row's tail is done as one more block
+// of eight ending at the row's end: its first 8 - rem lanes were already
+// written by the block before and are masked out, so every pixel is still
+// touched once.
+inline __m128i TailLanes(int32_t rem) {
+  alignas(16) static const int16_t ramp[8] = {1, 2, 3, 4, 5, 6, 7, 8};
+  return _mm_cmpgt_epi16(_mm_load_si128(reinterpret_cast<const __m128i*>(ramp)), _mm_set1_epi16(int16_t(8 - rem)));
+}
+
 // k = A - fade for eight alpha bytes, and the lanes that copy (k > 251) and
 // blend (3 < k <= 251).
 inline void AlphaLanes(const uint8_t* alpha, __m128i fade, __m128i& k, __m128i& copy, __m128i& blend) {
@@ -217,16 +227,22 @@ void BlendRowT(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key) {
 #if defined(__SSE2__)
   const __m128i half8 = _mm_set1_epi16(int16_t(half)), inv8 = _mm_set1_epi16(int16_t(inv));
   const __m128i key8 = _mm_set1_epi16(int16_t(key));
-  for (; i + 8 <= n; i += 8) {
-    const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    __m128i keep = _mm_cmpeq_epi16(sp, dp);
+  // keep: lanes left as they are, beyond the ones S == D (or the key) leaves.
+  auto block = [&](int32_t at, __m128i keep) {
+    const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+    const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+    keep = _mm_or_si128(keep, _mm_cmpeq_epi16(sp, dp));
     if (keyed) keep = _mm_or_si128(keep, _mm_cmpeq_epi16(sp, key8));
-    if (_mm_movemask_epi8(keep) == 0xFFFF) continue;
+    if (_mm_movemask_epi8(keep) == 0xFFFF) return;
     const __m128i mixed = fast ? _mm_add_epi16(_mm_and_si128(_mm_srli_epi16(sp, 1), half8),
                                                _mm_and_si128(_mm_srli_epi16(dp, 1), half8))
                                : AlphaMix8<k555>(sp, dp, inv8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), Select(keep, dp, mixed));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), Select(keep, dp, mixed));
+  };
+  for (; i + 8 <= n; i += 8) block(i, _mm_setzero_si128());
+  if (i < n && n >= 8) {
+    block(n - 8, _mm_xor_si128(TailLanes(n - i), _mm_set1_epi16(-1)));
+    i = n;
   }
 #endif
   for (; i < n; ++i) {
@@ -253,16 +269,20 @@ void TintRowT(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key) {
   const __m128i a8 = _mm_set1_epi16(int16_t(a)), key8 = _mm_set1_epi16(int16_t(key));
   const __m128i cr8 = _mm_set1_epi16(int16_t(cr)), cg8 = _mm_set1_epi16(int16_t(cg)),
                 cb8 = _mm_set1_epi16(int16_t(cb));
-  for (; i + 8 <= n; i += 8) {
-    __m128i keep = _mm_setzero_si128();
+  auto block = [&](int32_t at, __m128i keep, bool masked) {
     if (keyed) {
-      keep = _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i)), key8);
-      if (_mm_movemask_epi8(keep) == 0xFFFF) continue;
+      keep = _mm_or_si128(keep, _mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at)), key8));
+      if (_mm_movemask_epi8(keep) == 0xFFFF) return;
     }
-    const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+    const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
     const __m128i tinted = fast ? _mm_add_epi16(_mm_and_si128(_mm_srli_epi16(dp, 1), half8), halfColour8)
                                 : TintMix8<k555>(dp, a8, cr8, cg8, cb8);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), keyed ? Select(keep, dp, tinted) : tinted);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), keyed || masked ? Select(keep, dp, tinted) : tinted);
+  };
+  for (; i + 8 <= n; i += 8) block(i, _mm_setzero_si128(), false);
+  if (i < n && n >= 8) {
+    block(n - 8, _mm_xor_si128(TailLanes(n - i), _mm_set1_epi16(-1)), true);
+    i = n;
   }
 #endif
   for (; i < n; ++i) {
@@ -280,45 +300,82 @@ void KeyedRow(uint16_t* d, const uint16_t* s, int32_t n, uint16_t key, uint16_t 
   int32_t i = 0;
 #if defined(__SSE2__)
   const __m128i key8 = _mm_set1_epi16(int16_t(key)), colour8 = _mm_set1_epi16(int16_t(colour));
-  for (; i + 8 <= n; i += 8) {
-    const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    const __m128i keep = _mm_cmpeq_epi16(sp, key8);
+  auto block = [&](int32_t at, __m128i keep) {
+    const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + at));
+    keep = _mm_or_si128(keep, _mm_cmpeq_epi16(sp, key8));
     const int mask = _mm_movemask_epi8(keep);
-    if (mask == 0xFFFF) continue;
+    if (mask == 0xFFFF) return;
     const __m128i value = fill ? colour8 : sp;
     if (mask == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), value);
-      continue;
+      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), value);
+      return;
     }
-    const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), Select(keep, dp, value));
+    const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + at));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + at), Select(keep, dp, value));
+  };
+  for (; i + 8 <= n; i += 8) block(i, _mm_setzero_si128());
+  if (i < n && n >= 8) {
+    block(n - 8, _mm_xor_si128(TailLanes(n - i), _mm_set1_epi16(-1)));
+    i = n;
   }
 #endif
   for (; i < n; ++i)
     if (s[i] != key) d[i] = fill ? colour : s[i];
 }
 
+#if defined(__SSE2__)
+// Eight pixels of S through their alpha; live: the lanes to touch.
+template <bool k555>
+inline void SpriteThroughAlpha8(uint16_t* d, const uint16_t* s, const uint8_t* alpha, __m128i fade8, __m128i live) {
+  __m128i k, copy, blend;
+  AlphaLanes(alpha, fade8, k, copy, blend);
+  copy = _mm_and_si128(copy, live);
+  blend = _mm_and_si128(blend, live);
+  const int touched = _mm_movemask_epi8(_mm_or_si128(copy, blend));
+  if (touched == 0) return;
+  const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s));
+  if (touched == 0xFFFF && _mm_movemask_epi8(blend) == 0) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), sp);
+    return;
+  }
+  const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+  __m128i out = Select(copy, sp, dp);
+  // Pixels with D == S stay; for copy lanes that is the same value.
+  blend = _mm_andnot_si128(_mm_cmpeq_epi16(sp, dp), blend);
+  if (_mm_movemask_epi8(blend)) out = Select(blend, AlphaMix8<k555>(sp, dp, k), out);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
+}
+
+// Eight pixels of the colour cp through their alpha; live as above.
+template <bool k555>
+inline void ColourThroughAlpha8(uint16_t* d, const uint8_t* alpha, __m128i fade8, __m128i cp, __m128i live) {
+  __m128i k, copy, blend;
+  AlphaLanes(alpha, fade8, k, copy, blend);
+  copy = _mm_and_si128(copy, live);
+  blend = _mm_and_si128(blend, live);
+  const int touched = _mm_movemask_epi8(_mm_or_si128(copy, blend));
+  if (touched == 0) return;
+  if (touched == 0xFFFF && _mm_movemask_epi8(blend) == 0) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), cp);
+    return;
+  }
+  const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+  __m128i out = Select(copy, cp, dp);
+  blend = _mm_andnot_si128(_mm_cmpeq_epi16(cp, dp), blend);
+  if (_mm_movemask_epi8(blend)) out = Select(blend, AlphaMix8<k555>(cp, dp, k), out);
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
+}
+#endif
+
 template <bool k555>
 void SpriteThroughAlphaT(uint16_t* d, const uint16_t* s, const uint8_t* alpha, int32_t n, int16_t fade) {
   int32_t i = 0;
 #if defined(__SSE2__)
-  const __m128i fade8 = _mm_set1_epi16(fade);
-  for (; i + 8 <= n; i += 8) {
-    __m128i k, copy, blend;
-    AlphaLanes(alpha + i, fade8, k, copy, blend);
-    const int touched = _mm_movemask_epi8(_mm_or_si128(copy, blend));
-    if (touched == 0) continue;
-    const __m128i sp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(s + i));
-    if (touched == 0xFFFF && _mm_movemask_epi8(blend) == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), sp);
-      continue;
-    }
-    const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    __m128i out = Select(copy, sp, dp);
-    // Pixels with D == S stay; for copy lanes that is the same value.
-    blend = _mm_andnot_si128(_mm_cmpeq_epi16(sp, dp), blend);
-    if (_mm_movemask_epi8(blend)) out = Select(blend, AlphaMix8<k555>(sp, dp, k), out);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+  const __m128i fade8 = _mm_set1_epi16(fade), all = _mm_set1_epi16(-1);
+  for (; i + 8 <= n; i += 8) SpriteThroughAlpha8<k555>(d + i, s + i, alpha + i, fade8, all);
+  if (i < n && n >= 8) {
+    SpriteThroughAlpha8<k555>(d + n - 8, s + n - 8, alpha + n - 8, fade8, TailLanes(n - i));
+    i = n;
   }
 #endif
   for (; i < n; ++i) {
@@ -334,22 +391,12 @@ template <bool k555>
 void ColourThroughAlphaT(uint16_t* d, const uint8_t* alpha, int32_t n, int16_t fade, uint16_t colour) {
   int32_t i = 0;
 #if defined(__SSE2__)
-  const __m128i fade8 = _mm_set1_epi16(fade);
+  const __m128i fade8 = _mm_set1_epi16(fade), all = _mm_set1_epi16(-1);
   const __m128i cp = _mm_set1_epi16(int16_t(colour));
-  for (; i + 8 <= n; i += 8) {
-    __m128i k, copy, blend;
-    AlphaLanes(alpha + i, fade8, k, copy, blend);
-    const int touched = _mm_movemask_epi8(_mm_or_si128(copy, blend));
-    if (touched == 0) continue;
-    if (touched == 0xFFFF && _mm_movemask_epi8(blend) == 0) {
-      _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), cp);
-      continue;
-    }
-    const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
-    __m128i out = Select(copy, cp, dp);
-    blend = _mm_andnot_si128(_mm_cmpeq_epi16(cp, dp), blend);
-    if (_mm_movemask_epi8(blend)) out = Select(blend, AlphaMix8<k555>(cp, dp, k), out);
-    _mm_storeu_si128(reinterpret_cast<__m128i*>(d + i), out);
+  for (; i + 8 <= n; i += 8) ColourThroughAlpha8<k555>(d + i, alpha + i, fade8, cp, all);
+  if (i < n && n >= 8) {
+    ColourThroughAlpha8<k555>(d + n - 8, alpha + n - 8, fade8, cp, TailLanes(n - i));
+    i = n;
   }
 #endif
   for (; i < n; ++i) {
@@ -448,23 +495,35 @@ void BlitKeyed(const Sprite& sprite, const BlitArea& area, uint8_t flags, uint16
   }
 }
 
+namespace {
+
+// The rows of an alpha blit in one pixel format (chosen once per blit).
+template <bool k555>
+void BlitAlphaRows(const Sprite& sprite, const BlitArea& area, const Sprite& target, bool fill, uint16_t colour,
+                   int16_t fade) {
+  const int32_t n = area.right - area.left;
+  for (int32_t r = area.top; r < area.bottom; ++r) {
+    uint16_t* d = TargetRow(target, area, r);
+    const uint8_t* a = sprite.alpha + r * int32_t(sprite.width) + area.left;
+    if (fill) {
+      ColourThroughAlphaT<k555>(d, a, n, fade, colour);
+    } else {
+      const uint16_t* s = reinterpret_cast<const uint16_t*>(sprite.pixels) + r * int32_t(sprite.width) + area.left;
+      SpriteThroughAlphaT<k555>(d, s, a, n, fade);
+    }
+  }
+}
+
+}  // namespace
+
 void BlitAlpha(const Sprite& sprite, const BlitArea& area, uint8_t flags, uint16_t colour, int16_t opacity) {
   Sprite* target = TargetSprite();
   if (!target || !sprite.alpha) return;
   const int16_t fade = AlphaFade(opacity);
-  const int32_t n = area.right - area.left;
   // An alpha-only sprite has nothing to copy: it is drawn as the colour.
   const bool fill = (flags & DRAW_FILL) || !sprite.pixels;
-  for (int32_t r = area.top; r < area.bottom; ++r) {
-    uint16_t* d = TargetRow(*target, area, r);
-    const uint8_t* a = sprite.alpha + r * int32_t(sprite.width) + area.left;
-    if (fill) {
-      ColourThroughAlpha(d, a, n, fade, colour);
-    } else {
-      const uint16_t* s = reinterpret_cast<const uint16_t*>(sprite.pixels) + r * int32_t(sprite.width) + area.left;
-      SpriteThroughAlpha(d, s, a, n, fade);
-    }
-  }
+  if (Is555()) BlitAlphaRows<true>(sprite, area, *target, fill, colour, fade);
+  else BlitAlphaRows<false>(sprite, area, *target, fill, colour, fade);
 }
 
 // ---------------------------------------------------------------------------
@@ -507,6 +566,138 @@ void DrawSprite(uint32_t id, int16_t x, int16_t y, uint8_t flags, uint16_t colou
   if (!sprite.hasKeyPixels) flags |= DRAW_OPAQUE;
   if (flags & DRAW_ALPHA) BlitAlpha(sprite, area, flags, colour, alpha);
   else BlitKeyed(sprite, area, flags, colour, alpha);
+}
+
+// ---------------------------------------------------------------------------
+// The outline: nine alpha fills merged into one pass
+// ---------------------------------------------------------------------------
+namespace {
+
+constexpr uint8_t OUTLINE_FLAGS = DRAW_ALPHA | DRAW_FILL;
+constexpr int32_t OUTLINE_LAYERS = 9;
+// The zero-padded copy of the alpha plane lives on the stack; a larger
+// sprite is drawn as the nine fills themselves.
+constexpr int32_t OUTLINE_PLANE_BYTES = 4096;
+
+// One pixel through the nine layers in order (the scalar rule of
+// ColourThroughAlpha, repeated).
+template <bool k555>
+inline uint16_t OutlinePixel(uint16_t d, const uint8_t* const* rows, int32_t at, int16_t fade, uint16_t colour) {
+  for (int32_t l = 0; l < OUTLINE_LAYERS; ++l) {
+    if (d == colour) continue;
+    const int32_t k = int32_t(rows[l][at]) - fade;
+    if (k > 251) d = colour;
+    else if (k > 3) d = AlphaMix<k555>(colour, d, uint32_t(k));
+  }
+  return d;
+}
+
+#if defined(__SSE2__)
+// Eight pixels through the nine layers; live: the lanes to touch. Where the
+// strongest layer copies the colour, the result is the colour whatever came
+// before (later layers leave a pixel that already has the colour), so such
+// blocks and blocks no layer reaches need no walk through the layers.
+template <bool k555>
+inline void Outline8(uint16_t* d, const uint8_t* const* rows, int32_t at, __m128i fade8, __m128i cp, __m128i live) {
+  __m128i strongest = _mm_setzero_si128();
+  for (int32_t l = 0; l < OUTLINE_LAYERS; ++l)
+    strongest = _mm_max_epu8(strongest, _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[l] + at)));
+  const __m128i zero = _mm_setzero_si128();
+  const __m128i kMax = _mm_sub_epi16(_mm_unpacklo_epi8(strongest, zero), fade8);
+  const __m128i touched = _mm_and_si128(_mm_cmpgt_epi16(kMax, _mm_set1_epi16(3)), live);
+  if (_mm_movemask_epi8(touched) == 0) return;
+  const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
+  const __m128i copied = _mm_and_si128(_mm_cmpgt_epi16(kMax, _mm_set1_epi16(251)), live);
+  if (_mm_movemask_epi8(_mm_xor_si128(copied, live)) == 0) {
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(d), Select(live, cp, dp));
+    return;
+  }
+  // Lanes that hold the colour stay so; the walk ends once all live ones do.
+  const __m128i dead = _mm_xor_si128(live, _mm_set1_epi16(-1));
+  __m128i out = dp;
+  for (int32_t l = 0; l < OUTLINE_LAYERS; ++l) {
+    const __m128i open = _mm_andnot_si128(_mm_cmpeq_epi16(cp, out), live);
+    const __m128i a8 = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(rows[l] + at));
+    const __m128i k = _mm_sub_epi16(_mm_unpacklo_epi8(a8, zero), fade8);
+    const __m128i copy = _mm_and_si128(_mm_cmpgt_epi16(k, _mm_set1_epi16(251)), open);
+    const __m128i blend = _mm_and_si128(_mm_andnot_si128(copy, _mm_cmpgt_epi16(k, _mm_set1_epi16(3))), open);
+    if (_mm_movemask_epi8(_mm_or_si128(copy, blend)) == 0) continue;
+    out = Select(copy, cp, out);
+    if (_mm_movemask_epi8(blend)) out = Select(blend, AlphaMix8<k555>(cp, out, k), out);
+    if (_mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi16(cp, out), dead)) == 0xFFFF) break;
+  }
+  _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
+}
+#endif
+
+// Target columns x0..x1 - 1 of rows y0..y1 - 1; (bx, by) is the union box's
+// top-left corner, plane the padded alpha (pw bytes a row, the sprite at
+// column and row 2 * s), offsets the layers' (dx, dy).
+template <bool k555>
+void OutlineRows(const Sprite& target, int32_t x0, int32_t x1, int32_t y0, int32_t y1, int32_t bx, int32_t by,
+                 const uint8_t* plane, int32_t pw, int32_t s, const int32_t (*offsets)[2], int16_t fade,
+                 uint16_t colour) {
+  const int32_t n = x1 - x0;
+  for (int32_t ty = y0; ty < y1; ++ty) {
+    const int32_t v = ty - by, u0 = x0 - bx;
+    const uint8_t* rows[OUTLINE_LAYERS];
+    for (int32_t l = 0; l < OUTLINE_LAYERS; ++l)
+      rows[l] = plane + (v + s - offsets[l][1]) * pw + (s - offsets[l][0]) + u0;
+    uint16_t* d = reinterpret_cast<uint16_t*>(target.pixels) + ty * int32_t(target.width) + x0;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i fade8 = _mm_set1_epi16(fade), cp = _mm_set1_epi16(int16_t(colour)), all = _mm_set1_epi16(-1);
+    for (; i + 8 <= n; i += 8) Outline8<k555>(d + i, rows, i, fade8, cp, all);
+    if (i < n && n >= 8) {
+      Outline8<k555>(d + n - 8, rows, n - 8, fade8, cp, TailLanes(n - i));
+      i = n;
+    }
+#endif
+    for (; i < n; ++i) d[i] = OutlinePixel<k555>(d[i], rows, i, fade, colour);
+  }
+}
+
+}  // namespace
+
+void DrawAlphaOutline(uint32_t id, int16_t x, int16_t y, int16_t spread, uint16_t colour, int16_t opacity) {
+  int32_t offsets[OUTLINE_LAYERS][2];
+  for (int32_t i = 0; i < 3; ++i)
+    for (int32_t k = 0; k < 3; ++k) {
+      offsets[3 * i + k][0] = (i - 1) * spread;
+      offsets[3 * i + k][1] = (k - 1) * spread;
+    }
+  auto nineFills = [&] {
+    for (const auto& o : offsets) DrawSprite(id, int16_t(x + o[0]), int16_t(y + o[1]), OUTLINE_FLAGS, colour, opacity);
+  };
+  if (!SpriteExists(id, OUTLINE_FLAGS)) return;
+  const Sprite& sprite = *SpriteAt(id);
+  const Sprite* target = TargetSprite();
+  if (!target || target->bytesPerPixel != 2) return;
+  if (sprite.pixels && sprite.bytesPerPixel != 2) return;
+  const int32_t w = sprite.width, h = sprite.height, s = spread < 0 ? -int32_t(spread) : spread;
+  const int32_t pw = w + 4 * s, ph = h + 4 * s;
+  // Positions that wrap around the 16-bit range, sprites without a whole
+  // alpha plane (drawn by the keyed fill) and large sprites take the nine
+  // fills themselves.
+  const bool wraps = int32_t(x) - s < INT16_MIN || int32_t(x) + s > INT16_MAX || int32_t(y) - s < INT16_MIN ||
+                     int32_t(y) + s > INT16_MAX;
+  const bool alphaPlane = sprite.alpha && sprite.alphaBytes >= w * h;
+  if (wraps || !alphaPlane || w < 1 || h < 1 || pw * ph > OUTLINE_PLANE_BYTES) {
+    nineFills();
+    return;
+  }
+  // The union of the nine rectangles, clipped to the target.
+  const int32_t bx = int32_t(x) - sprite.originX - s, by = int32_t(y) - sprite.originY - s;
+  const int32_t x0 = bx < 0 ? 0 : bx, y0 = by < 0 ? 0 : by;
+  const int32_t x1 = bx + w + 2 * s < target->width ? bx + w + 2 * s : target->width;
+  const int32_t y1 = by + h + 2 * s < target->height ? by + h + 2 * s : target->height;
+  if (x0 >= x1 || y0 >= y1) return;
+  uint8_t plane[OUTLINE_PLANE_BYTES];
+  std::memset(plane, 0, size_t(pw) * ph);
+  for (int32_t r = 0; r < h; ++r) std::memcpy(plane + (r + 2 * s) * pw + 2 * s, sprite.alpha + r * w, size_t(w));
+  const int16_t fade = AlphaFade(opacity == DRAW_ALPHA_DEFAULT ? int16_t(100) : ClampPercent(opacity));
+  if (Is555()) OutlineRows<true>(*target, x0, x1, y0, y1, bx, by, plane, pw, s, offsets, fade, colour);
+  else OutlineRows<false>(*target, x0, x1, y0, y1, bx, by, plane, pw, s, offsets, fade, colour);
 }
 
 void FillRectRaw(int32_t left, int32_t top, int32_t width, int32_t height, uint16_t colour, uint8_t mode,

@@ -33,6 +33,12 @@ constexpr int16_t DRAW_ALPHA_DEFAULT = -1;
 // DRAW_ALPHA nor a mode bit the sprite is copied; any other mode value than
 // 0, 2, 4, 8, 16 (DRAW_OPAQUE aside) draws nothing.
 void DrawSprite(uint32_t id, int16_t x, int16_t y, uint8_t flags, uint16_t colour, int16_t alpha);
+// Draws the alpha shape of sprite id in colour nine times, at the points of
+// a 3 x 3 grid spread pixels apart around (x, y) (x + i * spread - spread,
+// y + k * spread - spread for i = 0..2, and k = 0..2 for each i): the same
+// pixels as those nine DrawSprite calls with DRAW_ALPHA | DRAW_FILL and
+// opacity, in one pass (an outline around a glyph).
+void DrawAlphaOutline(uint32_t id, int16_t x, int16_t y, int16_t spread, uint16_t colour, int16_t opacity);
 // Fills the rectangle between two corners (both inclusive, any order,
 // clamped to the target): mode 2 solid, mode 4 tint with the transparency
 // alpha; other modes draw nothing.

@@ -480,9 +480,7 @@ void StepPopups() {
       const uint32_t id = SPRITE_POPUP_CHAR + ch;
       const int32_t cy = p.y + 15 + (j % 2) - age / 8;
       Draw(id, cx + age / 40 + 2, cy + age / 30 + 2, FLAGS_ALPHA_COLOUR, black, 110 - age);
-      for (int i = 0; i < 3; ++i)
-        for (int k = 0; k < 3; ++k)
-          Draw(id, cx - h + i * h, cy - h + k * h, FLAGS_ALPHA_COLOUR, white, 110 - age / 2);
+      DrawAlphaOutline(id, int16_t(cx), int16_t(cy), int16_t(h), white, int16_t(110 - age / 2));
       Draw(id, cx, cy, FLAGS_ALPHA_COLOUR, face, 110 - age / 2);
       cx -= ch == '1' || ch == ':' ? 13 : 14;
     }

@@ -198,3 +198,61 @@ TEST_F(BlendRowsTest, DrawSpriteMatchesThePerPixelRules) {
     }
   }
 }
+
+// The merged outline against the nine fills it stands for: glyph-like
+// shapes (runs of opaque pixels with soft edges) and random planes, every
+// spread the popups use and more, opacities at the thresholds, colours that
+// the target already holds, sprites without an alpha plane or too large for
+// the merged pass, and positions past every edge of the target.
+TEST_F(BlendRowsTest, AlphaOutlineMatchesNineFills) {
+  Rng rng;
+  for (uint8_t format : {PIXEL_FORMAT_565, PIXEL_FORMAT_555}) {
+    SelectSpritePixelFormat(format);
+    SetColourKey(128, 0, 168);
+    const uint16_t key = ColourKey();
+    SCOPED_TRACE(int(format));
+    for (int round = 0; round < 3000; ++round) {
+      const int tw = rng.Range(1, 48), th = rng.Range(1, 30);
+      const bool large = round % 50 == 7;
+      const int sw = large ? rng.Range(60, 90) : rng.Range(1, 24), sh = large ? rng.Range(60, 90) : rng.Range(1, 24);
+      const int pattern = rng.Range(0, 2);  // 0 glyph-like, 1 random, 2 no alpha plane
+      if (rng.Chance(15)) {
+        SpriteCreate(3, uint16_t(sw), uint16_t(sh), 0);
+      } else {
+        ASSERT_TRUE(SpriteCreate(3, uint16_t(sw), uint16_t(sh), 16));
+        for (int i = 0; i < sw * sh; ++i) Px(3)[i] = RandomPixel(rng, key);
+        ScanColourKey(3);
+      }
+      if (pattern != 2 || !SpritePixels(3)) {
+        ASSERT_TRUE(SpriteCreateAlpha(3, uint16_t(sw), uint16_t(sh)));
+        uint8_t* a = SpriteAt(3)->alpha;
+        for (int yy = 0; yy < sh; ++yy)
+          for (int xx = 0; xx < sw; ++xx) {
+            const bool inside = (xx * 7 + yy * 3) % 11 < 6 && xx > 0 && yy > 0 && xx < sw - 1 && yy < sh - 1;
+            a[yy * sw + xx] = pattern == 1 ? RandomAlpha(rng) : inside ? 255 : RandomAlpha(rng) / 4;
+          }
+      }
+      SpriteAt(3)->originX = int16_t(rng.Range(-3, 3));
+      SpriteAt(3)->originY = int16_t(rng.Range(-3, 3));
+      const int16_t spread = int16_t(rng.Range(-4, 4));
+      const int16_t opacity = RandomPercent(rng);
+      const uint16_t colour = rng.Chance(70) ? Colours().white : RandomPixel(rng, key);
+      const int x = rng.Range(-sw - 6, tw + 6), y = rng.Range(-sh - 6, th + 6);
+
+      std::vector<uint16_t> before(size_t(tw) * th);
+      for (auto& p : before) p = rng.Chance(15) ? colour : RandomPixel(rng, key);
+      MakeTarget(1, uint16_t(tw), uint16_t(th), 0);
+      std::copy(before.begin(), before.end(), Px(1));
+      for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+          DrawSprite(3, int16_t(x - spread + i * spread), int16_t(y - spread + k * spread), DRAW_ALPHA | DRAW_FILL,
+                     colour, opacity);
+      const std::vector<uint16_t> expected(Px(1), Px(1) + tw * th);
+      std::copy(before.begin(), before.end(), Px(1));
+      DrawAlphaOutline(3, int16_t(x), int16_t(y), spread, colour, opacity);
+      const std::vector<uint16_t> actual(Px(1), Px(1) + tw * th);
+      ASSERT_EQ(actual, expected) << "round " << round << " spread " << spread << " opacity " << opacity << " at "
+                                  << x << "," << y << " sprite " << sw << "x" << sh << " target " << tw << "x" << th;
+    }
+  }
+}

@@ -2,14 +2,24 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
+#include <unistd.h>
 
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "engine/app/display_settings.h"
 #include "engine/app/input.h"
 #include "engine/app/screen_manager.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine_settings.h"
+#include "engine/core/text.h"
+#include "engine/graphics/draw.h"
+#include "engine/graphics/font.h"
 #include "engine/graphics/sprite.h"
 #include "engine/os/os_environment.h"
+#include "game/frontend/game_art.h"
+#include "game/frontend/game_sprites.h"
 #include "game/play/moves.h"
 #include "game/play/play_rules.h"
 #include "game/play/play_screen.h"
@@ -110,6 +120,78 @@ TEST_F(PlayDraw, PopupsLiveFiftyFiveFramesAndSparklesTwentyFour) {
   EXPECT_EQ(sparkleFrames, 24 - sparkleStart);
   EXPECT_EQ(g.popups[0].age, -1);
   EXPECT_EQ(g.sparkles[0].age, -1);
+}
+
+// The popups as they were drawn digit by digit before the outline was one
+// pass: a shadow, nine outline fills around the digit and its face.
+void StepPopupsOneFillAtATime(ScorePopup& p) {
+  const uint16_t black = Colours().black, white = Colours().white, face = MakeColour(0, 200, 0);
+  const uint8_t fill = DRAW_ALPHA | DRAW_FILL;
+  char text[16];
+  TextFormat(text, sizeof text, "%d", int(p.points));
+  const int32_t n = int32_t(TextLength(text)), age = p.age;
+  const int32_t h = p.points < 50 ? 1 : (110 - age) / 50 + 1;
+  int32_t cx = p.x + 8 * n + 8;
+  for (int32_t j = n - 1; j >= 0; --j) {
+    const uint8_t ch = uint8_t(text[j]);
+    const uint32_t id = SPRITE_POPUP_CHAR + ch;
+    const int32_t cy = p.y + 15 + (j % 2) - age / 8;
+    DrawSprite(id, int16_t(cx + age / 40 + 2), int16_t(cy + age / 30 + 2), fill, black, int16_t(110 - age));
+    for (int i = 0; i < 3; ++i)
+      for (int k = 0; k < 3; ++k)
+        DrawSprite(id, int16_t(cx - h + i * h), int16_t(cy - h + k * h), fill, white, int16_t(110 - age / 2));
+    DrawSprite(id, int16_t(cx), int16_t(cy), fill, face, int16_t(110 - age / 2));
+    cx -= ch == '1' || ch == ':' ? 13 : 14;
+  }
+  p.age = int16_t(p.age + 4);
+  if (p.age >= 220) p.age = -1;
+}
+
+TEST_F(PlayDraw, PopupNumbersMatchTheirDigitByDigitDrawing) {
+  // The game's own digits, over the game's background with noise in it.
+  char old[4096];
+  ASSERT_NE(getcwd(old, sizeof old), nullptr);
+  ASSERT_EQ(chdir(YS_BUILD_DIR), 0);
+  SetDisplayMode(800, 600, 16, 1);
+  SelectSpritePixelFormat(PIXEL_FORMAT_565);
+  ASSERT_TRUE(FontTableCreate(3));
+  const bool loaded = LoadGameArt();
+  ASSERT_EQ(chdir(old), 0);
+  ASSERT_TRUE(loaded);
+  SetTarget(SPRITE_SCREEN);
+  CopySprite(4, SPRITE_SCREEN, 0);
+  uint16_t* screen = reinterpret_cast<uint16_t*>(SpritePixels(SPRITE_SCREEN));
+  for (int i = 0; i < 800 * 600; i += 7) screen[i] = uint16_t(i * 2654435761u >> 16);
+  for (int i = 3; i < 800 * 600; i += 29) screen[i] = Colours().white;
+  const std::vector<uint16_t> background(screen, screen + 800 * 600);
+
+  static const int16_t points[] = {1, 7, 10, 25, 49, 50, 99, 125, 480, 1000, 32767, -3};
+  static const struct {
+    const char* name;
+    int16_t x, y;
+  } places[] = {{"middle", 380, 300}, {"left edge", -20, 250}, {"past the left", -60, 250},
+                {"right edge", 770, 250}, {"past the right", 795, 250}, {"top edge", 400, -12},
+                {"bottom edge", 400, 585}, {"top left", -15, -18}, {"bottom right", 780, 590}};
+  std::vector<uint16_t> expected(800 * 600);
+  for (const auto& place : places) {
+    SCOPED_TRACE(place.name);
+    for (int16_t value : points) {
+      SCOPED_TRACE(value);
+      ScorePopup reference = {value, place.x, place.y, 0, 1};
+      Game().popups[0] = reference;
+      while (reference.age >= 0) {
+        SCOPED_TRACE(reference.age);
+        std::copy(background.begin(), background.end(), screen);
+        StepPopupsOneFillAtATime(reference);
+        std::copy(screen, screen + 800 * 600, expected.begin());
+        std::copy(background.begin(), background.end(), screen);
+        StepPopups();
+        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), screen));
+        ASSERT_EQ(Game().popups[0].age, reference.age);
+      }
+    }
+  }
+  FontTableFree();
 }
 
 TEST_F(PlayDraw, HintArrowsMarkTheEmptyCellsOfOneRow) {
