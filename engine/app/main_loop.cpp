@@ -70,9 +70,10 @@ void RunFrame() {
     RequestClose();
     return;
   }
+  // One sleep for the time left (and another if it came back early).
   int32_t elapsed = int32_t(ElapsedMs() - start);
   while (frameTime - g_drift > elapsed) {
-    Os().OsSleep(1);
+    Os().OsSleep(uint32_t(frameTime - g_drift - elapsed));
     elapsed = int32_t(ElapsedMs() - start);
   }
   g_drift += elapsed - frameTime;

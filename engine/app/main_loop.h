@@ -1,7 +1,7 @@
 // The main loop, frame pacing and the close request.
 //
 // Each frame runs the current screen once (update and draw together),
-// presents the back buffer and waits out the frame time in 1 ms sleeps. A
+// presents the back buffer and sleeps out the rest of the frame time. A
 // drift of at most half a frame carries over- and underruns into the next
 // frame. Window messages always go before frames.
 #pragma once

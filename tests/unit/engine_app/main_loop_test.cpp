@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "engine/app/app_main.h"
 #include "engine/app/input.h"
 #include "engine/core/clock.h"
@@ -67,7 +69,7 @@ TEST(FrameRate, FrameTimeFromRate) {
 }
 
 TEST_F(Pacing, WorkedExamplesOfTheDrift) {
-  // 10 ms of work sleeps to 31 in 1 ms steps: exact on a stepped clock.
+  // 10 ms of work sleeps to 31: exact on a stepped clock.
   EXPECT_EQ(Frame(10), 31u);
   EXPECT_EQ(FrameDrift(), 0);
   // A frame that overran to 33 leaves a drift of 2; the next waits to 29.
@@ -86,8 +88,25 @@ TEST_F(Pacing, WorkedExamplesOfTheDrift) {
   Frame(500);
   EXPECT_EQ(FrameDrift(), 15);
   EXPECT_EQ(Frame(0), 16u);
-  // Every sleep of pacing is one millisecond long.
-  for (uint32_t s : clock.os.sleeps) EXPECT_EQ(s, 1u);
+  // Each wait is one sleep for the time left: 21, 24, 21 and 16 ms.
+  EXPECT_EQ(clock.os.sleeps, (std::vector<uint32_t>{21, 24, 21, 16}));
+}
+
+TEST_F(Pacing, ASleepThatComesBackEarlyIsToppedUp) {
+  // A clock that moves only half of each sleep asked for.
+  struct HalfSleep : StepClockOs {
+    void OsSleep(uint32_t ms) override {
+      sleeps.push_back(ms);
+      now += (ms + 1) / 2;
+    }
+  } half;
+  OsInstall(&half);
+  g_os = &half;
+  EXPECT_EQ(Frame(10), 0u);  // the frame's length shows on half's clock
+  EXPECT_EQ(half.now - 1000, 31u);
+  EXPECT_EQ(half.sleeps, (std::vector<uint32_t>{21, 10, 5, 2, 1}));
+  EXPECT_EQ(FrameDrift(), 0);
+  OsInstall(&clock.os);
 }
 
 TEST_F(Pacing, BackgroundWindowSleepsTwoFramesMore) {
