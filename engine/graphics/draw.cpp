@@ -147,22 +147,26 @@ inline uint16_t AlphaMix(uint32_t sp, uint32_t dp, uint32_t k) {
 
 #if defined(__SSE2__)
 // Eight pixels at a time. Every intermediate fits 16-bit lanes: a channel is
-// at most 248, so S * k + D * (255 - k) <= 248 * 255 < 65536.
-template <bool k555>
+// at most 248, so S * k + D * (255 - k) <= 248 * 255 < 65536. kBlack: S is
+// 0 (a shadow), whose products are left out.
+template <bool k555, bool kBlack = false>
 inline __m128i AlphaMix8(__m128i sp, __m128i dp, __m128i k) {
   const __m128i ik = _mm_sub_epi16(_mm_set1_epi16(255), k);
   const __m128i maskRB = _mm_set1_epi16(0xF8);
   const __m128i maskG = _mm_set1_epi16(k555 ? 0xF8 : 0xFC);
   const int rShift = k555 ? 7 : 8, gShift = k555 ? 2 : 3;
-  __m128i sr = _mm_and_si128(_mm_srli_epi16(sp, rShift), maskRB);
   __m128i dr = _mm_and_si128(_mm_srli_epi16(dp, rShift), maskRB);
-  __m128i sg = _mm_and_si128(_mm_srli_epi16(sp, gShift), maskG);
   __m128i dg = _mm_and_si128(_mm_srli_epi16(dp, gShift), maskG);
-  __m128i sb = _mm_and_si128(_mm_slli_epi16(sp, 3), maskRB);
   __m128i db = _mm_and_si128(_mm_slli_epi16(dp, 3), maskRB);
-  __m128i vr = _mm_add_epi16(_mm_mullo_epi16(sr, k), _mm_mullo_epi16(dr, ik));
-  __m128i vg = _mm_add_epi16(_mm_mullo_epi16(sg, k), _mm_mullo_epi16(dg, ik));
-  __m128i vb = _mm_add_epi16(_mm_mullo_epi16(sb, k), _mm_mullo_epi16(db, ik));
+  __m128i vr = _mm_mullo_epi16(dr, ik), vg = _mm_mullo_epi16(dg, ik), vb = _mm_mullo_epi16(db, ik);
+  if (!kBlack) {
+    __m128i sr = _mm_and_si128(_mm_srli_epi16(sp, rShift), maskRB);
+    __m128i sg = _mm_and_si128(_mm_srli_epi16(sp, gShift), maskG);
+    __m128i sb = _mm_and_si128(_mm_slli_epi16(sp, 3), maskRB);
+    vr = _mm_add_epi16(_mm_mullo_epi16(sr, k), vr);
+    vg = _mm_add_epi16(_mm_mullo_epi16(sg, k), vg);
+    vb = _mm_add_epi16(_mm_mullo_epi16(sb, k), vb);
+  }
   __m128i r, g;
   if (k555) {
     r = _mm_and_si128(_mm_srli_epi16(vr, 1), _mm_set1_epi16(0x7C00));
@@ -347,7 +351,7 @@ inline void SpriteThroughAlpha8(uint16_t* d, const uint16_t* s, const uint8_t* a
 }
 
 // Eight pixels of the colour cp through their alpha; live as above.
-template <bool k555>
+template <bool k555, bool kBlack>
 inline void ColourThroughAlpha8(uint16_t* d, const uint8_t* alpha, __m128i fade8, __m128i cp, __m128i live) {
   __m128i k, copy, blend;
   AlphaLanes(alpha, fade8, k, copy, blend);
@@ -362,7 +366,7 @@ inline void ColourThroughAlpha8(uint16_t* d, const uint8_t* alpha, __m128i fade8
   const __m128i dp = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d));
   __m128i out = Select(copy, cp, dp);
   blend = _mm_andnot_si128(_mm_cmpeq_epi16(cp, dp), blend);
-  if (_mm_movemask_epi8(blend)) out = Select(blend, AlphaMix8<k555>(cp, dp, k), out);
+  if (_mm_movemask_epi8(blend)) out = Select(blend, AlphaMix8<k555, kBlack>(cp, dp, k), out);
   _mm_storeu_si128(reinterpret_cast<__m128i*>(d), out);
 }
 #endif
@@ -387,15 +391,17 @@ void SpriteThroughAlphaT(uint16_t* d, const uint16_t* s, const uint8_t* alpha, i
   }
 }
 
-template <bool k555>
+// kBlack: colour is 0 (shadows, the commonest fill), mixed without its
+// products.
+template <bool k555, bool kBlack = false>
 void ColourThroughAlphaT(uint16_t* d, const uint8_t* alpha, int32_t n, int16_t fade, uint16_t colour) {
   int32_t i = 0;
 #if defined(__SSE2__)
   const __m128i fade8 = _mm_set1_epi16(fade), all = _mm_set1_epi16(-1);
   const __m128i cp = _mm_set1_epi16(int16_t(colour));
-  for (; i + 8 <= n; i += 8) ColourThroughAlpha8<k555>(d + i, alpha + i, fade8, cp, all);
+  for (; i + 8 <= n; i += 8) ColourThroughAlpha8<k555, kBlack>(d + i, alpha + i, fade8, cp, all);
   if (i < n && n >= 8) {
-    ColourThroughAlpha8<k555>(d + n - 8, alpha + n - 8, fade8, cp, TailLanes(n - i));
+    ColourThroughAlpha8<k555, kBlack>(d + n - 8, alpha + n - 8, fade8, cp, TailLanes(n - i));
     i = n;
   }
 #endif
@@ -506,7 +512,8 @@ void BlitAlphaRows(const Sprite& sprite, const BlitArea& area, const Sprite& tar
     uint16_t* d = TargetRow(target, area, r);
     const uint8_t* a = sprite.alpha + r * int32_t(sprite.width) + area.left;
     if (fill) {
-      ColourThroughAlphaT<k555>(d, a, n, fade, colour);
+      if (colour == 0) ColourThroughAlphaT<k555, true>(d, a, n, fade, 0);
+      else ColourThroughAlphaT<k555>(d, a, n, fade, colour);
     } else {
       const uint16_t* s = reinterpret_cast<const uint16_t*>(sprite.pixels) + r * int32_t(sprite.width) + area.left;
       SpriteThroughAlphaT<k555>(d, s, a, n, fade);

@@ -6,6 +6,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "engine/core/clock.h"
 #include "engine/core/engine_settings.h"
 #include "engine/core/text.h"
@@ -58,7 +62,28 @@ void ReportFailure(const char* what) {
   ReportStartFailure(reason);
 }
 
-// The SDL counterpart of the DirectDraw object.
+// True when an accelerated renderer draws with an OpenGL that is itself
+// software (Mesa's llvmpipe, softpipe or swrast, as on an X server without a
+// GPU): such a renderer costs more than writing the window's surface.
+bool DrawsInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+  if (!info.name || std::strncmp(info.name, "opengl", 6) != 0) return false;
+  // The renderer has made its context current; GL_RENDERER is 0x1F01.
+  using GetString = const unsigned char* (*)(unsigned int);
+  const auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const char* name = getString ? reinterpret_cast<const char*>(getString(0x1F01)) : nullptr;
+  if (!name) return false;
+  static const char* const SOFTWARE[] = {"llvmpipe", "softpipe", "swrast", "software rasterizer"};
+  for (const char* word : SOFTWARE)
+    if (TextFind(name, word, false) >= 0) return true;
+  return false;
+}
+
+// The SDL counterpart of the DirectDraw object: a renderer with a GPU, the
+// window's own surface without one. A renderer named in SDL_RENDER_DRIVER
+// is taken as it is.
 bool CreateDisplayDevice() {
   if (!SdlWindow() && !CreateMainWindow()) {
     char reason[256];
@@ -66,23 +91,37 @@ bool CreateDisplayDevice() {
     ReportStartFailure(reason);
     return false;
   }
-  if (g_display.renderer) return true;
+  if (g_display.renderer || g_display.windowSurface) return true;
+  const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+  const bool rendererNamed = named && *named;
   SDL_Renderer* renderer = SDL_CreateRenderer(SdlWindow(), -1, SDL_RENDERER_ACCELERATED);
-  if (!renderer) renderer = SDL_CreateRenderer(SdlWindow(), -1, SDL_RENDERER_SOFTWARE);
-  if (!renderer) {
-    ReportFailure("no renderer");
-    return false;
+  if (renderer && !rendererNamed && DrawsInSoftware(renderer)) {
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
   }
-  SDL_RendererInfo info;
-  g_display.softwareRenderer = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
-  g_display.renderer = renderer;
+  if (!renderer && rendererNamed) renderer = SDL_CreateRenderer(SdlWindow(), -1, SDL_RENDERER_SOFTWARE);
+  if (renderer) {
+    SDL_RendererInfo info;
+    g_display.softwareRenderer = SDL_GetRendererInfo(renderer, &info) == 0 && (info.flags & SDL_RENDERER_SOFTWARE);
+    g_display.renderer = renderer;
+  } else {
+    // The window's surface in ordinary memory, sent by the video driver
+    // itself (on X11 shared-memory images), never through an OpenGL texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    if (!SDL_GetWindowSurface(SdlWindow())) {
+      ReportFailure("no renderer and no window surface");
+      return false;
+    }
+    g_display.windowSurface = true;
+    g_display.softwareRenderer = true;
+  }
   // A hardware renderer may have made the window anew under another X id.
   X11WatchWindow(SdlWindow());
   return true;
 }
 
 bool CreateDisplaySurfaces() {
-  if (!g_display.renderer && !CreateDisplayDevice()) return false;
+  if (!g_display.renderer && !g_display.windowSurface && !CreateDisplayDevice()) return false;
   // The window returns to the size asked for (the logical size at the first
   // build, the previous window's after full screen).
   const int32_t windowWidth = Window().clientWidth, windowHeight = Window().clientHeight;
@@ -98,14 +137,18 @@ bool CreateDisplaySurfaces() {
   }
   DetectDisplayFormat(uint8_t(BitCount(r)), uint8_t(BitCount(g)), uint8_t(BitCount(b)),
                       uint8_t(SDL_BYTESPERPIXEL(format) * 8));
-  const EngineSettings& s = Settings();
-  SDL_Texture* texture = SDL_CreateTexture(Renderer(), TextureFormat(g_display.formatCode),
-                                           SDL_TEXTUREACCESS_STREAMING, s.displayWidth, s.displayHeight);
-  if (!texture) {
-    ReportFailure("no back surface");
-    return false;
+  FrameChangesForget(g_display.changes);
+  g_display.presentTarget = PRESENT_TARGET_NONE;
+  if (g_display.renderer) {
+    const EngineSettings& s = Settings();
+    SDL_Texture* texture = SDL_CreateTexture(Renderer(), TextureFormat(g_display.formatCode),
+                                             SDL_TEXTUREACCESS_STREAMING, s.displayWidth, s.displayHeight);
+    if (!texture) {
+      ReportFailure("no back surface");
+      return false;
+    }
+    g_display.texture = texture;
   }
-  g_display.texture = texture;
   if (Window().windowMode == 1) AnimateWindowSize(windowWidth, windowHeight);
   return true;
 }
@@ -113,6 +156,10 @@ bool CreateDisplaySurfaces() {
 void ReleaseDisplaySurfaces() {
   if (g_display.texture) SDL_DestroyTexture(Texture());
   g_display.texture = nullptr;
+  if (g_display.surface) SDL_FreeSurface(static_cast<SDL_Surface*>(g_display.surface));
+  g_display.surface = nullptr;
+  FrameChangesForget(g_display.changes);
+  g_display.presentTarget = PRESENT_TARGET_NONE;
 }
 
 bool RebuildDisplay() {
@@ -133,6 +180,39 @@ bool RebuildDisplay() {
   SpriteClear(SPRITE_SCREEN, 0, 0);
   Present();
   return true;
+}
+
+// One row of 5-6-5 pixels as 0x00RRGGBB. Eight pixels at a time: the low
+// half of each output pixel (blue, green) and its high half (red) are built
+// in 16-bit lanes and interleaved, two instructions a channel. Rows that
+// start on a 16-byte boundary are written past the caches: the window's
+// surface or texture is read next by the video driver, not by this program,
+// so its old contents need not be fetched first.
+template <bool kStream>
+void Convert565To32Row(const uint16_t* in, uint32_t* out, size_t width) {
+  size_t x = 0;
+#if defined(__SSE2__)
+  const __m128i blueMask = _mm_set1_epi16(0x00F8), greenMask = _mm_set1_epi16(int16_t(0xFC00));
+  const __m128i redMask = _mm_set1_epi16(0x00F8);
+  for (; x + 8 <= width; x += 8) {
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+    const __m128i low = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(p, 3), blueMask),
+                                     _mm_and_si128(_mm_slli_epi16(p, 5), greenMask));
+    const __m128i high = _mm_and_si128(_mm_srli_epi16(p, 8), redMask);
+    __m128i* to = reinterpret_cast<__m128i*>(out + x);
+    if (kStream) {
+      _mm_stream_si128(to, _mm_unpacklo_epi16(low, high));
+      _mm_stream_si128(to + 1, _mm_unpackhi_epi16(low, high));
+    } else {
+      _mm_storeu_si128(to, _mm_unpacklo_epi16(low, high));
+      _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(low, high));
+    }
+  }
+#endif
+  for (; x < width; ++x) {
+    const uint32_t p = in[x];
+    out[x] = ((p & 0xF800) << 8) | ((p & 0x07E0) << 5) | ((p & 0x001F) << 3);
+  }
 }
 
 }  // namespace
@@ -195,16 +275,16 @@ void ConvertScreen(const uint8_t* pixels, uint16_t width, uint16_t height, uint8
       break;
     case 32: {
       const int32_t step = pitch & ~3;
+      const bool aligned = (reinterpret_cast<uintptr_t>(destination) & 15) == 0 && (step & 15) == 0;
       for (uint16_t y = 0; y < height; ++y, src += srcRow, destination += step) {
-        // The texture and the sprite never overlap; saying so lets the
-        // compiler widen the loop to vector instructions.
-        const uint16_t* __restrict in = reinterpret_cast<const uint16_t*>(src);
-        uint32_t* __restrict out = reinterpret_cast<uint32_t*>(destination);
-        for (size_t x = 0; x < width; ++x) {
-          const uint32_t p = in[x];
-          out[x] = ((p & 0xF800) << 8) | ((p & 0x07E0) << 5) | ((p & 0x001F) << 3);
-        }
+        const uint16_t* in = reinterpret_cast<const uint16_t*>(src);
+        uint32_t* out = reinterpret_cast<uint32_t*>(destination);
+        if (aligned) Convert565To32Row<true>(in, out, width);
+        else Convert565To32Row<false>(in, out, width);
       }
+#if defined(__SSE2__)
+      if (aligned) _mm_sfence();  // the streamed rows are in memory before the driver reads them
+#endif
       break;
     }
     default:
@@ -265,6 +345,7 @@ void DisplayStop() {
   g_display.running = false;
   if (hadVideo) SleepMs(MODE_SWITCH_WAIT_MS);
   ReleaseDisplaySurfaces();
+  FrameChangesFree(g_display.changes);
   DestroyMainWindow();
   FontTableFree();
   EngineTableReleased(ENGINE_TABLE_FONTS);
@@ -343,31 +424,137 @@ void DisplayDeviceLost() {
   if (CreateDisplayDevice() && CreateDisplaySurfaces()) g_display.running = wasRunning;
 }
 
-void Present() {
-  const WindowState& w = Window();
-  if (!g_display.running || !w.visible || !g_display.texture) return;
-  const Sprite* screen = SpriteAt(SPRITE_SCREEN);
-  if (!screen || !screen->pixels) return;
-  void* locked = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(Texture(), nullptr, &locked, &pitch) != 0) {
-    DisplayDeviceLost();  // this frame is lost; the next one draws again
-    return;
+namespace {
+
+// The bands of sprite 0 that need converting into a target; a target other
+// than the last frame's (or whole) takes every row.
+int32_t ChangedBands(const Sprite& screen, uint8_t target, bool whole, FrameBand* bands) {
+  whole = whole || target != g_display.presentTarget;
+  g_display.presentTarget = target;
+  return FrameChangesNote(g_display.changes, reinterpret_cast<const uint16_t*>(screen.pixels), screen.width,
+                          screen.height, whole, bands);
+}
+
+void ConvertBands(const Sprite& screen, const FrameBand* bands, int32_t count, uint8_t* pixels, int32_t pitch) {
+  const size_t rowBytes = size_t(screen.width) * 2;
+  for (int32_t i = 0; i < count; ++i) {
+    ConvertScreen(screen.pixels + bands[i].top * rowBytes, screen.width, bands[i].rows,
+                  pixels + int32_t(bands[i].top) * pitch, pitch);
+    g_display.rowsConverted += bands[i].rows;
   }
-  ConvertScreen(screen->pixels, screen->width, screen->height, static_cast<uint8_t*>(locked), pitch);
-  SDL_UnlockTexture(Texture());
+}
+
+// The renderer: the changed rows into the texture, then the whole texture
+// scaled into the window (a GPU's back buffer is not kept between frames).
+void PresentWithRenderer(const Sprite& screen, bool whole) {
+  FrameBand bands[FRAME_BANDS_MAX];
+  const int32_t count = ChangedBands(screen, PRESENT_TARGET_TEXTURE, whole, bands);
+  for (int32_t i = 0; i < count; ++i) {
+    const SDL_Rect rows = {0, bands[i].top, screen.width, bands[i].rows};
+    void* locked = nullptr;
+    int pitch = 0;
+    if (SDL_LockTexture(Texture(), &rows, &locked, &pitch) != 0) {
+      DisplayDeviceLost();  // this frame is lost; the next one draws again
+      return;
+    }
+    // The locked pointer is the band's first row.
+    ConvertBands(screen, &bands[i], 1, static_cast<uint8_t*>(locked) - int32_t(bands[i].top) * pitch, pitch);
+    SDL_UnlockTexture(Texture());
+  }
   SDL_Renderer* renderer = Renderer();
   int outWidth = 0, outHeight = 0;
   if (SDL_GetRendererOutputSize(renderer, &outWidth, &outHeight) != 0) return;
   // The picture keeps its proportions, in a window as in full screen: the
   // largest fit, centred, with black bars on the other two sides.
-  const PictureRect fit = FitPicture(outWidth, outHeight, screen->width, screen->height);
+  const PictureRect fit = FitPicture(outWidth, outHeight, screen.width, screen.height);
   const SDL_Rect target = {fit.x, fit.y, fit.width, fit.height};
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   SDL_RenderCopy(renderer, Texture(), nullptr, &target);
   SDL_RenderPresent(renderer);
+}
+
+// Without a GPU. A window surface of the logical size and layout takes the
+// changed rows itself and sends only those; any other is filled from the
+// logical-size surface, fitted and centred between black bars, and sent
+// whole. A window surface SDL has made anew (after a resize) holds no
+// picture yet: the surfaces this code has filled carry its mark.
+void PresentToWindowSurface(const Sprite& screen, bool whole) {
+  SDL_Surface* window = SDL_GetWindowSurface(SdlWindow());
+  if (!window) return;  // being rebuilt; the next frame shows again
+  const uint32_t format = TextureFormat(g_display.formatCode);
+  FrameBand bands[FRAME_BANDS_MAX];
+  if (window->w == screen.width && window->h == screen.height && window->format->format == format) {
+    const int32_t count =
+        ChangedBands(screen, PRESENT_TARGET_WINDOW_SURFACE, whole || window->userdata != &g_display, bands);
+    if (count == 0) return;
+    if (SDL_MUSTLOCK(window) && SDL_LockSurface(window) != 0) {
+      FrameChangesForget(g_display.changes);
+      return;
+    }
+    ConvertBands(screen, bands, count, static_cast<uint8_t*>(window->pixels), window->pitch);
+    if (SDL_MUSTLOCK(window)) SDL_UnlockSurface(window);
+    window->userdata = &g_display;
+    SDL_Rect rects[FRAME_BANDS_MAX];
+    for (int32_t i = 0; i < count; ++i) rects[i] = {0, bands[i].top, screen.width, bands[i].rows};
+    SDL_UpdateWindowSurfaceRects(SdlWindow(), rects, count);
+    return;
+  }
+  SDL_Surface* picture = static_cast<SDL_Surface*>(g_display.surface);
+  if (!picture) {
+    picture = SDL_CreateRGBSurfaceWithFormat(0, screen.width, screen.height, SDL_BITSPERPIXEL(format), format);
+    if (!picture) return;
+    g_display.surface = picture;
+    g_display.presentTarget = PRESENT_TARGET_NONE;
+  }
+  const int32_t count = ChangedBands(screen, PRESENT_TARGET_SCALED_SURFACE, whole, bands);
+  if (count == 0 && window->userdata == &g_display.surface) return;
+  ConvertBands(screen, bands, count, static_cast<uint8_t*>(picture->pixels), picture->pitch);
+  const PictureRect fit = FitPicture(window->w, window->h, screen.width, screen.height);
+  SDL_Rect target = {fit.x, fit.y, fit.width, fit.height};
+  // The bars: above and below the picture, or left and right of it.
+  const Uint32 black = SDL_MapRGB(window->format, 0, 0, 0);
+  const SDL_Rect bars[4] = {{0, 0, window->w, fit.y},
+                            {0, fit.y + fit.height, window->w, window->h - fit.y - fit.height},
+                            {0, fit.y, fit.x, fit.height},
+                            {fit.x + fit.width, fit.y, window->w - fit.x - fit.width, fit.height}};
+  for (const SDL_Rect& bar : bars)
+    if (bar.w > 0 && bar.h > 0) SDL_FillRect(window, &bar, black);
+  if (fit.width > 0 && fit.height > 0) SDL_BlitScaled(picture, nullptr, window, &target);
+  window->userdata = &g_display.surface;
+  SDL_UpdateWindowSurface(SdlWindow());
+}
+
+void PresentFrame(bool whole) {
+  const WindowState& w = Window();
+  if (!g_display.running || !w.visible || (!g_display.texture && !g_display.windowSurface)) return;
+  const Sprite* screen = SpriteAt(SPRITE_SCREEN);
+  if (!screen || !screen->pixels || screen->bytesPerPixel != 2) return;
+  g_display.rowsConverted = 0;
+  if (g_display.windowSurface) PresentToWindowSurface(*screen, whole);
+  else PresentWithRenderer(*screen, whole);
   ++g_display.presentedFrames;
 }
 
-void DisplayResetForTest() { g_display = DisplayState(); }
+}  // namespace
+
+void Present() { PresentFrame(false); }
+void PresentWhole() { PresentFrame(true); }
+
+void DisplayReleaseDevice() {
+  DisplayState& d = g_display;
+  if (d.texture) SDL_DestroyTexture(Texture());
+  d.texture = nullptr;
+  if (d.surface) SDL_FreeSurface(static_cast<SDL_Surface*>(d.surface));
+  d.surface = nullptr;
+  if (d.renderer) SDL_DestroyRenderer(Renderer());
+  d.renderer = nullptr;
+  d.windowSurface = false;
+  FrameChangesForget(d.changes);
+  d.presentTarget = PRESENT_TARGET_NONE;
+}
+
+void DisplayResetForTest() {
+  FrameChangesFree(g_display.changes);
+  g_display = DisplayState();
+}

@@ -248,7 +248,7 @@ void HandleWindowEvent(const SDL_WindowEvent& e) {
       ReportFocus(false);
       break;
     case SDL_WINDOWEVENT_EXPOSED:
-      Present();
+      PresentWhole();
       break;
     case SDL_WINDOWEVENT_CLOSE:
       CloseWindowNow();
@@ -439,12 +439,8 @@ bool CreateMainWindow() {
 }
 
 void DestroyMainWindow() {
-  DisplayState& d = Display();
-  d.running = false;  // nothing can be shown without the window
-  if (d.texture) SDL_DestroyTexture(static_cast<SDL_Texture*>(d.texture));
-  d.texture = nullptr;
-  if (d.renderer) SDL_DestroyRenderer(static_cast<SDL_Renderer*>(d.renderer));
-  d.renderer = nullptr;
+  Display().running = false;  // nothing can be shown without the window
+  DisplayReleaseDevice();
   WindowState& w = Window();
   if (w.window) {
     OsSetWindowTitleFunction(nullptr);

@@ -2,6 +2,9 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <random>
+#include <vector>
+
 #include "engine/app/app_main.h"
 #include "engine/app/display_settings.h"
 #include "engine/app/input.h"
@@ -438,6 +441,134 @@ TEST_F(LiveDisplay, ModeSwitchKeepsThePicture) {
   uint32_t shown = Display().presentedFrames;
   Present();
   EXPECT_EQ(Display().presentedFrames, shown + 1);
+}
+
+namespace {
+
+// Sprite 0 as the screen should show it: 0x00RRGGBB rows of 800.
+std::vector<uint32_t> ShownPicture() {
+  std::vector<uint32_t> out(800 * 600);
+  ConvertScreen(SpritePixels(SPRITE_SCREEN), 800, 600, reinterpret_cast<uint8_t*>(out.data()), 800 * 4);
+  return out;
+}
+
+// Changes a few random pixels in a few random rows of sprite 0 (none now and
+// then, every row now and then).
+void ChangeSomeRows(std::mt19937& rng, int frame) {
+  uint16_t* p = reinterpret_cast<uint16_t*>(SpritePixels(SPRITE_SCREEN));
+  if (frame % 7 == 3) return;
+  const int rows = frame % 11 == 5 ? 600 : int(rng() % 40);
+  for (int i = 0; i < rows; ++i) p[(rng() % 600) * 800 + rng() % 800] = uint16_t(rng());
+}
+
+uint32_t SurfacePixel(const SDL_Surface* s, int x, int y) {
+  return *reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(s->pixels) + y * s->pitch + x * 4) &
+         0x00FFFFFF;
+}
+
+std::vector<uint32_t> SurfacePicture(const SDL_Surface* s) {
+  std::vector<uint32_t> out(800 * 600);
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) out[y * 800 + x] = SurfacePixel(s, x, y);
+  return out;
+}
+
+}  // namespace
+
+TEST_F(LiveDisplay, TheWindowSurfaceGetsOnlyTheRowsThatChanged) {
+  ASSERT_TRUE(Display().windowSurface);  // the dummy driver has no GPU
+  SDL_Surface* surface = SDL_GetWindowSurface(SdlWindow());
+  ASSERT_NE(surface, nullptr);
+  ASSERT_EQ(surface->w, 800);
+  std::mt19937 rng(2112);
+  PresentWhole();
+  EXPECT_EQ(Display().rowsConverted, 600u);
+  for (int frame = 0; frame < 60; ++frame) {
+    SCOPED_TRACE(frame);
+    ChangeSomeRows(rng, frame);
+    Present();
+    ASSERT_EQ(SurfacePicture(surface), ShownPicture());
+  }
+  Present();
+  EXPECT_EQ(Display().rowsConverted, 0u);  // nothing changed
+  reinterpret_cast<uint16_t*>(SpritePixels(SPRITE_SCREEN))[37 * 800 + 5] ^= 0xFFFF;
+  for (int frame = 0; frame <= FRAME_WHOLE_RUN; ++frame) Present();  // past the frames sent whole
+  reinterpret_cast<uint16_t*>(SpritePixels(SPRITE_SCREEN))[37 * 800 + 5] ^= 0xFFFF;
+  Present();
+  EXPECT_EQ(Display().rowsConverted, 1u);
+  // An uncovered window gets every row again.
+  SDL_Event e = {};
+  e.type = SDL_WINDOWEVENT;
+  e.window.event = SDL_WINDOWEVENT_EXPOSED;
+  Push(e);
+  EXPECT_EQ(Display().rowsConverted, 600u);
+}
+
+TEST_F(LiveDisplay, AnotherWindowSizeScalesThePictureBetweenBlackBars) {
+  std::mt19937 rng(77);
+  ChangeSomeRows(rng, 5);
+  struct Case {
+    const char* name;
+    int w, h, x, y, scale;
+  } static const cases[] = {{"wider", 1000, 600, 100, 0, 1}, {"twice", 1600, 1200, 0, 0, 2},
+                            {"taller", 800, 800, 0, 100, 1}, {"back to the logical size", 800, 600, 0, 0, 1}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    SDL_SetWindowSize(SdlWindow(), c.w, c.h);
+    Drain();
+    for (int frame = 0; frame < 3; ++frame) {
+      ChangeSomeRows(rng, frame);
+      Present();
+    }
+    SDL_Surface* surface = SDL_GetWindowSurface(SdlWindow());
+    ASSERT_NE(surface, nullptr);
+    ASSERT_EQ(surface->w, c.w);
+    const std::vector<uint32_t> picture = ShownPicture();
+    for (int y = 0; y < 600; y += 7) {
+      for (int x = 0; x < 800; x += 13) {
+        ASSERT_EQ(SurfacePixel(surface, c.x + c.scale * x, c.y + c.scale * y), picture[y * 800 + x]) << x << "," << y;
+      }
+    }
+    if (c.x > 0) {
+      EXPECT_EQ(SurfacePixel(surface, c.x - 1, 300), 0u);  // the left bar
+    }
+    if (c.y > 0) {
+      EXPECT_EQ(SurfacePixel(surface, 400, c.h - 1), 0u);  // the bottom bar
+    }
+  }
+}
+
+class LiveRendererDisplay : public LiveDisplay {
+ protected:
+  void SetUp() override {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");  // a renderer named is taken as it is
+    LiveDisplay::SetUp();
+  }
+  void TearDown() override {
+    LiveDisplay::TearDown();
+    SDL_ResetHint(SDL_HINT_RENDER_DRIVER);
+  }
+};
+
+TEST_F(LiveRendererDisplay, TheTextureGetsOnlyTheRowsThatChanged) {
+  ASSERT_NE(Display().renderer, nullptr);
+  ASSERT_FALSE(Display().windowSurface);
+  SDL_Renderer* renderer = static_cast<SDL_Renderer*>(Display().renderer);
+  std::mt19937 rng(99);
+  std::vector<uint32_t> shown(800 * 600);
+  for (int frame = 0; frame < 40; ++frame) {
+    SCOPED_TRACE(frame);
+    ChangeSomeRows(rng, frame);
+    Present();
+    // The software renderer reads back what it drew into the window.
+    ASSERT_EQ(SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, shown.data(), 800 * 4), 0);
+    for (uint32_t& p : shown) p &= 0x00FFFFFF;
+    ASSERT_EQ(shown, ShownPicture());
+  }
+  for (int frame = 0; frame <= FRAME_WHOLE_RUN; ++frame) Present();
+  reinterpret_cast<uint16_t*>(SpritePixels(SPRITE_SCREEN))[599 * 800] ^= 0xFFFF;
+  Present();
+  EXPECT_EQ(Display().rowsConverted, 1u);
 }
 
 TEST_F(LiveDisplay, TypedTextAndEditingKeysGiveCharacters) {
