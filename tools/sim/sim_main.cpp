@@ -2,12 +2,14 @@
 // own rule functions, on a simulated clock, and checks every frame.
 //
 //   yolkshaper-sim [--games N] [--seed S] [--kind easy|medium|hard|relaxed]
-//                  [--bot random|greedy]
+//                  [--bot random|greedy] [--jobs J]
 //   yolkshaper-sim --random SEED COUNT
 //
 // Without --kind every kind is played N times. Output: one line per game,
-// then a summary per kind. Exit status 0, 1 when a check failed, 2 for bad
-// arguments. The same arguments always give the same games.
+// then a summary per kind. Exit status 0, 1 when a check failed (or a job
+// died), 2 for bad arguments. The same arguments always give the same games,
+// in the same order, with any number of jobs (processes playing side by
+// side; by default one per processor this process may use).
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +17,7 @@
 
 #include "engine/core/text.h"
 #include "tools/sim/autoplay.h"
+#include "tools/sim/sim_jobs.h"
 #include "game/play/game_state.h"
 #include "game/play/random.h"
 
@@ -32,7 +35,7 @@ const KindName KINDS[] = {{"easy", GAME_EASY}, {"medium", GAME_MEDIUM}, {"hard",
 void Usage() {
   std::fprintf(stderr,
                "usage: yolkshaper-sim [--games N] [--seed S] [--kind easy|medium|hard|relaxed] "
-               "[--bot random|greedy]\n"
+               "[--bot random|greedy] [--jobs J]\n"
                "       yolkshaper-sim --random SEED COUNT\n");
 }
 
@@ -60,6 +63,7 @@ int main(int argc, char** argv) {
   int64_t games = 10, seed = 1;
   int kindFirst = 0, kindLast = 3;
   SimBot bot = SIM_BOT_GREEDY;
+  int64_t jobs = SimProcessorCount();
 
   for (int i = 1; i < argc; i += 2) {  // every option takes one value
     const char* arg = argv[i];
@@ -93,6 +97,11 @@ int main(int argc, char** argv) {
         return 2;
       }
       kindFirst = kindLast = found;
+    } else if (std::strcmp(arg, "--jobs") == 0) {
+      if (!ParseNumber(value, 1, SIM_JOBS_MAX, &jobs)) {
+        std::fprintf(stderr, "yolkshaper-sim: --jobs needs a number from 1 to %d\n", SIM_JOBS_MAX);
+        return 2;
+      }
     } else if (std::strcmp(arg, "--bot") == 0) {
       if (value && TextEquals(value, "random", false)) {
         bot = SIM_BOT_RANDOM;
@@ -114,7 +123,7 @@ int main(int argc, char** argv) {
     const KindName& kind = KINDS[k];
     int64_t total = 0, best = 0;
     const auto started = std::chrono::steady_clock::now();
-    for (int64_t n = 0; n < games; ++n) {
+    const auto plan = [&](int64_t n) {
       SimOptions options = {};
       options.kind = kind.kind;
       options.bot = bot;
@@ -122,7 +131,9 @@ int main(int argc, char** argv) {
       // the game's generator (folded into 0 to 32000).
       options.startMs = uint32_t(seed) * 2654435761u + uint32_t(n) * 7919u + uint32_t(k) * 104729u;
       options.botSeed = (uint64_t(uint32_t(seed)) << 32) ^ (uint64_t(k) << 56) ^ uint64_t(n);
-      const SimResult r = SimPlayGame(options);
+      return options;
+    };
+    const auto deliver = [&](int64_t n, const SimResult& r) {
       std::printf("game %lld %s: score %d level %d placements %u lines %u cracks %u frames %u\n",
                   (long long)n + 1, kind.name, r.score, r.level, r.placements, r.lines, r.cracks, r.frames);
       if (r.failedChecks > 0) {
@@ -132,6 +143,12 @@ int main(int argc, char** argv) {
       }
       total += r.score;
       if (n == 0 || r.score > best) best = r.score;
+    };
+    char error[160] = "";
+    if (!SimPlayInJobs(games, int(jobs), plan, deliver, error, sizeof error)) {
+      std::fflush(stdout);
+      std::fprintf(stderr, "yolkshaper-sim: %s\n", error);
+      return 1;
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
