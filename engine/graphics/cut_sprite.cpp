@@ -1,6 +1,7 @@
 #include "engine/graphics/cut_sprite.h"
 
 #include <cmath>
+#include <vector>
 
 #include "engine/core/engine_settings.h"
 #include "engine/graphics/draw.h"
@@ -26,23 +27,44 @@ struct SourceView {
 
 uint8_t ClampByte(int32_t v) { return uint8_t(v < 0 ? 0 : (v > 255 ? 255 : v)); }
 
+// R + G + B of a packed pixel, each channel as UnpackRgb gives it.
+inline int32_t ChannelSum(uint16_t p, bool is555) {
+  if (is555) return ((p >> 7) & 0xF8) + ((p >> 2) & 0xF8) + ((p << 3) & 0xF8);
+  return ((p >> 8) & 0xF8) + ((p >> 3) & 0xFC) + ((p << 3) & 0xF8);
+}
+
 // Alpha from the brightness of the rectangle: (R + G + B) / 2.9, so full
 // white (248 + 252 + 248 in 5-6-5) saturates at 255 and a grey of 128 gives 132.
+// The quotient is taken from a table of every sum; pixels outside the sheet
+// count as black.
 void MakeMaskAlpha(Sprite& dest, const SourceView& src, const CutRect& rect) {
+  constexpr int32_t SUMS = 248 + 252 + 248 + 1;
+  uint8_t alphaOfSum[SUMS];
+  for (int32_t sum = 0; sum < SUMS; ++sum) alphaOfSum[sum] = ClampByte(int32_t(double(sum) / 2.9));
+  const bool is555 = SpritePixelFormat() == PIXEL_FORMAT_555;
   const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
+  // The columns of the rectangle that lie on the sheet.
+  const int32_t c0 = rect.left < 0 ? -rect.left : 0;
+  const int32_t c1 = rect.left + w > src.width ? src.width - rect.left : w;
   for (int32_t r = 0; r < h; ++r) {
-    for (int32_t c = 0; c < w; ++c) {
-      uint8_t red = 0, green = 0, blue = 0;
-      if (src.Inside(rect.left + c, rect.top + r)) UnpackRgb(src.At(rect.left + c, rect.top + r), red, green, blue);
-      dest.alpha[r * w + c] = ClampByte(int32_t(double(red + green + blue) / 2.9));
+    uint8_t* out = dest.alpha + r * w;
+    const int32_t y = rect.top + r;
+    if (y < 0 || y >= src.height || c0 >= c1) {
+      for (int32_t c = 0; c < w; ++c) out[c] = alphaOfSum[0];
+      continue;
     }
+    const uint16_t* row = src.pixels + y * src.width + rect.left;
+    for (int32_t c = 0; c < c0; ++c) out[c] = alphaOfSum[0];
+    for (int32_t c = c0; c < c1; ++c) out[c] = alphaOfSum[ChannelSum(row[c], is555)];
+    for (int32_t c = c1 < c0 ? c0 : c1; c < w; ++c) out[c] = alphaOfSum[0];
   }
 }
 
 // Soft edge and glow: each pixel's alpha is a weighted count of the non-key
 // pixels around it (a (2K + 1)-square kernel of weights Peak - trunc(distance),
 // the centre and its four neighbours counting step extra). All real numbers
-// are single precision, accumulated in kernel order.
+// are single precision, accumulated in kernel order. The weights and their
+// total (the same for every pixel) are worked out once, in that order.
 void MakeSoftAlpha(Sprite& dest, const SourceView& src, const CutRect& rect, uint16_t radius, bool glow,
                    uint16_t glowColour) {
   const int32_t w = rect.right - rect.left, h = rect.bottom - rect.top;
@@ -51,6 +73,18 @@ void MakeSoftAlpha(Sprite& dest, const SourceView& src, const CutRect& rect, uin
   const int32_t K = (R >> 3) > 1 ? (R >> 3) : 1;
   const float step = 6.0f / float(R + 1);
   const int32_t peak = int32_t(std::sqrt(float(2 * K * K))) + 1;
+  const int32_t side = 2 * K + 1;
+  std::vector<float> weight(size_t(side) * side);
+  std::vector<uint8_t> plus(size_t(side) * side);
+  float total = 4.0f * step;
+  for (int32_t dx = -K; dx <= K; ++dx) {
+    for (int32_t dy = -K; dy <= K; ++dy) {
+      const size_t k = size_t(dx + K) * side + size_t(dy + K);
+      weight[k] = float(peak - int32_t(std::sqrt(float(dx * dx + dy * dy))));
+      total += weight[k];
+      plus[k] = (dx == 0 && dy >= -1 && dy <= 1) || (dy == 0 && (dx == 1 || dx == -1));
+    }
+  }
 
   for (int32_t r = 0; r < h; ++r) {
     for (int32_t c = 0; c < w; ++c) {
@@ -60,17 +94,16 @@ void MakeSoftAlpha(Sprite& dest, const SourceView& src, const CutRect& rect, uin
         continue;
       }
       float sum = 0.0f;
-      float total = 4.0f * step;
       for (int32_t dx = -K; dx <= K; ++dx) {
+        const int32_t cc = c + dx;
+        if (cc < 0 || cc >= w) continue;
         for (int32_t dy = -K; dy <= K; ++dy) {
-          const float d = float(peak - int32_t(std::sqrt(float(dx * dx + dy * dy))));
-          total += d;
-          const int32_t cc = c + dx, rr = r + dy;
-          if (cc < 0 || rr < 0 || cc >= w || rr >= h) continue;
+          const int32_t rr = r + dy;
+          if (rr < 0 || rr >= h) continue;
           if (src.IsKey(rect.left + cc, rect.top + rr)) continue;
-          sum += d;
-          const bool plus = (dx == 0 && dy >= -1 && dy <= 1) || (dy == 0 && (dx == 1 || dx == -1));
-          if (plus) sum += step;
+          const size_t k = size_t(dx + K) * side + size_t(dy + K);
+          sum += weight[k];
+          if (plus[k]) sum += step;
         }
       }
       const float value = 256.0f / total * sum;

@@ -55,22 +55,20 @@ uint8_t* SpriteRow(const Sprite& sprite, uint32_t r) {
   return sprite.pixels + size_t(r) * sprite.width * sprite.bytesPerPixel;
 }
 
+void ConvertRgbRowStride(uint8_t* destination, const uint8_t* source, int32_t count, int32_t stride,
+                         uint8_t destinationBits, uint8_t order);
+
 // Stores one file row of 3- or 4-byte pixels (order as given) into a sprite
-// row: 16 and 24 bits through ConvertRgbRow (a fourth byte skipped), 32 bits
-// as 4-byte pixels (a 3-byte row widened with an opaque fourth byte), any
-// other depth nothing. row3 holds width * 3 bytes of work space.
+// row: 16 and 24 bits as ConvertRgbRow converts them (a fourth byte
+// skipped), 32 bits as 4-byte pixels (a 3-byte row widened with an opaque
+// fourth byte), any other depth nothing.
 void StoreRow(const Sprite& sprite, uint32_t r, const uint8_t* fileRow, uint32_t fileBytesPerPixel,
-              uint8_t order, uint8_t* row3) {
+              uint8_t order) {
   const uint32_t w = sprite.width;
   const uint8_t bits = uint8_t(sprite.bytesPerPixel * 8);
   uint8_t* dest = SpriteRow(sprite, r);
   if (bits == 16 || bits == 24) {
-    const uint8_t* source = fileRow;
-    if (fileBytesPerPixel == 4) {
-      for (uint32_t i = 0; i < w; ++i) std::memcpy(row3 + i * 3, fileRow + i * 4, 3);
-      source = row3;
-    }
-    ConvertRgbRow(dest, source, int32_t(w), bits, order);
+    ConvertRgbRowStride(dest, fileRow, int32_t(w), int32_t(fileBytesPerPixel), bits, order);
   } else if (bits == 32) {
     if (fileBytesPerPixel == 4) {
       std::memcpy(dest, fileRow, size_t(w) * 4);
@@ -93,8 +91,9 @@ uint8_t* InflatePayload(const uint8_t* payload, uint32_t packed, uint32_t unpack
   if (packed > unpacked) return nullptr;
   uint8_t* buffer = static_cast<uint8_t*>(MemAlloc(unpacked, 0));
   if (!buffer) return nullptr;
-  std::memcpy(buffer, payload, packed);
-  if (!InflateInPlace(buffer, packed, unpacked)) {
+  // Straight from the file's bytes: no copy of the packed data is needed.
+  uLongf size = unpacked;
+  if (uncompress(buffer, &size, payload, packed) != Z_OK || size != unpacked) {
     MemFree(buffer);
     return nullptr;
   }
@@ -135,7 +134,7 @@ bool LoadVxp(uint32_t id, const uint8_t* file, uint32_t size, uint8_t flags) {
     const bool made = SpriteCreate(id, uint16_t(width), uint16_t(height), ChosenDepth(flags));
     if (made) {
       const Sprite& sprite = *SpriteAt(id);
-      for (uint32_t r = 0; r < height; ++r) StoreRow(sprite, r, rows + size_t(r) * width * 3, 3, RGB_ORDER_RGB, nullptr);
+      for (uint32_t r = 0; r < height; ++r) StoreRow(sprite, r, rows + size_t(r) * width * 3, 3, RGB_ORDER_RGB);
     }
     MemFree(unpacked);
     return made;
@@ -172,7 +171,7 @@ bool LoadBmp(uint32_t id, const uint8_t* file, uint32_t size, uint8_t flags) {
   const uint8_t* pixels = file + (size - imageSize);
   const Sprite& sprite = *SpriteAt(id);
   for (uint32_t r = 0; r < height; ++r)
-    StoreRow(sprite, height - 1 - r, pixels + size_t(r) * width * 3, 3, RGB_ORDER_BGR, nullptr);
+    StoreRow(sprite, height - 1 - r, pixels + size_t(r) * width * 3, 3, RGB_ORDER_BGR);
   return true;
 }
 
@@ -190,20 +189,14 @@ bool LoadTga(uint32_t id, const uint8_t* file, uint32_t size, uint8_t flags) {
   const uint64_t rowBytes = uint64_t(width) * fileBytesPerPixel;
   if (offset + rowBytes * height > size) return false;
   const uint8_t depth = (flags & IMAGE_LOAD_FILE_DEPTH) ? uint8_t(bits) : ChosenDepth(flags);
-  uint8_t* row3 = static_cast<uint8_t*>(MemAlloc(width * 3, 0));
-  if (!row3) return false;
-  if (!SpriteCreate(id, uint16_t(width), uint16_t(height), depth)) {
-    MemFree(row3);
-    return false;
-  }
+  if (!SpriteCreate(id, uint16_t(width), uint16_t(height), depth)) return false;
   // Rows run bottom to top unless the descriptor's top-left origin bit is set.
   const bool topDown = (descriptor & 0x20) != 0;
   const Sprite& sprite = *SpriteAt(id);
   for (uint32_t r = 0; r < height; ++r) {
     const uint32_t spriteRow = topDown ? r : height - 1 - r;
-    StoreRow(sprite, spriteRow, file + offset + rowBytes * r, fileBytesPerPixel, RGB_ORDER_BGR, row3);
+    StoreRow(sprite, spriteRow, file + offset + rowBytes * r, fileBytesPerPixel, RGB_ORDER_BGR);
   }
-  MemFree(row3);
   return true;
 }
 
@@ -212,11 +205,60 @@ bool LoadTga(uint32_t id, const uint8_t* file, uint32_t size, uint8_t flags) {
 // ---------------------------------------------------------------------------
 // Conversion and inflation
 // ---------------------------------------------------------------------------
-void ConvertRgbRow(uint8_t* destination, const uint8_t* source, int32_t count, uint8_t destinationBits,
-                   uint8_t order) {
+namespace {
+
+// The 16-bit conversion in one pixel format and channel order, with the
+// three channels side by side in one 32-bit word: red in bits 0-9, green in
+// 10-19, blue in 20-29. Each channel is at most 255 + 14 (its carried error,
+// below), so the fields never run into each other and one addition, one
+// test and one mask do for all three. stride: bytes from one source pixel to
+// the next (3, or 4 with a fourth byte skipped).
+constexpr uint32_t FIELD_LOW8 = 0xFFu | 0xFFu << 10 | 0xFFu << 20;
+constexpr uint32_t FIELD_BIT8 = 0x100u | 0x100u << 10 | 0x100u << 20;
+constexpr uint32_t FIELD_LOW7 = 0x7Fu | 0x7Fu << 10 | 0x7Fu << 20;
+
+template <bool k555, bool kBgr>
+void ConvertRow16(uint8_t* destination, const uint8_t* source, int32_t count, int32_t stride) {
+  // Error diffusion along the row: each channel carries the bits its pack
+  // dropped, halved at every pixel. Key pixels are written exactly and
+  // restart the error. The carried errors stay within 0..14.
+  const uint32_t greenTop = k555 ? 0xF8 : 0xFC;
+  const uint32_t top = 0xF8u | greenTop << 10 | 0xF8u << 20;
+  const uint32_t dropped = 0x7u | (k555 ? 0x7u : 0x3u) << 10 | 0x7u << 20;
+  // The channel bits a pixel must have to pack to the key; a key no pixel
+  // packs to (set under another format) gets bits no pixel has.
+  const uint16_t key = ColourKey();
+  const uint32_t keyR = k555 ? (key >> 7) & 0xF8 : (key >> 8) & 0xF8;
+  const uint32_t keyG = k555 ? (key >> 2) & 0xF8 : (key >> 3) & 0xFC;
+  const uint32_t keyB = (key << 3) & 0xF8;
+  const uint32_t keyPacked =
+      k555 ? (keyR << 7) | (keyG << 2) | (keyB >> 3) : (keyR << 8) | (keyG << 3) | (keyB >> 3);
+  const uint32_t keyFields = keyPacked == key ? keyR | keyG << 10 | keyB << 20 : 0xFFFFFFFFu;
+  uint32_t error = 0;
+  for (int32_t i = 0; i < count; ++i, source += stride, destination += 2) {
+    const uint32_t fields = uint32_t(source[kBgr ? 2 : 0]) | uint32_t(source[1]) << 10 | uint32_t(source[kBgr ? 0 : 2]) << 20;
+    error = (error >> 1) & FIELD_LOW7;
+    uint16_t packed;
+    if ((fields & top) == keyFields) {
+      error = 0;
+      packed = key;
+    } else {
+      // Each field at most 255: one that passed it has bit 8 set.
+      const uint32_t sum = fields + error, over = sum & FIELD_BIT8;
+      const uint32_t c = (sum | (over - (over >> 8))) & FIELD_LOW8;
+      packed = k555 ? uint16_t(((c & 0xF8) << 7) | ((c >> 8) & 0x03E0) | (c >> 23))
+                    : uint16_t(((c & 0xF8) << 8) | ((c >> 7) & 0x07E0) | (c >> 23));
+      error += c & dropped;
+    }
+    std::memcpy(destination, &packed, 2);
+  }
+}
+
+void ConvertRgbRowStride(uint8_t* destination, const uint8_t* source, int32_t count, int32_t stride,
+                         uint8_t destinationBits, uint8_t order) {
   const bool bgr = order == RGB_ORDER_BGR;
   if (destinationBits == 24) {
-    for (int32_t i = 0; i < count; ++i, source += 3, destination += 3) {
+    for (int32_t i = 0; i < count; ++i, source += stride, destination += 3) {
       destination[0] = bgr ? source[2] : source[0];
       destination[1] = source[1];
       destination[2] = bgr ? source[0] : source[2];
@@ -224,29 +266,21 @@ void ConvertRgbRow(uint8_t* destination, const uint8_t* source, int32_t count, u
     return;
   }
   if (destinationBits != 16) return;
-  // Error diffusion along the row: each channel carries the bits its pack
-  // dropped, halved at every pixel. Key pixels are written exactly and
-  // restart the error.
-  const uint16_t key = ColourKey();
-  const int32_t greenDropped = SpritePixelFormat() == PIXEL_FORMAT_555 ? 7 : 3;
-  int32_t eR = 0, eG = 0, eB = 0;
-  for (int32_t i = 0; i < count; ++i, source += 3, destination += 2) {
-    const int32_t r = bgr ? source[2] : source[0], g = source[1], b = bgr ? source[0] : source[2];
-    eR /= 2;
-    eG /= 2;
-    eB /= 2;
-    uint16_t packed = PackRgb(uint8_t(r), uint8_t(g), uint8_t(b));
-    if (packed == key) {
-      eR = eG = eB = 0;
-    } else {
-      const int32_t r2 = Clamp(r + eR, 0, 255), g2 = Clamp(g + eG, 0, 255), b2 = Clamp(b + eB, 0, 255);
-      packed = PackRgb(uint8_t(r2), uint8_t(g2), uint8_t(b2));
-      eR += r2 & 7;
-      eG += g2 & greenDropped;
-      eB += b2 & 7;
-    }
-    std::memcpy(destination, &packed, 2);
+  const bool is555 = SpritePixelFormat() == PIXEL_FORMAT_555;
+  if (is555) {
+    bgr ? ConvertRow16<true, true>(destination, source, count, stride)
+        : ConvertRow16<true, false>(destination, source, count, stride);
+  } else {
+    bgr ? ConvertRow16<false, true>(destination, source, count, stride)
+        : ConvertRow16<false, false>(destination, source, count, stride);
   }
+}
+
+}  // namespace
+
+void ConvertRgbRow(uint8_t* destination, const uint8_t* source, int32_t count, uint8_t destinationBits,
+                   uint8_t order) {
+  ConvertRgbRowStride(destination, source, count, 3, destinationBits, order);
 }
 
 bool InflateInPlace(uint8_t* buffer, uint32_t packedSize, uint32_t unpackedSize) {

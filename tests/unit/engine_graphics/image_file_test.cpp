@@ -8,6 +8,7 @@
 #include <sstream>
 #include <string>
 
+#include "engine/core/text.h"
 #include "engine/os/os_environment.h"
 #include "engine/storage/file_table.h"
 #include "tests/support/test_support.h"
@@ -216,6 +217,72 @@ TEST_F(ImageFileTest, DitheringCarriesTheErrorAndKeepsKeyPixels) {
   std::vector<uint16_t> g(3);
   ConvertRgbRow(reinterpret_cast<uint8_t*>(g.data()), green4.data(), 3, 16, RGB_ORDER_RGB);
   EXPECT_EQ((g[2] >> 5) & 0x1F, 1);
+}
+
+namespace {
+
+// The 16-bit conversion as it was first written: PackRgb for every pixel,
+// signed errors, a clamp at both ends.
+void ConvertRowAsWritten(uint16_t* out, const uint8_t* source, int count, bool bgr) {
+  const uint16_t key = ColourKey();
+  const int greenDropped = SpritePixelFormat() == PIXEL_FORMAT_555 ? 7 : 3;
+  int eR = 0, eG = 0, eB = 0;
+  for (int i = 0; i < count; ++i, source += 3) {
+    const int r = bgr ? source[2] : source[0], g = source[1], b = bgr ? source[0] : source[2];
+    eR /= 2;
+    eG /= 2;
+    eB /= 2;
+    uint16_t packed = PackRgb(uint8_t(r), uint8_t(g), uint8_t(b));
+    if (packed == key) {
+      eR = eG = eB = 0;
+    } else {
+      const int r2 = Clamp(r + eR, 0, 255), g2 = Clamp(g + eG, 0, 255), b2 = Clamp(b + eB, 0, 255);
+      packed = PackRgb(uint8_t(r2), uint8_t(g2), uint8_t(b2));
+      eR += r2 & 7;
+      eG += g2 & greenDropped;
+      eB += b2 & 7;
+    }
+    out[i] = packed;
+  }
+}
+
+}  // namespace
+
+// Random rows (bright channels that overflow with their error, key colours,
+// near-key colours) in both pixel formats and byte orders, also with a key
+// set under the other format that no pixel of this one packs to.
+TEST_F(ImageFileTest, RowConversionMatchesItsFirstWriting) {
+  uint32_t seed = 12345;
+  auto next = [&seed] { return (seed = seed * 1103515245u + 12345u) >> 16; };
+  for (uint8_t format : {PIXEL_FORMAT_565, PIXEL_FORMAT_555}) {
+    for (int keyUnder : {0, 1}) {
+      SelectSpritePixelFormat(keyUnder ? (format == PIXEL_FORMAT_565 ? PIXEL_FORMAT_555 : PIXEL_FORMAT_565) : format);
+      SetColourKey(uint8_t(200 + keyUnder * 40), 8, 168);
+      SelectSpritePixelFormat(format);
+      for (int round = 0; round < 400; ++round) {
+        SCOPED_TRACE(testing::Message() << "format " << int(format) << " key " << keyUnder << " round " << round);
+        const int count = int(next() % 70);
+        Bytes rgb(size_t(count) * 3);
+        for (int i = 0; i < count; ++i) {
+          const int pick = int(next() % 4);
+          for (int c = 0; c < 3; ++c) {
+            static const uint8_t keyBytes[3] = {200, 8, 168};
+            uint8_t v = uint8_t(next());
+            if (pick == 0) v = uint8_t(250 + next() % 6);
+            if (pick == 1) v = uint8_t(keyBytes[c] + next() % 3);
+            rgb[size_t(i) * 3 + c] = v;
+          }
+        }
+        for (bool bgr : {false, true}) {
+          std::vector<uint16_t> expected(size_t(count) + 1, 0x5A5A), actual(size_t(count) + 1, 0x5A5A);
+          ConvertRowAsWritten(expected.data(), rgb.data(), count, bgr);
+          ConvertRgbRow(reinterpret_cast<uint8_t*>(actual.data()), rgb.data(), count, 16,
+                        bgr ? RGB_ORDER_BGR : RGB_ORDER_RGB);
+          ASSERT_EQ(actual, expected) << (bgr ? "blue first" : "red first");
+        }
+      }
+    }
+  }
 }
 
 TEST_F(ImageFileTest, DamagedVxpIsRefusedAndLeavesTheSprite) {
