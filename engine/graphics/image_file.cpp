@@ -3,8 +3,10 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <thread>
 
 #include "engine/core/engine_settings.h"
+#include "engine/core/processors.h"
 #include "engine/core/text.h"
 #include "engine/graphics/sprite.h"
 #include "engine/storage/file_table.h"
@@ -57,6 +59,8 @@ uint8_t* SpriteRow(const Sprite& sprite, uint32_t r) {
 
 void ConvertRgbRowStride(uint8_t* destination, const uint8_t* source, int32_t count, int32_t stride,
                          uint8_t destinationBits, uint8_t order);
+void PackRgbRow16(uint8_t* destination, const uint8_t* source, int32_t count, int32_t stride, bool bgr, bool is555,
+                  uint16_t key);
 
 // Stores one file row of 3- or 4-byte pixels (order as given) into a sprite
 // row: 16 and 24 bits as ConvertRgbRow converts them (a fourth byte
@@ -85,10 +89,15 @@ void StoreRow(const Sprite& sprite, uint32_t r, const uint8_t* fileRow, uint32_t
 // Readers: the whole file is in memory; every size is checked before the
 // sprite is made, so a refused file leaves the id as it was.
 // ---------------------------------------------------------------------------
+// False for sizes no undamaged zlib payload has: nothing packed, more than deflate
+// can expand, or more packed than unpacked.
+bool PayloadSizesPlausible(uint32_t packed, uint32_t unpacked) {
+  return packed != 0 && uint64_t(unpacked) <= uint64_t(packed) * ZLIB_MAX_RATIO + 64 && packed <= unpacked;
+}
+
 // The payload inflated into a new block of exactly unpacked bytes, or null.
 uint8_t* InflatePayload(const uint8_t* payload, uint32_t packed, uint32_t unpacked) {
-  if (packed == 0 || uint64_t(unpacked) > uint64_t(packed) * ZLIB_MAX_RATIO + 64) return nullptr;
-  if (packed > unpacked) return nullptr;
+  if (!PayloadSizesPlausible(packed, unpacked)) return nullptr;
   uint8_t* buffer = static_cast<uint8_t*>(MemAlloc(unpacked, 0));
   if (!buffer) return nullptr;
   // Straight from the file's bytes: no copy of the packed data is needed.
@@ -98,6 +107,79 @@ uint8_t* InflatePayload(const uint8_t* payload, uint32_t packed, uint32_t unpack
     return nullptr;
   }
   return buffer;
+}
+
+// The window InflateRows unpacks through: a whole number of rows, about
+// 64 KiB (at least one row).
+constexpr uint32_t INFLATE_WINDOW_BYTES = 65536;
+uint32_t WindowRows(uint32_t rowBytes) { return rowBytes >= INFLATE_WINDOW_BYTES ? 1 : INFLATE_WINDOW_BYTES / rowBytes; }
+
+// Inflates a zlib payload that must unpack to exactly rows rows of rowBytes
+// bytes, handing each row to store(row, bytes) as it comes out, through
+// window (WindowRows(rowBytes) rows) instead of a block of the whole
+// picture. True only for a whole, undamaged stream of exactly that size (the
+// same streams uncompress takes); on false some rows may have been stored.
+// Touches nothing but its arguments (zlib allocates with malloc), so a
+// worker thread may run it.
+template <typename Store>
+bool InflateRows(const uint8_t* payload, uint32_t packed, uint32_t rowBytes, uint32_t rows, uint8_t* window,
+                 const Store& store) {
+  const uint32_t windowBytes = WindowRows(rowBytes) * rowBytes;
+  z_stream z = {};
+  z.next_in = const_cast<Bytef*>(payload);
+  z.avail_in = packed;
+  if (inflateInit(&z) != Z_OK) return false;
+  bool good = false;
+  uint32_t row = 0;
+  for (;;) {
+    z.next_out = window;
+    z.avail_out = windowBytes;
+    const int status = inflate(&z, Z_NO_FLUSH);
+    if (status != Z_OK && status != Z_STREAM_END) break;
+    // Whole rows only; a stream that stops inside a row, or runs past the
+    // last one, has the wrong size.
+    const uint32_t produced = windowBytes - z.avail_out;
+    if (produced % rowBytes != 0 || produced / rowBytes > rows - row) break;
+    for (uint32_t k = 0; k < produced / rowBytes; ++k) store(row++, window + size_t(k) * rowBytes);
+    if (status == Z_STREAM_END) {
+      good = row == rows;
+      break;
+    }
+    if (produced == 0 && z.avail_in == 0) break;  // cut short
+  }
+  inflateEnd(&z);
+  return good;
+}
+
+// What a packed 24-bit VXP1 file for the 16-bit display holds: its sizes and
+// payload, when its header is whole and plausible.
+struct PackedPicture {
+  uint32_t width = 0, height = 0;
+  const uint8_t* payload = nullptr;
+  uint32_t packed = 0;
+};
+
+bool ReadPackedHeader(const uint8_t* file, uint32_t size, PackedPicture& picture) {
+  if (size < VXP_HEADER_BYTES) return false;
+  const uint32_t width = GetU16BE(file + 6), height = GetU16BE(file + 8);
+  const uint8_t bits = file[10], compression = file[11];
+  const uint32_t payloadSize = GetU32BE(file + 12);
+  if (bits != 24 || compression == 0 || !(compression & 0x01) || !PictureSizeAllowed(width, height)) return false;
+  const uint64_t expected = uint64_t(width) * height * 3;
+  if (payloadSize > expected || payloadSize > size - VXP_HEADER_BYTES) return false;
+  if (!PayloadSizesPlausible(payloadSize, uint32_t(expected))) return false;
+  picture = {width, height, file + VXP_HEADER_BYTES, payloadSize};
+  return true;
+}
+
+// Inflates and packs a packed picture into pixels (width * height 16-bit
+// pixels) through window; the pixel format and key are given, so that a
+// worker thread may run it.
+bool UnpackPicture(const PackedPicture& p, uint8_t* pixels, uint8_t* window, bool is555, uint16_t key) {
+  const auto store = [&](uint32_t r, const uint8_t* row) {
+    PackRgbRow16(pixels + size_t(r) * p.width * 2, row, int32_t(p.width), 3, false, is555, key);
+  };
+  return InflateRows(p.payload, p.packed, p.width * 3, p.height, window, store);
 }
 
 bool LoadVxp(uint32_t id, const uint8_t* file, uint32_t size, uint8_t flags) {
@@ -120,6 +202,22 @@ bool LoadVxp(uint32_t id, const uint8_t* file, uint32_t size, uint8_t flags) {
     return false;
   }
 
+  PackedPicture picture;
+  if (ChosenDepth(flags) == 16 && ReadPackedHeader(file, size, picture)) {
+    // The common case, a packed picture for the 16-bit display: rows
+    // packed as they unpack, into memory the sprite takes once the whole
+    // stream has proved good.
+    uint8_t* pixels = static_cast<uint8_t*>(MemAlloc(width * height * 2, MEM_KEEP));
+    uint8_t* window = static_cast<uint8_t*>(MemAlloc(WindowRows(width * 3) * width * 3, 0));
+    const bool good = pixels && window &&
+                      UnpackPicture(picture, pixels, window, SpritePixelFormat() == PIXEL_FORMAT_555, ColourKey());
+    MemFree(window);
+    if (!good) {
+      MemFree(pixels);
+      return false;
+    }
+    return SpriteAdoptPixels(id, uint16_t(width), uint16_t(height), 16, pixels);
+  }
   if (bits == 24) {
     uint8_t* unpacked = nullptr;
     const uint8_t* rows = payload;
@@ -218,7 +316,7 @@ constexpr uint32_t FIELD_BIT8 = 0x100u | 0x100u << 10 | 0x100u << 20;
 constexpr uint32_t FIELD_LOW7 = 0x7Fu | 0x7Fu << 10 | 0x7Fu << 20;
 
 template <bool k555, bool kBgr>
-void ConvertRow16(uint8_t* destination, const uint8_t* source, int32_t count, int32_t stride) {
+void ConvertRow16(uint8_t* destination, const uint8_t* source, int32_t count, int32_t stride, uint16_t key) {
   // Error diffusion along the row: each channel carries the bits its pack
   // dropped, halved at every pixel. Key pixels are written exactly and
   // restart the error. The carried errors stay within 0..14.
@@ -227,7 +325,6 @@ void ConvertRow16(uint8_t* destination, const uint8_t* source, int32_t count, in
   const uint32_t dropped = 0x7u | (k555 ? 0x7u : 0x3u) << 10 | 0x7u << 20;
   // The channel bits a pixel must have to pack to the key; a key no pixel
   // packs to (set under another format) gets bits no pixel has.
-  const uint16_t key = ColourKey();
   const uint32_t keyR = k555 ? (key >> 7) & 0xF8 : (key >> 8) & 0xF8;
   const uint32_t keyG = k555 ? (key >> 2) & 0xF8 : (key >> 3) & 0xFC;
   const uint32_t keyB = (key << 3) & 0xF8;
@@ -254,6 +351,19 @@ void ConvertRow16(uint8_t* destination, const uint8_t* source, int32_t count, in
   }
 }
 
+// A 16-bit row packed for the given pixel format and key (a worker thread
+// reads neither from the sprite state).
+void PackRgbRow16(uint8_t* destination, const uint8_t* source, int32_t count, int32_t stride, bool bgr, bool is555,
+                  uint16_t key) {
+  if (is555) {
+    bgr ? ConvertRow16<true, true>(destination, source, count, stride, key)
+        : ConvertRow16<true, false>(destination, source, count, stride, key);
+  } else {
+    bgr ? ConvertRow16<false, true>(destination, source, count, stride, key)
+        : ConvertRow16<false, false>(destination, source, count, stride, key);
+  }
+}
+
 void ConvertRgbRowStride(uint8_t* destination, const uint8_t* source, int32_t count, int32_t stride,
                          uint8_t destinationBits, uint8_t order) {
   const bool bgr = order == RGB_ORDER_BGR;
@@ -266,14 +376,7 @@ void ConvertRgbRowStride(uint8_t* destination, const uint8_t* source, int32_t co
     return;
   }
   if (destinationBits != 16) return;
-  const bool is555 = SpritePixelFormat() == PIXEL_FORMAT_555;
-  if (is555) {
-    bgr ? ConvertRow16<true, true>(destination, source, count, stride)
-        : ConvertRow16<true, false>(destination, source, count, stride);
-  } else {
-    bgr ? ConvertRow16<false, true>(destination, source, count, stride)
-        : ConvertRow16<false, false>(destination, source, count, stride);
-  }
+  PackRgbRow16(destination, source, count, stride, bgr, SpritePixelFormat() == PIXEL_FORMAT_555, ColourKey());
 }
 
 }  // namespace
@@ -306,6 +409,120 @@ void ImageScratchRelease() {
 }
 
 // ---------------------------------------------------------------------------
+// Unpacking ahead
+// ---------------------------------------------------------------------------
+namespace {
+
+// One picture unpacked ahead. Everything a worker touches is allocated
+// before it starts and released after it is joined, on the engine's thread.
+struct Prefetch {
+  bool used = false;
+  char path[IMAGE_NAME_CAPACITY] = "";  // lowered
+  uint8_t flags = 0;
+  uint8_t format = 0;
+  uint16_t key = 0;
+  void* file = nullptr;       // the file's bytes
+  PackedPicture picture;      // inside file
+  uint8_t* pixels = nullptr;  // width * height 16-bit pixels (MEM_KEEP), handed to the sprite when taken
+  uint8_t* window = nullptr;
+  bool good = false;          // written by the worker, read after the join
+  std::thread worker;
+};
+
+Prefetch g_prefetch[IMAGE_PREFETCH_LIMIT];
+
+void ReleasePrefetch(Prefetch& p) {
+  if (p.worker.joinable()) p.worker.join();
+  MemFree(p.file);
+  MemFree(p.pixels);
+  MemFree(p.window);
+  p.file = nullptr;
+  p.pixels = p.window = nullptr;
+  p.used = false;
+  p.good = false;
+}
+
+// Lowers path into out (false when it does not fit), as LoadImage does.
+bool LoweredPath(const char* path, char (&out)[IMAGE_NAME_CAPACITY]) {
+  if (!path || !*path || !TextCopy(out, sizeof out, path)) return false;
+  TextToLower(out);
+  return true;
+}
+
+// The file's bytes through the file layer, with LoadImage's size limit.
+void* ReadImageFile(const char* lowered) {
+  const int32_t length = FileLength(lowered, 0);
+  if (length < 0 || length > IMAGE_FILE_LIMIT) return nullptr;
+  return FileLoadWhole(lowered, nullptr, 0);
+}
+
+bool StartPrefetch(Prefetch& p, const char* path, uint8_t flags) {
+  if (!LoweredPath(path, p.path) || TextFind(p.path, ".vxp", true) < 0 || ChosenDepth(flags) != 16) return false;
+  p.file = ReadImageFile(p.path);
+  if (!p.file || !ReadPackedHeader(static_cast<const uint8_t*>(p.file), MemSize(p.file), p.picture)) return false;
+  const uint32_t w = p.picture.width, h = p.picture.height;
+  p.pixels = static_cast<uint8_t*>(MemAlloc(w * h * 2, MEM_KEEP));
+  p.window = static_cast<uint8_t*>(MemAlloc(WindowRows(w * 3) * w * 3, 0));
+  if (!p.pixels || !p.window) return false;
+  p.flags = flags;
+  p.format = SpritePixelFormat();
+  p.key = ColourKey();
+  Prefetch* self = &p;
+  try {
+    p.worker = std::thread([self] {
+      self->good =
+          UnpackPicture(self->picture, self->pixels, self->window, self->format == PIXEL_FORMAT_555, self->key);
+    });
+  } catch (...) {
+    return false;  // no thread to be had: the picture loads when it is asked for
+  }
+  return true;
+}
+
+// The picture unpacked ahead for lowered and flags, taken into sprite id;
+// false when there is none (or it is damaged, or the format or key changed
+// meanwhile): the caller loads as usual.
+bool TakePrefetch(uint32_t id, const char* lowered, uint8_t flags) {
+  for (Prefetch& p : g_prefetch) {
+    if (!p.used || p.flags != flags || !TextEquals(p.path, lowered, true)) continue;
+    p.worker.join();
+    const bool take = p.good && p.format == SpritePixelFormat() && p.key == ColourKey();
+    bool taken = false;
+    if (take) {
+      taken = SpriteAdoptPixels(id, uint16_t(p.picture.width), uint16_t(p.picture.height), 16, p.pixels);
+      p.pixels = nullptr;  // the sprite's now (or freed by the refusal)
+    }
+    ReleasePrefetch(p);
+    return taken;
+  }
+  return false;
+}
+
+}  // namespace
+
+void ImagePrefetch(const char* const* paths, int count, uint8_t flags) {
+  // One worker for each processor beside this thread's; on one processor
+  // unpacking ahead would only take turns with the loads themselves.
+  const int workers = ProcessorsAvailable() - 1;
+  if (count > workers) count = workers;
+  for (int i = 0; i < count && paths; ++i) {
+    Prefetch* slot = nullptr;
+    for (Prefetch& p : g_prefetch)
+      if (!p.used) {
+        slot = &p;
+        break;
+      }
+    if (!slot) return;
+    slot->used = true;
+    if (!StartPrefetch(*slot, paths[i], flags)) ReleasePrefetch(*slot);
+  }
+}
+
+void ImagePrefetchRelease() {
+  for (Prefetch& p : g_prefetch) ReleasePrefetch(p);
+}
+
+// ---------------------------------------------------------------------------
 // Loading
 // ---------------------------------------------------------------------------
 bool LoadImageBytes(uint32_t id, const uint8_t* bytes, uint32_t size, const char* name, uint8_t flags) {
@@ -324,11 +541,9 @@ bool LoadImage(uint32_t id, const char* path, uint8_t flags) {
   if (id >= uint32_t(SpriteCapacity()) || !path || !*path) return false;
   // A longer path is refused rather than cut, which could name another file.
   char lowered[IMAGE_NAME_CAPACITY];
-  if (!TextCopy(lowered, sizeof lowered, path)) return false;
-  TextToLower(lowered);
-  const int32_t length = FileLength(lowered, 0);
-  if (length < 0 || length > IMAGE_FILE_LIMIT) return false;
-  void* file = FileLoadWhole(lowered, nullptr, 0);
+  if (!LoweredPath(path, lowered)) return false;
+  if (TakePrefetch(id, lowered, flags)) return true;
+  void* file = ReadImageFile(lowered);
   if (!file) return false;
   const bool loaded = LoadImageBytes(id, static_cast<const uint8_t*>(file), MemSize(file), lowered, flags);
   MemFree(file);

@@ -47,6 +47,21 @@ bool LoadImage(uint32_t id, const char* path, uint8_t flags);
 // reader exactly as a path does.
 bool LoadImageBytes(uint32_t id, const uint8_t* bytes, uint32_t size, const char* name, uint8_t flags);
 
+// Starts unpacking the named files on worker threads (one each, at most
+// IMAGE_PREFETCH_LIMIT and one fewer than the processors available, the
+// first files first), so that a later LoadImage of the same path with the
+// same flags takes the finished picture instead of unpacking it then: the
+// same sprite as a load from scratch, found sooner. Only packed 24-bit VXP1
+// pictures loading at 16 bits are unpacked ahead; any other file, and any
+// file that turns out damaged, loads as usual when asked for. The files are
+// read now, through the file layer; the pixel format and the colour key must
+// not change until the pictures are taken.
+constexpr int IMAGE_PREFETCH_LIMIT = 8;
+void ImagePrefetch(const char* const* paths, int count, uint8_t flags);
+// Waits for every picture still being unpacked ahead and drops those not
+// taken. Whoever prefetches calls it before the engine's memory is released.
+void ImagePrefetchRelease();
+
 // Converts count 3-byte source pixels into destination at destinationBits:
 // 24 writes red, green, blue bytes; 16 packs with PackRgb and a row error
 // diffusion that never alters the colour key; other depths write nothing.

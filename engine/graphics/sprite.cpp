@@ -165,6 +165,26 @@ bool SpriteCreate(uint32_t id, uint16_t width, uint16_t height, uint8_t bitsPerP
   return true;
 }
 
+bool SpriteAdoptPixels(uint32_t id, uint16_t width, uint16_t height, uint8_t bitsPerPixel, void* block) {
+  Sprite* sprite = SpriteAt(id);
+  const uint8_t bytesPerPixel = uint8_t((bitsPerPixel + 1) / 8);
+  const uint64_t size = uint64_t(bytesPerPixel) * width * height;
+  if (!sprite || !block || size == 0 || size > 0x7FFFFFFFu || MemSize(block) != size) {
+    MemFree(block);
+    return false;
+  }
+  ReleasePixels(*sprite);
+  ReleaseAlpha(*sprite);
+  sprite->originX = sprite->originY = 0;
+  sprite->pixels = static_cast<uint8_t*>(block);
+  sprite->pixelBytes = int32_t(size);
+  sprite->bytesPerPixel = bytesPerPixel;
+  sprite->width = width;
+  sprite->height = height;
+  sprite->hasKeyPixels = true;
+  return true;
+}
+
 bool SpriteCreateAlpha(uint32_t id, uint16_t width, uint16_t height) {
   Sprite* sprite = SpriteAt(id);
   if (!sprite) return false;

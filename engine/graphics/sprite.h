@@ -84,6 +84,12 @@ Sprite* SpriteAt(uint32_t id);
 // bitsPerPixel 0 gives a size without pixel memory and returns false. False
 // (the sprite left empty) when memory runs out.
 bool SpriteCreate(uint32_t id, uint16_t width, uint16_t height, uint8_t bitsPerPixel);
+// The same with pixels already made: block (a MemAlloc block with MEM_KEEP
+// of exactly width * height * bytes per pixel) becomes the sprite's pixel
+// memory, owned by the sprite from then on; a loader fills it first and
+// makes the sprite only once the whole picture is good. False (block freed,
+// the sprite left as it was) for an id outside the table or another size.
+bool SpriteAdoptPixels(uint32_t id, uint16_t width, uint16_t height, uint8_t bitsPerPixel, void* block);
 // Gives the sprite a zero-filled alpha plane of width x height; a sprite
 // without pixels takes that size. False when memory runs out.
 bool SpriteCreateAlpha(uint32_t id, uint16_t width, uint16_t height);

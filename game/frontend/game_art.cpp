@@ -172,6 +172,14 @@ constexpr int16_t FONT_GLYPH_HEIGHT = 31;
 
 bool LoadGameArt() {
   SetColourKey(GAME_KEY_RED, GAME_KEY_GREEN, GAME_KEY_BLUE);
+  // The sheets after the first unpack on other processors meanwhile (the
+  // largest first, should there be fewer processors than sheets); every way
+  // out of here drops what was not taken.
+  static const char* const AHEAD[] = {"data/desktop.vxp", "data/textures.vxp", "data/logo.vxp", "data/font.vxp"};
+  ImagePrefetch(AHEAD, 4, SHEET_LOAD_FLAGS);
+  struct DropUnused {
+    ~DropUnused() { ImagePrefetchRelease(); }
+  } dropUnused;
 
   if (!LoadSheet(GAME_SHEET_SPRITE, "data/graphics.vxp")) return false;
   SetTarget(SPRITE_SCREEN);

@@ -1,7 +1,6 @@
 #include "tools/sim/sim_jobs.h"
 
 #include <errno.h>
-#include <sched.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,6 +9,7 @@
 #include <cstring>
 #include <vector>
 
+#include "engine/core/processors.h"
 #include "engine/core/text.h"
 
 namespace {
@@ -68,12 +68,7 @@ void EndJobs(std::vector<Job>& jobs) {
 
 }  // namespace
 
-int SimProcessorCount() {
-  cpu_set_t set;
-  if (sched_getaffinity(0, sizeof set, &set) == 0 && CPU_COUNT(&set) > 0) return CPU_COUNT(&set);
-  const long online = sysconf(_SC_NPROCESSORS_ONLN);
-  return online > 0 ? int(online) : 1;
-}
+int SimProcessorCount() { return ProcessorsAvailable(); }
 
 bool SimPlayInJobs(int64_t count, int jobs, const std::function<SimOptions(int64_t)>& plan,
                    const std::function<void(int64_t, const SimResult&)>& deliver, char* error, size_t errorCapacity) {

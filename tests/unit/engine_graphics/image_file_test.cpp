@@ -11,6 +11,7 @@
 #include "engine/core/text.h"
 #include "engine/os/os_environment.h"
 #include "engine/storage/file_table.h"
+#include "engine/storage/mem_block.h"
 #include "tests/support/test_support.h"
 #include "tests/unit/engine_graphics/graphics_test_support.h"
 
@@ -283,6 +284,92 @@ TEST_F(ImageFileTest, RowConversionMatchesItsFirstWriting) {
       }
     }
   }
+}
+
+namespace {
+
+// What a load left in a sprite, to compare two loads.
+struct Loaded {
+  bool result = false;
+  uint16_t width = 0, height = 0;
+  uint8_t bytesPerPixel = 0;
+  int16_t originX = 0, originY = 0;
+  bool hasKeyPixels = false, hasAlpha = false;
+  Bytes pixels;
+  bool operator==(const Loaded&) const = default;
+};
+
+Loaded LoadedInto(uint32_t id, bool result) {
+  const Sprite& s = *SpriteAt(id);
+  Loaded l{result, s.width, s.height, s.bytesPerPixel, s.originX, s.originY, s.hasKeyPixels, s.alpha != nullptr, {}};
+  if (s.pixels) l.pixels.assign(s.pixels, s.pixels + s.pixelBytes);
+  return l;
+}
+
+}  // namespace
+
+// Every kind of file, unpacked ahead or not, ends in the same sprite: packed
+// pictures (one with key pixels, one of many rows), a damaged and a cut
+// stream, an unpacked picture, a 16-bit payload, a TGA, a missing file; at
+// the display's depth (unpacked ahead) and at 24 bits (not); and a key
+// changed after the start, which the pictures unpacked ahead must not keep.
+TEST_F(ImageFileTest, PicturesUnpackedAheadAreTheSpritesOfALoad) {
+  LowerCaseFolder folder;
+  SetColourKey(128, 0, 168);
+  Bytes keyed = Gradient(33, 17);
+  for (size_t i = 0; i + 2 < keyed.size(); i += 21) keyed[i] = 128, keyed[i + 1] = 0, keyed[i + 2] = 168;
+  const Bytes tall = Gradient(700, 120);
+  Bytes damaged = Compress(Gradient(40, 30));
+  damaged[damaged.size() / 2] ^= 0x5A;
+  const Bytes cut = Compress(Gradient(40, 30));
+  const Bytes tga = {0, 0, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 2, 0, 1, 0, 24, 0x20, 1, 2, 3, 4, 5, 6};
+  const struct {
+    const char* name;
+    Bytes bytes;
+  } files[] = {
+      {"keyed.vxp", MakeVxp(33, 17, 24, 1, Compress(keyed))},
+      {"tall.vxp", MakeVxp(700, 120, 24, 1, Compress(tall))},
+      {"damaged.vxp", MakeVxp(40, 30, 24, 1, damaged)},
+      {"cut.vxp", MakeVxp(40, 30, 24, 1, Bytes(cut.begin(), cut.end() - 9))},
+      {"plain.vxp", MakeVxp(2, 2, 24, 0, Gradient(2, 2))},
+      {"sixteen.vxp", MakeVxp(4, 4, 16, 1, Compress(Bytes(32, 7)))},
+      {"picture.tga", tga},
+  };
+  std::vector<std::string> paths;
+  for (const auto& f : files) {
+    ASSERT_TRUE(WriteBytes(folder.file(f.name), f.bytes));
+    paths.push_back(folder.file(f.name));
+  }
+  paths.push_back(folder.file("missing.vxp"));
+  std::vector<const char*> names;
+  for (const std::string& p : paths) names.push_back(p.c_str());
+
+  for (uint8_t flags : {uint8_t(0x10), IMAGE_LOAD_24}) {
+    for (bool keyChanges : {false, true}) {
+      SCOPED_TRACE(testing::Message() << "flags " << int(flags) << (keyChanges ? ", key changed" : ""));
+      SetColourKey(128, 0, 168);
+      const uint32_t blocks = MemBlockCount();
+      ImagePrefetch(names.data(), int(names.size()), flags);
+      if (keyChanges) SetColourKey(4, 255, 4);
+      for (size_t i = 0; i < names.size(); ++i) {
+        SCOPED_TRACE(names[i]);
+        const bool ahead = LoadImage(uint32_t(100 + i), names[i], flags);
+        const bool now = LoadImage(uint32_t(200 + i), names[i], flags);
+        EXPECT_EQ(LoadedInto(uint32_t(100 + i), ahead), LoadedInto(uint32_t(200 + i), now));
+      }
+      ImagePrefetchRelease();
+      for (size_t i = 0; i < names.size(); ++i) {
+        SpriteFree(uint32_t(100 + i));
+        SpriteFree(uint32_t(200 + i));
+      }
+      EXPECT_EQ(MemBlockCount(), blocks);
+    }
+  }
+  // Pictures unpacked ahead and never asked for are dropped.
+  const uint32_t blocks = MemBlockCount();
+  ImagePrefetch(names.data(), int(names.size()), 0x10);
+  ImagePrefetchRelease();
+  EXPECT_EQ(MemBlockCount(), blocks);
 }
 
 TEST_F(ImageFileTest, DamagedVxpIsRefusedAndLeavesTheSprite) {
