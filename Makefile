@@ -9,7 +9,7 @@ PREFIX     ?= /usr/local
 # The builds run make underneath; their "Entering directory" lines are noise.
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: all setup configure build run test test-unit fuzz screenshots install uninstall clean
+.PHONY: all setup configure build run test test-unit fuzz bench screenshots install uninstall clean
 
 all: build
 
@@ -35,6 +35,12 @@ fuzz: setup $(FUZZ_BUILD)/CMakeCache.txt
 
 test: build fuzz
 	@bash tools/run-tests.sh $(BUILD) $(FUZZ_BUILD) $(JOBS)
+
+# Every benchmark with repetitions (REPS of them), one table of figure,
+# median and goal on the terminal and in $(BUILD)/bench/table.md.
+REPS ?= 9
+bench: build
+	@bash tools/run-bench.sh $(BUILD) $(REPS)
 
 screenshots: build
 	@bash tools/screenshots.sh $(BUILD)

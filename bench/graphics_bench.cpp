@@ -1,7 +1,8 @@
 // The renderer's hot paths at the sizes the game draws, and the egg's alpha
 // blit done by pixman beside ours. After the runs the ratio of our alpha
 // blit to pixman's (median real time when repetitions are asked for) is
-// printed: below 1.0 means ours is faster.
+// printed, below 1.0 meaning ours is faster, and the opaque full-screen
+// copy's ratio to a memcpy of the frame, its floor.
 //
 //   build/bench/graphics_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
@@ -9,6 +10,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -98,6 +100,19 @@ void BM_OpaqueCopy800x600(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kScreenW * kScreenH);
 }
 BENCHMARK(BM_OpaqueCopy800x600);
+
+// The floor of the opaque copy: one memcpy of the 16-bit frame, between
+// the same two sources and the screen.
+void BM_Memcpy800x600(benchmark::State& state) {
+  TheScene();
+  int i = 0;
+  for (auto _ : state) {
+    std::memcpy(Pixels(kScreen), Pixels(++i & 1 ? kFull : kFull2), size_t(kScreenW) * kScreenH * 2);
+    benchmark::ClobberMemory();
+  }
+  state.SetItemsProcessed(state.iterations() * kScreenW * kScreenH);
+}
+BENCHMARK(BM_Memcpy800x600);
 
 void BM_KeyedCopy800x600(benchmark::State& state) {
   TheScene();
@@ -192,6 +207,9 @@ class RatioReporter : public benchmark::ConsoleReporter {
     if (ours != times_.end() && theirs != times_.end() && theirs->second > 0)
       std::printf("alpha blit 78x93: ours %.0f ns, pixman %.0f ns, ratio ours/pixman %.3f\n", ours->second,
                   theirs->second, ours->second / theirs->second);
+    auto copy = times_.find("BM_OpaqueCopy800x600"), floor = times_.find("BM_Memcpy800x600");
+    if (copy != times_.end() && floor != times_.end() && floor->second > 0)
+      std::printf("opaque copy 800x600 / memcpy of the frame: %.2f\n", copy->second / floor->second);
   }
 
  private:

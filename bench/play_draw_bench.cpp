@@ -2,7 +2,13 @@
 // age from new to about to crack, some cracked, some spiralling away), 30
 // score popups, 40 sparkles, three nests and a formation in hand. Drawn
 // with the game's art from the build's data folder; without it, with
-// stand-in sprites of the art's sizes (the label says which).
+// stand-in sprites of the art's sizes (the label says which). Beside it the
+// effects of that frame alone (the popups and sparkles over the
+// background), and a popup digit's outline both ways: nine fills, as the
+// popups drew it before, and DrawAlphaOutline, at every spread a popup goes
+// through.
+//
+//   taskset -c 2 build/bench/play_draw_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 #include <unistd.h>
 
@@ -13,9 +19,11 @@
 #include "engine/app/input.h"
 #include "engine/app/screen_manager.h"
 #include "engine/core/engine_settings.h"
+#include "engine/graphics/draw.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/sprite.h"
 #include "game/frontend/game_art.h"
+#include "game/frontend/game_sprites.h"
 #include "game/play/moves.h"
 #include "game/play/play_draw.h"
 #include "game/play/play_screen.h"
@@ -117,7 +125,8 @@ GameState BusyGame() {
   return g;
 }
 
-void BM_DrawPlayArea(benchmark::State& state) {
+// The sprite table with the game's art (or the stand-ins) and a screen.
+void StartArt(benchmark::State& state) {
   SetDisplayMode(800, 600, 16, 1);  // sheets load at the display's depth
   SelectSpritePixelFormat(PIXEL_FORMAT_565);
   SpriteTableCreate(1200);
@@ -127,6 +136,15 @@ void BM_DrawPlayArea(benchmark::State& state) {
   const bool art = LoadArt();
   if (!art) MakeStandInArt();
   state.SetLabel(art ? "game art" : "stand-in art");
+}
+
+void StopArt() {
+  FontTableFree();
+  FreeAllSprites();
+}
+
+void BM_DrawPlayArea(benchmark::State& state) {
+  StartArt(state);
   const GameState busy = BusyGame();
   // Away from the board, so the formation in hand is drawn at the pointer.
   OnMouseMove(60, 560);
@@ -135,9 +153,51 @@ void BM_DrawPlayArea(benchmark::State& state) {
     DrawPlayArea();
     benchmark::DoNotOptimize(GetPixel(400, 300));
   }
-  FontTableFree();
-  FreeAllSprites();
+  StopArt();
 }
 BENCHMARK(BM_DrawPlayArea)->Unit(benchmark::kMillisecond);
+
+// The busy frame's 30 popups and 40 sparkles over the background.
+void BM_PopupsAndSparkles(benchmark::State& state) {
+  StartArt(state);
+  const GameState busy = BusyGame();
+  for (auto _ : state) {
+    std::memcpy(&Game(), &busy, sizeof busy);
+    CopySprite(4, SPRITE_SCREEN, 0);
+    StepSparkles();
+    StepPopups();
+    benchmark::DoNotOptimize(GetPixel(400, 300));
+  }
+  StopArt();
+}
+BENCHMARK(BM_PopupsAndSparkles)->Unit(benchmark::kMicrosecond);
+
+// The outlines of 90 popup digits (30 popups of three) at one spread, at
+// full opacity: nine fills each (way 0) or one DrawAlphaOutline (way 1).
+void BM_PopupOutlines(benchmark::State& state) {
+  StartArt(state);
+  CopySprite(4, SPRITE_SCREEN, 0);
+  const int way = int(state.range(0)), h = int(state.range(1));
+  const uint16_t white = Colours().white;
+  for (auto _ : state) {
+    for (int d = 0; d < 90; ++d) {
+      const uint32_t id = SPRITE_POPUP_CHAR + '0' + uint32_t(d % 10);
+      const int cx = 100 + (d % 10) * 55, cy = 100 + (d / 10) * 45;
+      if (way == 1) {
+        DrawAlphaOutline(id, int16_t(cx), int16_t(cy), int16_t(h), white, 100);
+        continue;
+      }
+      for (int i = 0; i < 3; ++i)
+        for (int k = 0; k < 3; ++k)
+          DrawSprite(id, int16_t(cx - h + i * h), int16_t(cy - h + k * h), DRAW_ALPHA | DRAW_FILL, white, 100);
+    }
+    benchmark::DoNotOptimize(GetPixel(400, 300));
+  }
+  StopArt();
+}
+BENCHMARK(BM_PopupOutlines)
+    ->ArgNames({"merged", "spread"})
+    ->ArgsProduct({{0, 1}, {3, 2, 1, 0}})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -472,6 +472,12 @@ void BlitKeyed(const Sprite& sprite, const BlitArea& area, uint8_t flags, uint16
   if (mode == DRAW_BLEND) SetBlend(0, alpha);
   const uint16_t key = ColourKey();
   const int32_t n = area.right - area.left;
+  // An opaque copy of whole rows as wide as the target: one block.
+  if (mode == 0 && opaque && n == sprite.width && n == target->width) {
+    std::memcpy(TargetRow(*target, area, area.top), reinterpret_cast<const uint16_t*>(sprite.pixels) + area.top * n,
+                size_t(n) * size_t(area.bottom - area.top) * 2);
+    return;
+  }
   for (int32_t r = area.top; r < area.bottom; ++r) {
     uint16_t* d = TargetRow(*target, area, r);
     const uint16_t* s =

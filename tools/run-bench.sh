@@ -1,0 +1,125 @@
+#!/usr/bin/env bash
+# Runs every benchmark with repetitions and writes one table: figure, median,
+# goal. Usage: run-bench.sh BUILD [REPETITIONS]
+#
+# Single-threaded benchmarks run pinned to one processor (the last one this
+# process may use, or BENCH_CPU), so that other work on the machine moves
+# them less; the start-up (which unpacks art on several processors) and the
+# simulator's all-jobs figure run on every processor. The main menu's share
+# of a processor is measured as tools/measure-menu.sh measures it, on SDL's
+# dummy driver and, when Xvfb is installed, on an X server of its own. The
+# table goes to standard output and to BUILD/bench/table.md.
+set -euo pipefail
+build=$(cd "${1:-build}" && pwd)
+reps=${2:-9}
+root=$(cd "$(dirname "$0")/.." && pwd)
+bench=$build/bench
+work=$(mktemp -d)
+xvfb_pid=""
+cleanup() {
+  [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null
+  rm -rf "$work"
+}
+trap cleanup EXIT
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+cpu=${BENCH_CPU:-$(taskset -pc $$ | sed -E 's/.*: *//; s/.*[,-]//')}
+pin() { taskset -c "$cpu" "$@"; }
+
+# One benchmark binary, its medians as JSON in $work/NAME.json.
+run() {
+  local name=$1 pinned=$2
+  shift 2
+  echo "bench: $name" >&2
+  local cmd=("$bench/$name" --benchmark_repetitions="$reps" --benchmark_report_aggregates_only=true
+             --benchmark_format=json --benchmark_out="$work/$name.json" --benchmark_out_format=json "$@")
+  if [ "$pinned" = yes ]; then (cd "$bench" && pin "${cmd[@]}" >/dev/null); else (cd "$bench" && "${cmd[@]}" >/dev/null); fi
+}
+run play_draw_bench yes
+run graphics_bench yes
+run present_bench yes
+run rules_bench yes
+run game_bench yes --benchmark_filter=BM_MainMenuFrame
+cp "$work/game_bench.json" "$work/game_menu.json"
+run game_bench no --benchmark_filter=BM_StartToFirstFrame
+
+# The main menu's share of a processor, the median of three runs.
+menu_share() {
+  local shares=()
+  for _ in 1 2 3; do
+    shares+=("$(bash "$root/tools/measure-menu.sh" "$build" 10 | sed -E 's/.*: ([0-9.]+)% .*/\1/')")
+  done
+  printf '%s\n' "${shares[@]}" | sort -n | sed -n 2p
+}
+echo "bench: main menu, dummy driver" >&2
+menu_dummy=$(env -u DISPLAY SDL_VIDEODRIVER=dummy bash -c "$(declare -f menu_share); root=$root build=$build; menu_share")
+menu_x="-"
+if command -v Xvfb >/dev/null; then
+  echo "bench: main menu, Xvfb" >&2
+  Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  if [ -s "$work/display" ]; then
+    sleep 0.5
+    menu_x=$(env -u SDL_VIDEODRIVER DISPLAY=":$(tr -d '\n' <"$work/display")" \
+             bash -c "$(declare -f menu_share); root=$root build=$build; menu_share")
+  fi
+fi
+
+# The greedy simulator: games a second with one job and with one a processor.
+sim_rate() {
+  local jobs=$1 games=$2 start end
+  start=$(date +%s.%N)
+  "$build/yolkshaper-sim" --games "$games" --seed 7 --jobs "$jobs" >/dev/null
+  end=$(date +%s.%N)
+  awk -v s="$start" -v e="$end" -v n=$((4 * games)) 'BEGIN { printf "%.1f", n / (e - s) }'
+}
+echo "bench: simulator" >&2
+processors=$(nproc)
+sim_one=$(pin bash -c "$(declare -f sim_rate); build=$build; sim_rate 1 60")
+sim_all=$(sim_rate "$processors" $((60 * processors)))
+
+python3 - "$work" "$menu_dummy" "$menu_x" "$sim_one" "$sim_all" "$processors" "$build/bench/table.md" <<'EOF'
+import json, sys
+work, menu_dummy, menu_x, sim_one, sim_all, processors, out = sys.argv[1:]
+
+def medians(name):
+    with open(f"{work}/{name}.json") as f:
+        runs = json.load(f)["benchmarks"]
+    return {r["run_name"]: (r["real_time"], r["time_unit"]) for r in runs if r.get("aggregate_name") == "median"}
+
+def t(table, run, unit="ms"):
+    value, have = table[run]
+    scale = {"ns": 1e-9, "us": 1e-6, "ms": 1e-3, "s": 1.0}
+    return value * scale[have] / scale[unit]
+
+draw, graphics, present = medians("play_draw_bench"), medians("graphics_bench"), medians("present_bench")
+rules, menu, start = medians("rules_bench"), medians("game_menu"), medians("game_bench")
+rows = [
+    ("busy play frame (61 eggs, 30 popups, 40 sparkles)", f"{t(draw, 'BM_DrawPlayArea'):.3f} ms", "<= 1.0 ms"),
+    ("its 30 popups and 40 sparkles", f"{t(draw, 'BM_PopupsAndSparkles', 'us'):.0f} us", "-"),
+    ("90 popup outlines at spread 2: nine fills / one pass",
+     f"{t(draw, 'BM_PopupOutlines/merged:0/spread:2', 'us'):.0f} / "
+     f"{t(draw, 'BM_PopupOutlines/merged:1/spread:2', 'us'):.0f} us", "-"),
+    ("main menu frame, drawn and presented (dummy driver)",
+     f"{t(menu, 'BM_MainMenuFrame/manual_time', 'us'):.0f} us", "-"),
+    ("main menu, share of one processor (dummy driver)", f"{menu_dummy} %", "<= 2.5 %"),
+    ("main menu, share of one processor (Xvfb)", f"{menu_x} %" if menu_x != "-" else "- (no Xvfb)", "<= 10 %"),
+    ("ConvertScreen 5-6-5 to 32 bits / memcpy of the 32-bit frame",
+     f"{t(present, 'BM_ConvertScreen32') / t(present, 'BM_Memcpy32Frame'):.2f}", "<= 1.3"),
+    ("opaque full-screen copy / memcpy of the frame",
+     f"{t(graphics, 'BM_OpaqueCopy800x600') / t(graphics, 'BM_Memcpy800x600'):.2f}", "-"),
+    ("present, menu-like frame (window surface, dummy driver)",
+     f"{t(present, 'BM_Present/renderer:0/frame:1', 'us'):.0f} us", "-"),
+    ("start-up to the first frame of the main menu", f"{t(start, 'BM_StartToFirstFrame/manual_time'):.1f} ms",
+     "<= 30 ms"),
+    ("greedy simulator, one job", f"{sim_one} games/s", "-"),
+    (f"greedy simulator, {processors} jobs", f"{sim_all} games/s", ">= 200 games/s"),
+    ("greedy Easy game (rules only)", f"{t(rules, 'BM_WholeGame/kind:1/bot:1'):.1f} ms", "-"),
+]
+width = max(len(r[0]) for r in rows)
+lines = ["| figure | median | goal |", "|---|---|---|"] + [f"| {a} | {b} | {c} |" for a, b, c in rows]
+text = "\n".join(lines) + "\n"
+with open(out, "w") as f:
+    f.write(text)
+print(text, end="")
+EOF
