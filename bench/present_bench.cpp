@@ -3,7 +3,8 @@
 // window's surface or, with a renderer named, into the streaming texture of
 // SDL's software renderer, then shown. Three kinds of frame: nothing
 // changed, a menu's worth of rows changed (40 rows in two places), every row
-// changed. Beside them the conversion 5-6-5 to 32 bits alone, the loop it
+// changed; each compared with the frame before (as on a driver that shows
+// frames) or not (the dummy driver's own way: every row converted). Beside them the conversion 5-6-5 to 32 bits alone, the loop it
 // replaced, and a memcpy of the 32-bit frame as the floor; after the runs
 // the conversion's ratio to that floor is printed.
 //
@@ -86,6 +87,7 @@ void BM_Present(benchmark::State& state) {
     state.SkipWithError(AppStartFailure());
     return;
   }
+  Display().compareFrames = state.range(2) != 0;
   uint32_t n = 0, rows = 0;
   for (auto _ : state) {
     ChangeFrame(kind, ++n);
@@ -97,13 +99,8 @@ void BM_Present(benchmark::State& state) {
   StopDisplay();
 }
 BENCHMARK(BM_Present)
-    ->ArgNames({"renderer", "frame"})
-    ->Args({PATH_WINDOW_SURFACE, FRAME_STILL})
-    ->Args({PATH_WINDOW_SURFACE, FRAME_MENU})
-    ->Args({PATH_WINDOW_SURFACE, FRAME_EVERY_ROW})
-    ->Args({PATH_RENDERER, FRAME_STILL})
-    ->Args({PATH_RENDERER, FRAME_MENU})
-    ->Args({PATH_RENDERER, FRAME_EVERY_ROW})
+    ->ArgNames({"renderer", "frame", "compare"})
+    ->ArgsProduct({{PATH_WINDOW_SURFACE, PATH_RENDERER}, {FRAME_STILL, FRAME_MENU, FRAME_EVERY_ROW}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
 uint16_t g_source[800 * 600];

@@ -108,8 +108,9 @@ rows = [
      f"{t(present, 'BM_ConvertScreen32') / t(present, 'BM_Memcpy32Frame'):.2f}", "<= 1.3"),
     ("opaque full-screen copy / memcpy of the frame",
      f"{t(graphics, 'BM_OpaqueCopy800x600') / t(graphics, 'BM_Memcpy800x600'):.2f}", "-"),
-    ("present, menu-like frame (window surface, dummy driver)",
-     f"{t(present, 'BM_Present/renderer:0/frame:1', 'us'):.0f} us", "-"),
+    ("present, menu-like frame (window surface, rows compared / all converted)",
+     f"{t(present, 'BM_Present/renderer:0/frame:1/compare:1', 'us'):.0f} / "
+     f"{t(present, 'BM_Present/renderer:0/frame:1/compare:0', 'us'):.0f} us", "-"),
     ("start-up to the first frame of the main menu", f"{t(start, 'BM_StartToFirstFrame/manual_time'):.1f} ms",
      "<= 30 ms"),
     ("greedy simulator, one job", f"{sim_one} games/s", "-"),

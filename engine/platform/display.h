@@ -11,7 +11,8 @@
 //   logical size that is then scaled into the window's.
 // Either way only the rows that changed since the last frame shown are
 // converted (frame_changes.h), and a window surface sends only those rows
-// to the screen. Full screen (desktop full screen) and other window sizes
+// to the screen; on SDL's dummy driver, which shows nothing, comparing would
+// cost more than it saves and frames go whole. Full screen (desktop full screen) and other window sizes
 // show the picture fitted and centred with black borders. The logical size,
 // depth and window mode live in the engine settings and the window state;
 // this record holds the device and the detected format.
@@ -41,6 +42,7 @@ struct DisplayState {
   bool created = false;       // built once; later builds re-apply the window mode
   bool running = false;       // surfaces exist and presentation is allowed
   bool softwareRenderer = false;  // the picture is put together without a GPU (either way)
+  bool compareFrames = true;  // only rows that changed go out; off where no row costs anything to send
   uint8_t formatCode = DISPLAY_FORMAT_565;
   uint8_t redBits = 5, greenBits = 6, blueBits = 5;
   uint8_t displayBitsPerPixel = 16, displayBytesPerPixel = 2;

@@ -115,6 +115,10 @@ bool CreateDisplayDevice() {
     g_display.windowSurface = true;
     g_display.softwareRenderer = true;
   }
+  // SDL's dummy driver shows no frame: no row costs anything to send, and
+  // comparing frames would cost more than converting them whole.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  g_display.compareFrames = !(driver && std::strcmp(driver, "dummy") == 0);
   // A hardware renderer may have made the window anew under another X id.
   X11WatchWindow(SdlWindow());
   return true;
@@ -431,6 +435,12 @@ namespace {
 int32_t ChangedBands(const Sprite& screen, uint8_t target, bool whole, FrameBand* bands) {
   whole = whole || target != g_display.presentTarget;
   g_display.presentTarget = target;
+  if (!g_display.compareFrames) {
+    FrameChangesForget(g_display.changes);  // comparing may be switched on again
+    bands[0].top = 0;
+    bands[0].rows = screen.height;
+    return 1;
+  }
   return FrameChangesNote(g_display.changes, reinterpret_cast<const uint16_t*>(screen.pixels), screen.width,
                           screen.height, whole, bands);
 }

@@ -475,8 +475,22 @@ std::vector<uint32_t> SurfacePicture(const SDL_Surface* s) {
 
 }  // namespace
 
+TEST_F(LiveDisplay, FramesGoWholeWhereNothingIsSent) {
+  ASSERT_FALSE(Display().compareFrames);  // the dummy driver shows nothing
+  std::mt19937 rng(1);
+  for (int frame = 0; frame < 3; ++frame) {
+    ChangeSomeRows(rng, frame);
+    Present();
+    EXPECT_EQ(Display().rowsConverted, 600u);
+  }
+  Present();
+  EXPECT_EQ(Display().rowsConverted, 600u);
+  EXPECT_EQ(SurfacePicture(SDL_GetWindowSurface(SdlWindow())), ShownPicture());
+}
+
 TEST_F(LiveDisplay, TheWindowSurfaceGetsOnlyTheRowsThatChanged) {
   ASSERT_TRUE(Display().windowSurface);  // the dummy driver has no GPU
+  Display().compareFrames = true;        // as on a driver that sends what it gets
   SDL_Surface* surface = SDL_GetWindowSurface(SdlWindow());
   ASSERT_NE(surface, nullptr);
   ASSERT_EQ(surface->w, 800);
@@ -505,6 +519,7 @@ TEST_F(LiveDisplay, TheWindowSurfaceGetsOnlyTheRowsThatChanged) {
 }
 
 TEST_F(LiveDisplay, AnotherWindowSizeScalesThePictureBetweenBlackBars) {
+  Display().compareFrames = true;  // as on a driver that sends what it gets
   std::mt19937 rng(77);
   ChangeSomeRows(rng, 5);
   struct Case {
@@ -553,6 +568,7 @@ class LiveRendererDisplay : public LiveDisplay {
 TEST_F(LiveRendererDisplay, TheTextureGetsOnlyTheRowsThatChanged) {
   ASSERT_NE(Display().renderer, nullptr);
   ASSERT_FALSE(Display().windowSurface);
+  Display().compareFrames = true;  // as on a driver that sends what it gets
   SDL_Renderer* renderer = static_cast<SDL_Renderer*>(Display().renderer);
   std::mt19937 rng(99);
   std::vector<uint32_t> shown(800 * 600);
