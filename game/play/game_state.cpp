@@ -12,8 +12,18 @@ const uint8_t TintTable[TINT_COUNT][3] = {
 
 namespace {
 
-GameState g_game;
-PlayHooks g_hooks;
+void ResetToLoad(GameState& g);
+
+GameState LoadState() {
+  GameState g;
+  ResetToLoad(g);
+  return g;
+}
+
+// Each thread's own game (the game's one thread has the game; a thread that
+// plays a replay again has that one), as it is at program load.
+thread_local GameState t_game = LoadState();
+thread_local PlayHooks t_hooks;
 
 void ResetToLoad(GameState& g) {
   std::memset(&g, 0, sizeof g);
@@ -38,26 +48,24 @@ void ResetToLoad(GameState& g) {
   for (int i = 0; i < BOARD_CELLS; ++i) g.hint.arrowX[i] = HINT_NO_ARROW;
 }
 
-const bool g_readyAtLoad = (ResetToLoad(g_game), true);
-
 }  // namespace
 
-GameState& Game() { return g_game; }
-void GameStateResetToLoad() { ResetToLoad(g_game); }
+GameState& Game() { return t_game; }
+void GameStateResetToLoad() { ResetToLoad(t_game); }
 
-PlayHooks& GamePlayHooks() { return g_hooks; }
+PlayHooks& GamePlayHooks() { return t_hooks; }
 
 void AddPlayEvent(PlayEventKind kind, int8_t u, int8_t v, int16_t value, uint8_t variant) {
-  PlayEventList& list = g_game.events;
+  PlayEventList& list = t_game.events;
   if (list.count >= PLAY_EVENT_CAPACITY) return;
   list.items[list.count++] = {uint8_t(kind), variant, u, v, value};
 }
 
-void ClearPlayEvents() { g_game.events.count = 0; }
+void ClearPlayEvents() { t_game.events.count = 0; }
 
 ScreenPoint CellOrigin(int u, int v) { return {477 + 59 * (u - v), 28 * (u + v)}; }
 
-PlayCell& CellAt(int u, int v) { return g_game.cells[CellIndex(u, v)]; }
+PlayCell& CellAt(int u, int v) { return t_game.cells[CellIndex(u, v)]; }
 
 void ResetCell(PlayCell& cell, int8_t state) {
   cell.state = state;
@@ -70,7 +78,7 @@ void ResetCell(PlayCell& cell, int8_t state) {
 }
 
 void ResetBoard() {
-  GameState& g = g_game;
+  GameState& g = t_game;
   for (int u = 0; u < BOARD_SIZE; ++u)
     for (int v = 0; v < BOARD_SIZE; ++v) ResetCell(CellAt(u, v), InPlayArea(u, v) ? CELL_EMPTY : CELL_OUTSIDE);
   ClearFormation(g.hand);
@@ -83,7 +91,7 @@ void ResetBoard() {
 }
 
 void AddSparkle(int32_t x, int32_t y, int kind, int tint) {
-  for (Sparkle& s : g_game.sparkles) {
+  for (Sparkle& s : t_game.sparkles) {
     if (s.age >= 0) continue;
     s.age = int16_t(EffectsRandomRange(0, 1));
     s.x = int16_t(x - 8);
@@ -104,10 +112,10 @@ void AddSparkle(int32_t x, int32_t y, int kind, int tint) {
 }
 
 void ClearPopups() {
-  for (ScorePopup& p : g_game.popups) p.age = -1;
+  for (ScorePopup& p : t_game.popups) p.age = -1;
 }
 
 void ClearHint() {
-  g_game.hint.cellU = -1;
-  for (int i = 0; i < BOARD_CELLS; ++i) g_game.hint.arrowX[i] = HINT_NO_ARROW;
+  t_game.hint.cellU = -1;
+  for (int i = 0; i < BOARD_CELLS; ++i) t_game.hint.arrowX[i] = HINT_NO_ARROW;
 }

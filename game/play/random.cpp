@@ -2,8 +2,13 @@
 
 namespace {
 
-RandomState g_rules;
-RandomState g_effects;
+RandomState Seeded(int32_t seed);
+
+// The calling thread's generators, seeded with 1 when the thread first
+// draws (the game's thread at program load, before anything else runs).
+thread_local RandomState t_rules = Seeded(1);
+thread_local RandomHistory t_rulesHistory = {1, 32000 - 1, 0};
+thread_local RandomState t_effects = Seeded(1);
 
 void SeedPair(RandomState& r, int32_t ij, int32_t kl) {
   int32_t i = (ij / 177) % 177 + 2;
@@ -31,7 +36,8 @@ void SeedPair(RandomState& r, int32_t ij, int32_t kl) {
   r.j97 = 32;
 }
 
-void Seed(RandomState& r, int32_t seed) {
+// The seed folded into 0 to 32000.
+int32_t Fold(int32_t seed) {
   int32_t s = seed;
   if (s < 0) {
     s %= 32000;
@@ -39,7 +45,18 @@ void Seed(RandomState& r, int32_t seed) {
   } else if (s > 32000) {
     s = (s - 32001) % 32000 + 1;
   }
+  return s;
+}
+
+void Seed(RandomState& r, int32_t seed) {
+  const int32_t s = Fold(seed);
   SeedPair(r, s, 32000 - s);
+}
+
+RandomState Seeded(int32_t seed) {
+  RandomState r;
+  Seed(r, seed);
+  return r;
 }
 
 float Uniform(RandomState& r) {
@@ -66,15 +83,31 @@ int32_t Range(RandomState& state, int32_t a, int32_t b) {
   return int32_t(r);
 }
 
-// Seeded at load, before anything else can draw.
-const bool g_seededAtLoad = (Seed(g_rules, 1), Seed(g_effects, 1), true);
+void CountDraw() {
+  if (t_rulesHistory.draws < RANDOM_DRAWS_MAX) ++t_rulesHistory.draws;
+}
 
 }  // namespace
 
-void RandomSeedPair(int32_t ij, int32_t kl) { SeedPair(g_rules, ij, kl); }
-void RandomSeed(int32_t seed) { Seed(g_rules, seed); }
-float RandomUniform() { return Uniform(g_rules); }
-int32_t RandomRange(int32_t a, int32_t b) { return Range(g_rules, a, b); }
+void RandomSeedPair(int32_t ij, int32_t kl) {
+  SeedPair(t_rules, ij, kl);
+  t_rulesHistory = {ij, kl, 0};
+}
+
+void RandomSeed(int32_t seed) {
+  const int32_t s = Fold(seed);
+  RandomSeedPair(s, 32000 - s);
+}
+
+float RandomUniform() {
+  CountDraw();
+  return Uniform(t_rules);
+}
+
+int32_t RandomRange(int32_t a, int32_t b) {
+  CountDraw();
+  return Range(t_rules, a, b);
+}
 
 uint32_t RandomBelow(uint32_t n) {
   if (n == 0) {
@@ -85,5 +118,21 @@ uint32_t RandomBelow(uint32_t n) {
   return r >= n ? n - 1 : r;
 }
 
-void EffectsRandomSeed(int32_t seed) { Seed(g_effects, seed); }
-int32_t EffectsRandomRange(int32_t a, int32_t b) { return Range(g_effects, a, b); }
+RandomHistory RandomRulesHistory() { return t_rulesHistory; }
+
+void RandomReplayHistory(const RandomHistory& history) {
+  RandomSeedPair(history.ij, history.kl);
+  for (uint32_t i = 0; i < history.draws; ++i) Uniform(t_rules);
+  t_rulesHistory.draws = history.draws;
+}
+
+RandomSnapshot RandomSave() { return {t_rules, t_rulesHistory, t_effects}; }
+
+void RandomRestore(const RandomSnapshot& snapshot) {
+  t_rules = snapshot.rules;
+  t_rulesHistory = snapshot.rulesHistory;
+  t_effects = snapshot.effects;
+}
+
+void EffectsRandomSeed(int32_t seed) { Seed(t_effects, seed); }
+int32_t EffectsRandomRange(int32_t a, int32_t b) { return Range(t_effects, a, b); }

@@ -7,35 +7,13 @@
 // "CValue" and in the side file "data/icons.vxp", ties an image to the
 // installation that wrote it.
 //
-// Image layout (all multi-byte fields little-endian):
-//   0 valid (1 holds a game, 0 invalidated)   1 version (7)
-//   2 pairing value, u16 (SAVE_PAIRING_MARKER when invalidated)
-//   4 the 81 cells, 13 bytes each, record 9 * V + U:
-//       marks u16, removal s16, place in line s16, state, pattern, opacity,
-//       tint, preview, age, crack
-//   1057 score s32, pending score s32, ticks u32, level score s32
-//   1073 queue position, next nest, removing, difficulty, game kind, level,
-//        refill timer, placed in level, placed in game, placement total,
-//        line credit: s16 each
-//   1095 formation count, refills since placement, last shape (s8), free nests
-//   1099 shape queue, 22 x s16   1143 nests 0-2: drop offset, drop speed, s16
-//   1155 hand, 1278 nest 0, 1401 nest 1, 1524 nest 2: 123 bytes each:
-//       nine eggs of 12 bytes for frame indices 0,3,6,1,4,7,2,5,8 (colour,
-//       pattern, opacity, tint, target x, target y, drawn x, drawn y s16),
-//       then anchor u, anchor v, placements, shape (s8), moving, source nest,
-//       box width, box height, anchor offset x, anchor offset y (s16), present
-//   1647 to 4095 not written (zero in a fresh buffer)
-//
-// The file is read as hostile input: the seal only detects damage, so an
-// image with any field outside the range the game produces is refused.
+// The image's layout and its checks: save_image.h.
 #pragma once
 
 #include <cstdint>
 
-constexpr int SAVE_IMAGE_BYTES = 4096;
-constexpr uint8_t SAVE_IMAGE_VERSION = 7;
-constexpr int32_t SAVE_PAIRING_HIGH = 60000;                     // pairing values run 0 to this
-constexpr int32_t SAVE_PAIRING_MARKER = SAVE_PAIRING_HIGH + 1;   // an invalidated image's pairing field
+#include "game/play/save_image.h"
+
 constexpr const char* SAVE_FILE_NAME = "fruitback.dat";          // user folder
 constexpr const char* SAVE_SIDE_FILE_NAME = "data/icons.vxp";    // data folder: pairing value, u16 big-endian
 constexpr const char* SAVE_PAIRING_KEY = "CValue";
