@@ -474,6 +474,8 @@ bool DriveAddCommands(const DriveCommand* commands, int count) {
   return true;
 }
 
+const char* DriveOutFolder() { return g_session ? g_session->options.outFolder : "."; }
+
 bool DriveParseInt(const char* text, int32_t low, int32_t high, int32_t* value) {
   if (!text || !*text) return false;
   const char* p = text;

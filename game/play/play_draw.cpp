@@ -356,7 +356,7 @@ int32_t GlideStep(int32_t drawn, int32_t target) {
 }  // namespace
 
 void DrawPlayArea() {
-  const uint32_t now = ElapsedMs();
+  const uint32_t now = PlayFrameTime();
   const GameState& g = Game();
   const NestDrops drops = NestChoiceStep();
   CopySprite(GAME_BACKGROUND_SPRITE, SPRITE_SCREEN, 0);

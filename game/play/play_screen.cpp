@@ -10,6 +10,8 @@
 #include "game/frontend/widgets.h"
 #include "game/play/moves.h"
 #include "game/play/play_draw.h"
+#include "game/play/replay_record.h"
+#include "game/play/replay_watch.h"
 #include "game/play/save_game.h"
 #include "game/play/supply.h"
 
@@ -31,6 +33,14 @@ constexpr int16_t GAME_OVER_TEXT_WIDTH = 400;
 
 // Cleared by the first left release on the play screen; never set again.
 bool g_instructionsShowing = true;
+
+// The frame being run (PlayFrame).
+struct FrameClock {
+  bool running = false;
+  bool rulesDone = false;
+  uint32_t nowMs = 0;
+};
+FrameClock g_frame;
 
 // The cursor that matches the hand: holding while a formation is carried.
 void MatchCursorToHand() {
@@ -80,46 +90,14 @@ void ShowPlayEvent(const PlayEvent& e) {
   }
 }
 
-void Undo() {
-  const GameState& g = Game();
-  if (g.gameOver || g.refillsSincePlacement >= 2) return;
-  if (!ParseSaveImage()) return;
-  PlayGameSound(SOUND_OOPS, 0);
-  StartTransition();
-  ResetSaveImage();
-  MatchCursorToHand();
-}
-
-void LeftPress(int32_t x, int32_t y, uint32_t nowMs) {
-  const int n = NestUnderPoint(x, y);
-  if (n < 0) {
-    PressBoard(x, y, nowMs);
-    return;
-  }
-  switch (PressNest(n)) {
-    case NEST_PUT_BACK:
-      UsePointerCursor();
-      break;
-    case NEST_SWAPPED:
-    case NEST_PICKED_UP:
-      UseHoldingCursor();
-      break;
-    default:
-      break;
-  }
-}
-
-void HandleMouseEvent(const InputEvent& e, uint32_t nowMs) {
+void HandleMouseEvent(const InputEvent& e) {
   if (e.kind == EVENT_FOCUS_LOST) {
     GoToScreen(SCREEN_PAUSE, 0);
     return;
   }
   if (e.kind == EVENT_RELEASE) {
     if (g_instructionsShowing) {
-      if (e.code == MOUSE_LEFT) {
-        StartTransition();
-        g_instructionsShowing = false;
-      }
+      if (e.code == MOUSE_LEFT) PlayAct({PLAY_ACTION_DISMISS, 0, 0, 0});
       return;
     }
     // A left release away from the nests drops what was dragged from one.
@@ -128,19 +106,32 @@ void HandleMouseEvent(const InputEvent& e, uint32_t nowMs) {
     return;
   }
   switch (e.code) {
-    case MOUSE_LEFT:
-      LeftPress(e.x, e.y, nowMs);
+    case MOUSE_LEFT: {
+      const int n = NestUnderPoint(e.x, e.y);
+      if (n < 0)
+        PlayAct({PLAY_ACTION_BOARD, 0, e.x, e.y});
+      else
+        PlayAct({PLAY_ACTION_NEST, uint8_t(n), 0, 0});
       break;
+    }
     case MOUSE_RIGHT:
     case MOUSE_WHEEL_BACKWARD:
-      TurnHand(1);
+      PlayAct({PLAY_ACTION_TURN, 1, 0, 0});
       break;
     case MOUSE_WHEEL_FORWARD:
-      TurnHand(5);  // a sixth of a turn the other way
+      PlayAct({PLAY_ACTION_TURN, 5, 0, 0});  // a sixth of a turn the other way
       break;
     default:
       break;
   }
+}
+
+// True when the game the last StartGame started is the saved one.
+bool StartedContinued() {
+  const PlayEventList& list = Game().events;
+  for (int i = 0; i < list.count; ++i)
+    if (list.items[i].kind == PLAY_EVENT_GAME_STARTED) return list.items[i].value == 1;
+  return false;
 }
 
 void DrawGameOver(uint32_t nowMs) {
@@ -156,14 +147,27 @@ void DrawGameOver(uint32_t nowMs) {
 
 }  // namespace
 
-bool PlayScreenOpen(uint8_t continueSaved) {
-  StartGame(continueSaved == 1, ElapsedMs());
+bool PlayScreenOpen(uint8_t argument) {
+  if (argument == PLAY_OPEN_WATCH) return WatchOpen();
+  const uint32_t now = ElapsedMs();
+  const ReplaySession session = RecordSessionBefore(now, g_instructionsShowing);
+  StartGame(argument == PLAY_OPEN_CONTINUE, now);
+  const bool continued = StartedContinued();
+  size_t savedSize = 0;
+  const uint8_t* saved = continued ? SavedGameReplay(&savedSize) : nullptr;
+  RecordGameStarted(session, continued, saved, savedSize);
   DrainPlayEvents();
   MatchCursorToHand();
   return true;
 }
 
 void PlayScreenFrame() {
+  if (Watching()) {
+    WatchFrame();
+    return;
+  }
+  const PlayFrame frame;
+  const uint32_t now = PlayFrameTime();
   // The pause and game menu screens show the pointer; back in play the
   // cursor follows the hand again.
   MatchCursorToHand();
@@ -174,15 +178,16 @@ void PlayScreenFrame() {
   DrawPlayArea();
   DrainPlayEvents();
   if (g_instructionsShowing) DrawInstructionPanel();
-  CheckOutOfSpace(ElapsedMs());
+  CheckOutOfSpace(now);
   DrainPlayEvents();
-  if (Game().gameOver) DrawGameOver(ElapsedMs());
-  PlayClockStep(ElapsedMs(), CurrentScreenId() == SCREEN_PLAY, g_instructionsShowing);
+  if (Game().gameOver) DrawGameOver(now);
+  PlayClockStep(now, CurrentScreenId() == SCREEN_PLAY, g_instructionsShowing);
   DrainPlayEvents();
+  PlayFrameRulesDone();
   if (Game().gameOver) return;
   InputEvent e;
   PopMouseEvent(&e);
-  if (e.kind != EVENT_NONE) HandleMouseEvent(e, ElapsedMs());
+  if (e.kind != EVENT_NONE) HandleMouseEvent(e);
   DrainPlayEvents();
 }
 
@@ -199,7 +204,7 @@ void HandleGameKeys() {
     switch (e.code) {
       case KEY_BACKSPACE:
       case KEY_U:
-        Undo();
+        PlayAct({PLAY_ACTION_UNDO, 0, 0, 0});
         break;
       case KEY_PAUSE:
       case KEY_P:
@@ -217,5 +222,54 @@ void HandleGameKeys() {
 }
 
 bool InstructionsShowing() { return g_instructionsShowing; }
+
+PlayFrame::PlayFrame() {
+  g_frame.running = true;
+  g_frame.rulesDone = false;
+  g_frame.nowMs = ElapsedMs();
+  RecordFrame(g_frame.nowMs);
+}
+
+PlayFrame::~PlayFrame() { g_frame.running = false; }
+
+uint32_t PlayFrameTime() { return g_frame.running ? g_frame.nowMs : ElapsedMs(); }
+
+void PlayFrameRulesDone() { g_frame.rulesDone = true; }
+
+bool PlayAct(const PlayAction& action) {
+  bool acted = false;
+  switch (action.kind) {
+    case PLAY_ACTION_DISMISS:
+      acted = g_instructionsShowing;
+      if (acted) {
+        StartTransition();
+        g_instructionsShowing = false;
+      }
+      break;
+    case PLAY_ACTION_UNDO:
+      acted = ApplyInputAction(action, PlayFrameTime());
+      if (acted) {
+        PlayGameSound(SOUND_OOPS, 0);
+        StartTransition();
+        MatchCursorToHand();
+      }
+      break;
+    case PLAY_ACTION_NEST:
+      // Picked up, swapped, put back or hurried: the cursor shows the hand.
+      acted = ApplyInputAction(action, PlayFrameTime());
+      if (acted) MatchCursorToHand();
+      break;
+    default:
+      // A placement or a turn: its events show it (sound, cursor).
+      acted = ApplyInputAction(action, PlayFrameTime());
+      break;
+  }
+  if (acted) PlayRecordAction(action);
+  return acted;
+}
+
+void PlayRecordAction(const PlayAction& action) {
+  RecordAction(action, g_frame.running && !g_frame.rulesDone);
+}
 
 void PlayScreenResetForTest() { g_instructionsShowing = true; }

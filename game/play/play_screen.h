@@ -12,16 +12,28 @@
 //
 // The pause and game menu screens draw the board with DrawPlayArea, read the
 // keys with HandleGameKeys, and on return set the game's clock start time to
-// ElapsedMs() so that play resumes 64 ms later.
+// the frame's time so that play resumes 64 ms later.
+//
+// Every game is recorded as a replay (replay_record.h): each frame of the
+// play screen and its two overlays, and every action of the player, which
+// all go through PlayAct. Screen 0 also plays replays back for watching
+// (replay_watch.h).
 #pragma once
 
 #include <cstdint>
 
+#include "game/play/play_actions.h"
 #include "game/play/play_rules.h"
 
-// Screen 0's enter function: a new game of the chosen kind (0) or the saved
-// game (1; a new game when it cannot be loaded). Always true.
-bool PlayScreenOpen(uint8_t continueSaved);
+// PlayScreenOpen's argument.
+constexpr uint8_t PLAY_OPEN_NEW = 0;
+constexpr uint8_t PLAY_OPEN_CONTINUE = 1;
+constexpr uint8_t PLAY_OPEN_WATCH = 2;   // the replay handed to WatchReplay
+
+// Screen 0's enter function: a new game of the chosen kind (0), the saved
+// game (1; a new game when it cannot be loaded) or watching a replay (2).
+// True, but for a replay that cannot be watched.
+bool PlayScreenOpen(uint8_t argument);
 // Screen 0's frame function: one frame of the game, drawn into sprite 0.
 void PlayScreenFrame();
 // Reads every queued key event; releases act: Backspace or U undoes the last
@@ -41,6 +53,34 @@ bool InstructionsShowing();
 // menu screens after drawing the board (whose pressure rule may refill a
 // nest).
 void DrainPlayEvents();
+
+// --- the frame's time and the player's actions -------------------------------------
+// The play frame and the two overlays read the clock once, as they begin:
+// every rule step of the frame and every action taken in it happen at that
+// time, which the game's replay records with the frame. A frame lasts as
+// long as its PlayFrame record, declared first in the frame function.
+struct PlayFrame {
+  PlayFrame();
+  ~PlayFrame();
+  PlayFrame(const PlayFrame&) = delete;
+  PlayFrame& operator=(const PlayFrame&) = delete;
+};
+// The time of the frame being run; ElapsedMs() outside frames.
+uint32_t PlayFrameTime();
+// The frame's rules have run: actions from here on come after them (the
+// mouse's), those before (the keys') come before them.
+void PlayFrameRulesDone();
+
+// Every action the player takes in a game goes through here, whatever input
+// made it (the mouse, keys, a pad): a press on a nest, on the board at a
+// point, a turn, the undo and the dismissal of the instruction panel. It is
+// applied by the rules (ApplyInputAction), shown (cursor, sound,
+// cross-fade) and, when it did something, recorded. True then.
+bool PlayAct(const PlayAction& action);
+// Records an action that happened otherwise: the screens over the game
+// opening and closing (PAUSE, MENU, RESUME), and the game menu's and the
+// exit's save and quit, once they acted.
+void PlayRecordAction(const PlayAction& action);
 
 // Back to the state of program load: instructions showing (tests only).
 void PlayScreenResetForTest();

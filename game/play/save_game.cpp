@@ -1,17 +1,74 @@
 #include "game/play/save_game.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "engine/storage/file_table.h"
+#include "engine/storage/md5.h"
 #include "engine/storage/mem_block.h"
 #include "engine/storage/sealed_file.h"
 #include "engine/storage/settings_store.h"
 #include "game/frontend/game_settings.h"
 #include "game/play/game_state.h"
+#include "game/play/play_screen.h"
+#include "game/play/replay_format.h"
+#include "game/play/replay_record.h"
 
 namespace {
 
 uint8_t* g_image = nullptr;  // SAVE_IMAGE_BYTES, MEM_ZERO | MEM_KEEP, lives for the run
+// The replay so far of the saved game loaded last (empty when it had none).
+ReplayBuffer g_savedReplay;
+
+// The digest that ties the replay file to the image it was saved with.
+void ImageDigest(uint8_t digest[MD5_DIGEST_BYTES]) {
+  Md5 md5;
+  Md5Init(md5);
+  Md5Update(md5, g_image, SAVE_IMAGE_BYTES);
+  Md5Final(md5);
+  MemCopy(digest, md5.digest, MD5_DIGEST_BYTES);
+}
+
+// "fruitback.rpl": the digest of the image just written, then the game's
+// replay so far; without a replay (the game was not recorded whole) no
+// such file is left. Failing to write it costs the continued game its
+// replay, never the saved game.
+void WriteSavedReplay() {
+  size_t size = 0;
+  const uint8_t* replay = RecordedSoFar(&size);
+  if (!replay) {
+    FileDelete(SAVE_REPLAY_FILE_NAME, FILE_USER);
+    return;
+  }
+  const int keptErrno = errno;
+  const size_t total = MD5_DIGEST_BYTES + size;
+  auto* payload = static_cast<uint8_t*>(MemAlloc(uint32_t(total), 0));
+  if (payload) {
+    ImageDigest(payload);
+    MemCopy(payload + MD5_DIGEST_BYTES, replay, uint32_t(size));
+    if (!WriteSealedFile(SAVE_REPLAY_FILE_NAME, payload, int32_t(total))) FileDelete(SAVE_REPLAY_FILE_NAME, FILE_USER);
+    MemFree(payload);
+  }
+  errno = keptErrno;
+}
+
+// The replay beside the image just loaded, when its seal holds and it
+// belongs to that image.
+void ReadSavedReplay() {
+  ReplayBufferFree(g_savedReplay);
+  const int32_t length = FileLength(SAVE_REPLAY_FILE_NAME, FILE_USER);
+  if (length < int32_t(MD5_DIGEST_BYTES + SEAL_BYTES) || size_t(length) > SAVE_REPLAY_FILE_LIMIT ||
+      !CheckSealedFile(SAVE_REPLAY_FILE_NAME))
+    return;
+  auto* file = static_cast<uint8_t*>(FileLoadWhole(SAVE_REPLAY_FILE_NAME, nullptr, FILE_USER));
+  if (!file) return;
+  const uint32_t payload = MemSize(file) - SEAL_BYTES;
+  uint8_t digest[MD5_DIGEST_BYTES];
+  ImageDigest(digest);
+  if (payload >= uint32_t(MD5_DIGEST_BYTES) && std::memcmp(file, digest, MD5_DIGEST_BYTES) == 0)
+    ReplayBufferAssign(g_savedReplay, file + MD5_DIGEST_BYTES, payload - MD5_DIGEST_BYTES);
+  MemFree(file);
+}
 
 // The image would load: it validates and every field is in range.
 bool ImageLoads() {
@@ -89,10 +146,15 @@ bool SaveGameToFile() {
   const bool paired = SaveSettings();
   const int settingsError = errno;
   const bool written = WriteSealedFile(SAVE_FILE_NAME, g_image, SAVE_IMAGE_BYTES);
-  if (written && paired) return true;
+  if (written && paired) {
+    PlayRecordAction({PLAY_ACTION_SAVE, 0, 0, 0});
+    WriteSavedReplay();
+    return true;
+  }
   const int reason = written ? settingsError : errno;
   // The game goes on: the image that could not be kept is no undo point.
   ResetSaveImage();
+  PlayRecordAction({PLAY_ACTION_SAVE_FAILED, 0, 0, 0});
   errno = reason;
   return false;
 }
@@ -100,6 +162,7 @@ bool SaveGameToFile() {
 void InvalidateSaveFile() {
   if (!ResetSaveImage()) return;
   WriteSealedFile(SAVE_FILE_NAME, g_image, SAVE_IMAGE_BYTES);
+  FileDelete(SAVE_REPLAY_FILE_NAME, FILE_USER);
 }
 
 bool HasValidSave() {
@@ -110,8 +173,17 @@ bool HasValidSave() {
 }
 
 bool LoadSavedGame() {
+  ReplayBufferFree(g_savedReplay);
   if (!HasValidSave() || !ResetSaveImage()) return false;
-  return ReadSaveFile() && ParseSaveImage();
+  if (!ReadSaveFile() || !ParseSaveImage()) return false;
+  ReadSavedReplay();
+  return true;
+}
+
+const uint8_t* SavedGameReplay(size_t* size) {
+  if (g_savedReplay.size == 0 || g_savedReplay.failed) return nullptr;
+  *size = g_savedReplay.size;
+  return g_savedReplay.data;
 }
 
 void SaveGameInstallHooks() {

@@ -10,6 +10,7 @@
 // The image's layout and its checks: save_image.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "game/play/save_image.h"
@@ -21,6 +22,11 @@ constexpr const char* SAVE_PAIRING_KEY = "CValue";
 // program closed over an ended game since the last save or game start; a
 // larger file is refused unread.
 constexpr int32_t SAVE_FILE_LIMIT = 64 << 10;  // bytes
+// Beside it, sealed and replaced whole like it: the saved game's replay so
+// far, after the MD5 digest (16 bytes) of the image it was saved with, so a
+// continued game carries on with the replay of that very game.
+constexpr const char* SAVE_REPLAY_FILE_NAME = "fruitback.rpl";
+constexpr size_t SAVE_REPLAY_FILE_LIMIT = 16 + (size_t(1) << 20) + 32;  // digest, the largest replay, seal
 
 // Creates the zero-filled buffer on first use; marks the header invalid.
 // False when the buffer cannot be allocated.
@@ -36,20 +42,27 @@ bool ValidateSaveImage();
 // does not validate or any field lies outside what the game produces.
 bool ParseSaveImage();
 // Builds the image, writes the settings (they hold the new pairing value)
-// and replaces "fruitback.dat" with the image, sealed. When no image can be
-// built (game over) the old file gets one more seal. True when the new
-// image is on disk with its pairing value; otherwise false with errno
-// holding the reason, the old file as it was, and no undo image.
+// and replaces "fruitback.dat" with the image, sealed, and "fruitback.rpl"
+// with the game's replay so far. When no image can be built (game over) the
+// old file gets one more seal. True when the new image is on disk with its
+// pairing value; otherwise false with errno holding the reason, the old
+// file as it was, and no undo image. The save, or the failed one, goes into
+// the game's replay.
 bool SaveGameToFile();
-// Replaces "fruitback.dat" with the buffer, its header marked invalid, sealed.
+// Replaces "fruitback.dat" with the buffer, its header marked invalid,
+// sealed; removes "fruitback.rpl".
 void InvalidateSaveFile();
 // True when "fruitback.dat" is a regular file of at most SAVE_FILE_LIMIT
 // bytes, sealed, whole, and its image validates and parses. Reads the file
 // into the buffer.
 bool HasValidSave();
-// Loads "fruitback.dat" into the game state. False when there is no valid
-// save (nothing changed then).
+// Loads "fruitback.dat" into the game state, and the replay beside it when
+// it belongs to that image. False when there is no valid save (nothing
+// changed then).
 bool LoadSavedGame();
+// The replay so far of the game LoadSavedGame loaded last; null when it had
+// none. Valid until the next load.
+const uint8_t* SavedGameReplay(size_t* size);
 
 // The buffer (SAVE_IMAGE_BYTES), or null before the first reset. For tests.
 uint8_t* SaveImage();

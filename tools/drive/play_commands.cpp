@@ -1,5 +1,6 @@
 #include "tools/drive/play_commands.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,8 @@
 #include "game/play/moves.h"
 #include "game/play/play_rules.h"
 #include "game/play/play_screen.h"
+#include "game/play/replay_player.h"
+#include "game/play/replay_record.h"
 #include "game/play/supply.h"
 
 namespace {
@@ -554,6 +557,41 @@ bool RunRulesAlone(DriveCall& call) {
   return end == drawnEnd || Fail(call, "at the end: %s", FirstDifference(drawnEnd, end).c_str());
 }
 
+// --- replays ----------------------------------------------------------------------------
+bool CheckReplayExport(DriveCall& call) {
+  return PlainName(call.args[0]) || Fail(call, "\"%s\" is not a plain file name", call.args[0]);
+}
+
+bool WriteOut(const char* name, const void* bytes, size_t size) {
+  char path[1024];
+  if (!TextFormat(path, sizeof path, "%s/%s", DriveOutFolder(), name)) return false;
+  FILE* file = std::fopen(path, "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(bytes, 1, size, file) == size;
+  return std::fclose(file) == 0 && written;
+}
+
+// The last finished game's replay as NAME, and beside it NAME.result: the
+// line yolkshaper-sim --replay prints for it, made from the game itself.
+bool RunReplayExport(DriveCall& call) {
+  size_t size = 0;
+  const uint8_t* replay = FinishedReplay(&size);
+  if (!replay) return Fail(call, "the last game has no replay (not finished, or not recorded whole)");
+  ReplayInfo info;
+  char reason[REPLAY_REASON_CAPACITY];
+  if (!ReplayInspect(replay, size, ReplayLimits(), &info, reason, sizeof reason)) return Fail(call, "%s", reason);
+  const GameState& g = Game();
+  char line[256];
+  TextFormat(line, sizeof line, "replay: kind %s score %d level %d placements %d minutes %d frames %u\n",
+             ReplayKindName(g.gameKind), int(g.score), int(g.level), int(g.placedInGame), int(ReplayMinutes(g.ticks)),
+             unsigned(info.frames));
+  char resultName[128];
+  TextFormat(resultName, sizeof resultName, "%s.result", call.args[0]);
+  if (!WriteOut(call.args[0], replay, size) || !WriteOut(resultName, line, TextLength(line)))
+    return Fail(call, "%s cannot be written in the output folder", call.args[0]);
+  return true;
+}
+
 const DriveCommand COMMANDS[] = {
     {"expect game", 2, 2, "expect game FIELD VALUE", CheckExpectGame, RunExpectGame},
     {"expect game-over", 1, -1, "expect game-over TEXT", nullptr, RunExpectGameOver},
@@ -570,6 +608,7 @@ const DriveCommand COMMANDS[] = {
     {"play to-end", 1, 1, "play to-end FRAMES", CheckCount, RunToEnd},
     {"play rules-alone", 1, 1, "play rules-alone MOVES", CheckCount, RunRulesAlone},
     {"setup fill", 0, 2, "setup fill [U V]", CheckCell, RunFill},
+    {"replay export", 1, 1, "replay export NAME", CheckReplayExport, RunReplayExport},
 };
 
 }  // namespace

@@ -38,6 +38,11 @@
 //                             fails unless both agree (cells, scores, level,
 //                             queue, nests, hand) after every placement and
 //                             at the end
+//   replay export NAME        writes the replay of the last finished game as
+//                             NAME in the output folder, and NAME.result: the
+//                             line yolkshaper-sim --replay gives for it, from
+//                             the game's own score, level, placements, minutes
+//                             and the replay's frames
 #pragma once
 
 // Adds the commands to the driver. False when the driver's table is full.

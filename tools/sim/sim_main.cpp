@@ -4,19 +4,30 @@
 //   yolkshaper-sim [--games N] [--seed S] [--kind easy|medium|hard|relaxed]
 //                  [--bot random|greedy]
 //   yolkshaper-sim --random SEED COUNT
+//   yolkshaper-sim --replay FILE.rpl
 //
 // Without --kind every kind is played N times. Output: one line per game,
 // then a summary per kind. Exit status 0, 1 when a check failed, 2 for bad
 // arguments. The same arguments always give the same games.
+//
+// --replay plays a replay again through the rules alone and prints one line,
+// "replay: kind K score S level L placements P minutes M frames F", exit
+// status 0; or one line on standard error naming what is wrong, status 1.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/text.h"
 #include "tools/sim/autoplay.h"
 #include "game/play/game_state.h"
 #include "game/play/random.h"
+#include "game/play/replay_player.h"
+#include "tools/common/whole_file.h"
 
 namespace {
 
@@ -33,7 +44,29 @@ void Usage() {
   std::fprintf(stderr,
                "usage: yolkshaper-sim [--games N] [--seed S] [--kind easy|medium|hard|relaxed] "
                "[--bot random|greedy]\n"
-               "       yolkshaper-sim --random SEED COUNT\n");
+               "       yolkshaper-sim --random SEED COUNT\n"
+               "       yolkshaper-sim --replay FILE.rpl\n");
+}
+
+int PlayReplay(const char* path) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, REPLAY_BYTES_LIMIT, &bytes)) {
+    struct stat info;
+    if (stat(path, &info) == 0 && S_ISREG(info.st_mode) && size_t(info.st_size) > REPLAY_BYTES_LIMIT)
+      std::fprintf(stderr, "yolkshaper-sim: %s: larger than %zu bytes\n", path, REPLAY_BYTES_LIMIT);
+    else
+      std::fprintf(stderr, "yolkshaper-sim: %s: cannot be read (%s)\n", path, std::strerror(errno ? errno : EIO));
+    return 1;
+  }
+  ReplayResult r;
+  char reason[REPLAY_REASON_CAPACITY];
+  if (!ReplayPlay(bytes.data(), bytes.size(), ReplayLimits(), &r, reason, sizeof reason)) {
+    std::fprintf(stderr, "yolkshaper-sim: %s: %s\n", path, reason);
+    return 1;
+  }
+  std::printf("replay: kind %s score %d level %d placements %d minutes %d frames %u\n", ReplayKindName(r.kind),
+              int(r.score), int(r.level), int(r.placements), int(r.minutes), unsigned(r.frames));
+  return 0;
 }
 
 // A whole decimal number within [low, high]; false for anything else.
@@ -73,6 +106,13 @@ int main(int argc, char** argv) {
         return 2;
       }
       return PrintRandom(s, count);
+    }
+    if (std::strcmp(arg, "--replay") == 0) {
+      if (!value || i + 2 != argc) {
+        std::fprintf(stderr, "yolkshaper-sim: --replay needs one file and nothing else\n");
+        return 2;
+      }
+      return PlayReplay(value);
     }
     if (std::strcmp(arg, "--games") == 0) {
       if (!ParseNumber(value, 1, GAMES_MAX, &games)) {
