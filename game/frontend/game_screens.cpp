@@ -143,8 +143,18 @@ void PauseFrame() {
   InputEvent event;
   PopMouseEvent(&event);
   if (event.kind == EVENT_RELEASE) GoToScreen(SCREEN_PAUSE, 0);
+  DrawPausePanel();
+}
+
+void DrawPausePanel() {
   DrawPanel(10, 3, PanelGreen(), 0, 535);
   DrawText(535, int16_t(H() / 2 - 8 * S()), "Game Paused...", TEXT_CENTRE | TEXT_SHADOW, Colours().white,
+           DRAW_ALPHA_DEFAULT);
+}
+
+void DrawGameMenuPanel() {
+  DrawPanel(9, 15, PanelGreen(), 0, 535);
+  DrawText(535, int16_t(H() / 2 - 115 * S()), "Game Menu", TEXT_CENTRE | TEXT_SHADOW, Colours().white,
            DRAW_ALPHA_DEFAULT);
 }
 
@@ -179,9 +189,7 @@ void GameMenuFrame() {
   DrawPlayArea();
   DrainPlayEvents();
   PlayFrameRulesDone();
-  DrawPanel(9, 15, PanelGreen(), 0, 535);
-  DrawText(535, int16_t(H() / 2 - 115 * S()), "Game Menu", TEXT_CENTRE | TEXT_SHADOW, Colours().white,
-           DRAW_ALPHA_DEFAULT);
+  DrawGameMenuPanel();
   const int16_t hot = UpdateWidgets();
   InputEvent event;
   PopMouseEvent(&event);

@@ -135,10 +135,7 @@ bool StartedContinued() {
 }
 
 void DrawGameOver(uint32_t nowMs) {
-  const GameState& g = Game();
-  DrawPanel(GAME_OVER_COLUMNS, GAME_OVER_ROWS, Colours().black, GAME_OVER_OFFSET, GAME_OVER_CENTRE_X);
-  DrawTextWrapped(GAME_OVER_TEXT_X, GAME_OVER_TEXT_Y, GAME_OVER_TEXT_WIDTH, g.gameOverText,
-                  TEXT_CENTRE | TEXT_SHADOW, Colours().white, DRAW_ALPHA_DEFAULT);
+  DrawGameOverBox();
   if (!GameOverShown(nowMs)) return;
   StartTransition();
   // Without a name entry screen the game returns to the main menu.
@@ -189,6 +186,12 @@ void PlayScreenFrame() {
   PopMouseEvent(&e);
   if (e.kind != EVENT_NONE) HandleMouseEvent(e);
   DrainPlayEvents();
+}
+
+void DrawGameOverBox() {
+  DrawPanel(GAME_OVER_COLUMNS, GAME_OVER_ROWS, Colours().black, GAME_OVER_OFFSET, GAME_OVER_CENTRE_X);
+  DrawTextWrapped(GAME_OVER_TEXT_X, GAME_OVER_TEXT_Y, GAME_OVER_TEXT_WIDTH, Game().gameOverText,
+                  TEXT_CENTRE | TEXT_SHADOW, Colours().white, DRAW_ALPHA_DEFAULT);
 }
 
 void DrainPlayEvents() {

@@ -53,6 +53,8 @@ bool InstructionsShowing();
 // menu screens after drawing the board (whose pressure rule may refill a
 // nest).
 void DrainPlayEvents();
+// The box of an ended game with the game-over text.
+void DrawGameOverBox();
 
 // --- the frame's time and the player's actions -------------------------------------
 // The play frame and the two overlays read the clock once, as they begin:

@@ -44,6 +44,44 @@ int16_t H() { return int16_t(Screens().layoutHeight); }
 int16_t S() { return int16_t(Screens().uiScale); }
 
 FinishedGame (*g_finishedGame)() = nullptr;
+ScoreReplayHooks g_replays;
+
+// The play marker of a row with a replay, right of the score column.
+constexpr int16_t REPLAY_MARK_X = 672;
+constexpr int16_t REPLAY_MARK_HEIGHT = 15;  // pixels, odd: a point in the middle
+// A row's box for the pointer: the text line and a little around it.
+constexpr int16_t ROW_LEFT = 110, ROW_RIGHT = 700, ROW_ABOVE = 6;
+
+bool RowHasReplay(uint32_t rank) {
+  const ScoreEntry* e = ScoreEntryAt(rank);
+  return e && e->attachmentSize > 0 && g_replays.isReplay && g_replays.isReplay(e->attachment, e->attachmentSize);
+}
+
+// The shown row under the pointer, or -1.
+int RowUnderPointer(uint32_t shown) {
+  int16_t x, y;
+  MousePosition(&x, &y);
+  if (x < ROW_LEFT || x > ROW_RIGHT) return -1;
+  for (uint32_t i = 0; i < shown; ++i) {
+    const int16_t top = int16_t(ROW_TOP - ROW_ABOVE + ROW_STEP * int(i));
+    if (y >= top && y < top + ROW_STEP) return int(i);
+  }
+  return -1;
+}
+
+// A small gold triangle pointing right, over its shadow.
+void DrawReplayMark(int16_t y, bool hot) {
+  const uint16_t gold = hot ? MakeColour(255, 255, 140) : MakeColour(212, 212, 40);
+  for (int pass = 0; pass < 2; ++pass) {
+    const int16_t dx = pass == 0 ? 2 : 0;
+    const uint16_t colour = pass == 0 ? Colours().black : gold;
+    for (int16_t r = 0; r < REPLAY_MARK_HEIGHT; ++r) {
+      const int16_t w = r <= REPLAY_MARK_HEIGHT / 2 ? r : int16_t(REPLAY_MARK_HEIGHT - 1 - r);
+      DrawLine(int16_t(REPLAY_MARK_X + dx), int16_t(y + r + dx), int16_t(REPLAY_MARK_X + dx + w), int16_t(y + r + dx),
+               colour, DRAW_MODE_SOLID);
+    }
+  }
+}
 
 FinishedGame LastGame() {
   if (g_finishedGame) return g_finishedGame();
@@ -83,7 +121,8 @@ bool AskForName() {
   if (!EditTextLine(name, PLAYER_NAME_MAX)) {  // Return was typed
     const FinishedGame game = LastGame();
     errno = 0;
-    const bool saved = ScoreEnterPlayer(name, game.kind, game.score, game.level, game.ticks);
+    const bool saved =
+        ScoreEnterPlayer(name, game.kind, game.score, game.level, game.ticks, game.replay, game.replaySize);
     const int reason = errno;
     g_newHighScore = false;
     ClearKeyEvents();
@@ -208,6 +247,14 @@ void DrawRows() {
     TextFormat(text, sizeof text, "%d", int(score));
     DrawText(580, y, text, TEXT_SHADOW, white, DRAW_ALPHA_DEFAULT);
     const int16_t scoreWidth = int16_t(MeasureText(text, 0));
+    if (g_view == SCORES_VIEW_TABLE && RowHasReplay(i)) {
+      const bool hot = RowUnderPointer(shown) == int(i);
+      if (hot)
+        for (int16_t x = 0; x < W(); x = int16_t(x + 40))
+          DrawSprite(SPRITE_HIGHLIGHT, x, int16_t(77 + ROW_STEP * int(i)), DRAW_ALPHA | DRAW_FILL,
+                     MakeColour(212, 212, 40), 45);
+      DrawReplayMark(int16_t(y + 3), hot);
+    }
     if (g_view == SCORES_VIEW_SHARING) {
       const int32_t status = ScoreShareStatus(i);
       if (status != 0) {
@@ -264,6 +311,8 @@ void ShareRows() {
 }  // namespace
 
 void SetFinishedGameSource(FinishedGame (*read)()) { g_finishedGame = read; }
+
+void ScoresUseReplays(const ScoreReplayHooks& hooks) { g_replays = hooks; }
 
 uint8_t ScoresView() { return g_view; }
 bool NewHighScorePending() { return g_newHighScore; }
@@ -332,6 +381,17 @@ void HighScoresFrame() {
   InputEvent mouse;
   PopMouseEvent(&mouse);
   if (mouse.kind != EVENT_RELEASE || mouse.code != 0) return;
+  // A click on a row with a replay watches it.
+  if (hot < 0 && g_view == SCORES_VIEW_TABLE && g_replays.watch) {
+    const uint32_t shown = uint32_t(ScoreListLength() < SCORE_SHOWN ? ScoreListLength() : SCORE_SHOWN);
+    const int row = RowUnderPointer(shown);
+    if (row >= 0 && RowHasReplay(uint32_t(row))) {
+      const ScoreEntry* e = ScoreEntryAt(uint32_t(row));
+      StartTransition();
+      if (g_replays.watch(e->attachment, e->attachmentSize)) PlayGameSound(SOUND_SELECT1, 0);
+      return;
+    }
+  }
   switch (hot) {
     case SCORES_BACK:
       StartTransition();
