@@ -263,6 +263,7 @@ void ReplayWriterEnd(ReplayWriter& w, const ReplayEnd& end) {
   PutU32LE(record + 5, uint32_t(end.score));
   PutU32LE(record + 9, end.ticks);
   PutU32LE(record + 13, end.frames);
+  PutU32LE(record + 17, end.digest);
   ReplayBufferAppend(w.out, record, sizeof record);
 }
 
@@ -395,6 +396,7 @@ bool ReplayReadItem(ReplayReader& r, ReplayItem* item, char* reason, size_t capa
       e.score = int32_t(GetU32LE(p + 4));
       e.ticks = GetU32LE(p + 8);
       e.frames = GetU32LE(p + 12);
+      e.digest = GetU32LE(p + 16);
       if (e.mode > 1) return Fail(reason, capacity, "an end record with an unknown way of ending", start);
       item->kind = REPLAY_ITEM_END;
       return true;

@@ -36,7 +36,9 @@
 //              started: a continued game keeps them from before.
 //   0xFF       the end: REPLAY_END_BYTES follow and nothing after them:
 //              how it ended (0 lost or quit, 1 saved), level, placements
-//              s16, score s32, ticks u32, frames u32 (all sessions)
+//              s16, score s32, ticks u32, frames u32 (all sessions), and a
+//              digest u32 of the game as it ended (ReplayGameDigest,
+//              replay_player.h: board, formations, queue)
 //
 // A varint is 1 to 5 bytes, 7 bits each, least significant first, the top
 // bit set on every byte but the last, at most 2^32 - 1. Each frame has its
@@ -54,7 +56,7 @@
 constexpr uint8_t REPLAY_VERSION = 1;
 constexpr size_t REPLAY_HEADER_BYTES = 6;
 constexpr size_t REPLAY_SESSION_BYTES = 28;   // after the tag
-constexpr size_t REPLAY_END_BYTES = 16;       // after the tag
+constexpr size_t REPLAY_END_BYTES = 20;       // after the tag
 // The most a replay may hold: a larger one is refused unread.
 constexpr size_t REPLAY_BYTES_LIMIT = size_t(1) << 20;
 // Four hours of frames at the game's 31 ms.
@@ -96,6 +98,7 @@ struct ReplayEnd {
   int32_t score;
   uint32_t ticks;            // play frames
   uint32_t frames;           // replay frames of all sessions
+  uint32_t digest;           // of the game as it ended
 };
 
 // --- bytes that grow ---------------------------------------------------------------

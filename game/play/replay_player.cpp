@@ -243,6 +243,7 @@ ReplayStep CheckEnd(ReplayPlayer* p, const ReplayEnd& e, char* reason, size_t ca
       Differs(reason, capacity, "ticks", long(e.ticks), long(g.ticks)) ||
       Differs(reason, capacity, "frames", long(e.frames), long(p->frames)))
     return REPLAY_STEP_REFUSED;
+  if (e.digest != ReplayGameDigest()) return Refuse(reason, capacity, "the replay ends with another game on the board");
   p->end = e;
   p->ended = true;
   return REPLAY_STEP_END;
@@ -334,6 +335,80 @@ ReplayResult ReplayPlayerResult(const ReplayPlayer* player) {
   r.mode = g.gameOverMode;
   r.sessions = player->sessions;
   return r;
+}
+
+namespace {
+
+struct Fnv {
+  uint32_t hash = 2166136261u;
+  void Add(int32_t value) {
+    for (int i = 0; i < 4; ++i) {
+      hash ^= uint8_t(uint32_t(value) >> (8 * i));
+      hash *= 16777619u;
+    }
+  }
+};
+
+// Only what a formation shows: a place without an egg, or an egg without a
+// pattern, keeps whatever an earlier formation left there.
+void AddFormation(Fnv& h, const Formation& f) {
+  h.Add(f.present);
+  if (!f.present) return;
+  h.Add(f.shape);
+  h.Add(f.anchorU);
+  h.Add(f.anchorV);
+  h.Add(f.placements);
+  for (int k = 0; k < FRAME_CELLS; ++k) {
+    h.Add(f.colour[k]);
+    if (f.colour[k] == 0) continue;
+    h.Add(f.pattern[k]);
+    if (f.pattern[k] == 0) continue;
+    h.Add(f.patternOpacity[k]);
+    h.Add(f.patternTint[k]);
+  }
+}
+
+}  // namespace
+
+uint32_t ReplayGameDigest() {
+  const GameState& g = Game();
+  Fnv h;
+  for (const PlayCell& c : g.cells) {
+    h.Add(c.state);
+    h.Add(c.age);
+    h.Add(c.crack);
+    h.Add(c.removal);
+    h.Add(c.lineMarks);
+    if (c.state < CELL_EGG) continue;  // as for formations: only what shows
+    h.Add(c.pattern);
+    if (c.pattern == 0) continue;
+    h.Add(c.patternOpacity);
+    h.Add(c.patternTint);
+  }
+  AddFormation(h, g.hand);
+  if (g.hand.present) h.Add(g.hand.sourceNest);
+  for (const Formation& f : g.nest) AddFormation(h, f);
+  for (int16_t s : g.shapeQueue) h.Add(s);
+  h.Add(g.queuePosition);
+  h.Add(g.level);
+  h.Add(g.score);
+  h.Add(g.pendingScore);
+  h.Add(g.levelScore);
+  h.Add(g.lineCredit);
+  return h.hash;
+}
+
+ReplayEnd ReplayEndOfGame(uint32_t frames) {
+  const GameState& g = Game();
+  ReplayEnd end;
+  end.mode = g.gameOverMode;
+  end.level = uint8_t(g.level);
+  end.placements = g.placedInGame;
+  end.score = g.score;
+  end.ticks = g.ticks;
+  end.frames = frames;
+  end.digest = ReplayGameDigest();
+  return end;
 }
 
 const char* ReplayKindName(int16_t kind) {

@@ -79,6 +79,15 @@ struct ReplayInfo {
 bool ReplayInspect(const uint8_t* bytes, size_t size, const ReplayLimits& limits, ReplayInfo* info, char* reason,
                    size_t capacity);
 
+// A digest (32-bit FNV-1a) of what the rules made of the thread's game:
+// every cell (state, look, age, crack, removal), the four formations (shape,
+// eggs, anchor, placements), the shape queue, level and scores. Drawing
+// changes none of it. Two games that end with the same digest end alike.
+uint32_t ReplayGameDigest();
+// The end record of the thread's game as it stands (over), after frames
+// frames.
+ReplayEnd ReplayEndOfGame(uint32_t frames);
+
 // "easy", "medium", "hard", "relaxed" for kinds 1 to 4; "" otherwise.
 const char* ReplayKindName(int16_t kind);
 

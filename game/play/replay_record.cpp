@@ -23,15 +23,7 @@ void Finish() {
   Recording& r = g_recording;
   r.open = false;
   r.finishedHeld = false;
-  const GameState& g = Game();
-  ReplayEnd end;
-  end.mode = g.gameOverMode;
-  end.level = uint8_t(g.level);
-  end.placements = g.placedInGame;
-  end.score = g.score;
-  end.ticks = g.ticks;
-  end.frames = r.writer.frames;
-  ReplayWriterEnd(r.writer, end);
+  ReplayWriterEnd(r.writer, ReplayEndOfGame(r.writer.frames));
   if (r.writer.out.failed) return;
   ReplayResult result;
   char reason[REPLAY_REASON_CAPACITY];

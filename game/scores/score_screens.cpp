@@ -47,8 +47,8 @@ FinishedGame (*g_finishedGame)() = nullptr;
 ScoreReplayHooks g_replays;
 
 // The play marker of a row with a replay, right of the score column.
-constexpr int16_t REPLAY_MARK_X = 672;
-constexpr int16_t REPLAY_MARK_HEIGHT = 15;  // pixels, odd: a point in the middle
+constexpr int16_t REPLAY_MARK_X = 670;
+constexpr int16_t REPLAY_MARK_HEIGHT = 21;  // pixels, odd: a point in the middle
 // A row's box for the pointer: the text line and a little around it.
 constexpr int16_t ROW_LEFT = 110, ROW_RIGHT = 700, ROW_ABOVE = 6;
 
@@ -247,14 +247,6 @@ void DrawRows() {
     TextFormat(text, sizeof text, "%d", int(score));
     DrawText(580, y, text, TEXT_SHADOW, white, DRAW_ALPHA_DEFAULT);
     const int16_t scoreWidth = int16_t(MeasureText(text, 0));
-    if (g_view == SCORES_VIEW_TABLE && RowHasReplay(i)) {
-      const bool hot = RowUnderPointer(shown) == int(i);
-      if (hot)
-        for (int16_t x = 0; x < W(); x = int16_t(x + 40))
-          DrawSprite(SPRITE_HIGHLIGHT, x, int16_t(77 + ROW_STEP * int(i)), DRAW_ALPHA | DRAW_FILL,
-                     MakeColour(212, 212, 40), 45);
-      DrawReplayMark(int16_t(y + 3), hot);
-    }
     if (g_view == SCORES_VIEW_SHARING) {
       const int32_t status = ScoreShareStatus(i);
       if (status != 0) {
@@ -272,6 +264,15 @@ void DrawRows() {
       for (int16_t x = 0; x < W(); x = int16_t(x + 40))
         DrawSprite(SPRITE_HIGHLIGHT, x, int16_t(77 + ROW_STEP * int(i)), DRAW_ALPHA | DRAW_FILL,
                    MakeColour(90, 250, 90), opacity);
+    }
+    // A row with a replay: its mark, and a band while the pointer is on it.
+    if (g_view == SCORES_VIEW_TABLE && RowHasReplay(i)) {
+      const bool hot = RowUnderPointer(shown) == int(i);
+      if (hot)
+        for (int16_t x = 0; x < W(); x = int16_t(x + 40))
+          DrawSprite(SPRITE_HIGHLIGHT, x, int16_t(77 + ROW_STEP * int(i)), DRAW_ALPHA | DRAW_FILL,
+                     MakeColour(212, 212, 40), 45);
+      DrawReplayMark(int16_t(y + 1), hot);
     }
   }
   if (g_view == SCORES_VIEW_SHARING) {
