@@ -17,6 +17,7 @@
 #include "game/play/play_screen.h"
 #include "game/play/replay_player.h"
 #include "game/play/replay_record.h"
+#include "game/play/replay_watch.h"
 #include "game/play/supply.h"
 
 namespace {
@@ -592,6 +593,44 @@ bool RunReplayExport(DriveCall& call) {
   return true;
 }
 
+bool CheckExpectReplay(DriveCall& call) {
+  const char* a = call.args[0];
+  return TextEquals(a, "whole", false) || TextEquals(a, "none", false) ||
+         Fail(call, "expect replay whole|none, not \"%s\"", a);
+}
+bool RunExpectReplay(DriveCall& call) {
+  size_t size = 0;
+  const bool whole = FinishedReplay(&size) != nullptr;
+  if (whole == TextEquals(call.args[0], "whole", false)) return true;
+  return Fail(call, whole ? "the last game has a replay" : "the last game has no replay");
+}
+
+bool CheckExpectWatch(DriveCall& call) {
+  const char* a = call.args[0];
+  if (TextEquals(a, "off", false) || TextEquals(a, "playing", false) || TextEquals(a, "paused", false) ||
+      TextEquals(a, "ended", false))
+    return true;
+  for (int s = 1; s <= WATCH_SPEED_MAX; s *= 2) {
+    char name[8];
+    TextFormat(name, sizeof name, "x%d", s);
+    if (TextEquals(a, name, false)) return true;
+  }
+  return Fail(call, "expect watch off|playing|paused|ended|x1|x2|x4|x8, not \"%s\"", a);
+}
+bool RunExpectWatch(DriveCall& call) {
+  const char* a = call.args[0];
+  char have[64];
+  TextFormat(have, sizeof have, "%s at x%d%s%s", Watching() ? "watching" : "not watching", WatchSpeed(),
+             WatchPaused() ? ", paused" : "", WatchEnded() ? ", ended" : "");
+  bool ok;
+  if (TextEquals(a, "off", false)) ok = !Watching();
+  else if (TextEquals(a, "playing", false)) ok = Watching() && !WatchPaused() && !WatchEnded();
+  else if (TextEquals(a, "paused", false)) ok = Watching() && WatchPaused();
+  else if (TextEquals(a, "ended", false)) ok = Watching() && WatchEnded();
+  else ok = Watching() && WatchSpeed() == int(ParseInt(a + 1));
+  return ok || Fail(call, "expected watch %s, the game is %s", a, have);
+}
+
 const DriveCommand COMMANDS[] = {
     {"expect game", 2, 2, "expect game FIELD VALUE", CheckExpectGame, RunExpectGame},
     {"expect game-over", 1, -1, "expect game-over TEXT", nullptr, RunExpectGameOver},
@@ -609,6 +648,8 @@ const DriveCommand COMMANDS[] = {
     {"play rules-alone", 1, 1, "play rules-alone MOVES", CheckCount, RunRulesAlone},
     {"setup fill", 0, 2, "setup fill [U V]", CheckCell, RunFill},
     {"replay export", 1, 1, "replay export NAME", CheckReplayExport, RunReplayExport},
+    {"expect replay", 1, 1, "expect replay whole|none", CheckExpectReplay, RunExpectReplay},
+    {"expect watch", 1, 1, "expect watch off|playing|paused|ended|x1|x2|x4|x8", CheckExpectWatch, RunExpectWatch},
 };
 
 }  // namespace

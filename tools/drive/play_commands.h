@@ -43,6 +43,9 @@
 //                             line yolkshaper-sim --replay gives for it, from
 //                             the game's own score, level, placements, minutes
 //                             and the replay's frames
+//   expect replay whole|none  the last finished game has (has no) replay
+//   expect watch STATE        off (no replay watched), playing, paused,
+//                             ended, x1, x2, x4, x8 (the speed)
 #pragma once
 
 // Adds the commands to the driver. False when the driver's table is full.
