@@ -44,9 +44,11 @@ constexpr uint32_t SPRITE_HELP_LINES = 318;
 constexpr uint32_t SPRITE_HELP_ROTATE = 319;
 constexpr uint32_t SPRITE_HELP_LEVELS = 320;
 // The keyboard and pad focus: a glowing outline around a button (left end,
-// middle, right end, drawn 8 pixels left of the button's own pieces).
+// middle, right end; the ends reach 8 pixels beyond the button's, and all
+// reach 6 above its top).
 constexpr uint32_t SPRITE_BUTTON_FOCUS = 370;
 constexpr int16_t BUTTON_FOCUS_MARGIN = 8;   // pixels the ends reach beyond the button
+constexpr int16_t BUTTON_FOCUS_RISE = 6;     // pixels the outline reaches above it
 
 // --- the play area -----------------------------------------------------------------
 constexpr uint32_t SPRITE_EGG = 151;             // + colour 1 to 12, full size

@@ -12,6 +12,7 @@
 #include "engine/graphics/sprite.h"
 #include "game/frontend/game_sound.h"
 #include "game/frontend/game_sprites.h"
+#include "game/frontend/widgets.h"
 #include "game/play/moves.h"
 #include "game/play/play_rules.h"
 #include "game/play/play_screen.h"
@@ -318,11 +319,25 @@ bool WriteHandPreviews() {
   const Formation& hand = Game().hand;
   if (!hand.present || hand.moving) return false;
   int16_t mx, my;
-  MousePosition(&mx, &my);
+  PlayPointer(&mx, &my);
   const GridPos target = FindTargetCell(mx, my, hand);
   if (target.u < 0) return false;
   WritePreviews(hand, target);
   return true;
+}
+
+// The board cursor of the keys and pads: a glowing outline round its cell
+// (over the eggs, so it shows on a full cell too) or round its nest.
+void DrawBoardCursor() {
+  if (!PlayCursorShown()) return;
+  const BoardCursor& c = PlayCursor();
+  if (c.nest >= 0) {
+    const ScreenPoint& p = NestPoint[c.nest];
+    DrawFocusSprite(SPRITE_NEST_FOCUS, int16_t(p.x - 97), int16_t(p.y - 30));
+  } else {
+    const ScreenPoint o = CellOrigin(c.u, c.v);
+    DrawFocusSprite(SPRITE_CELL_FOCUS, int16_t(o.x - 10), int16_t(o.y + 12));
+  }
 }
 
 void DrawNestsAndHand(const NestDrops& drops, bool handAsGhosts) {
@@ -340,8 +355,11 @@ void DrawNestsAndHand(const NestDrops& drops, bool handAsGhosts) {
       const ScreenPoint& p = NestPoint[g.hand.sourceNest];
       Draw(SPRITE_SOURCE_MARKER, p.x - 85, p.y - 29, FLAGS_ALPHA, 0, DRAW_ALPHA_DEFAULT);
     }
+  }
+  DrawBoardCursor();
+  if (g.hand.present) {
     int16_t mx, my;
-    MousePosition(&mx, &my);
+    PlayPointer(&mx, &my);
     if (!handAsGhosts) DrawFormation(mx, my, g.hand, false, 0);
   }
 }

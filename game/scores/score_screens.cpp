@@ -124,12 +124,12 @@ void OfferRestartOrEnd() {
   AddButton(NAME_END, int16_t(W() / 2 + 50 * s), int16_t(H() - 50 * s), 5, "End", WIDGET_NORMAL);
   InputEvent mouse;
   PopMouseEvent(&mouse);
-  if (mouse.kind != EVENT_RELEASE || mouse.code != 0) return;
-  if (hot == NAME_END) {
+  const int16_t chosen = ChosenWidget(hot, mouse);
+  if (chosen == NAME_END) {
     StartTransition();
     GoToScreen(SCREEN_MAIN_MENU, 0);
     PlayGameSound(SOUND_SELECT1, 0);
-  } else if (hot == NAME_RESTART) {
+  } else if (chosen == NAME_RESTART) {
     StartTransition();
     GoToScreen(SCREEN_PLAY, 0);
     PlayGameSound(SOUND_SELECT1, 0);
@@ -154,6 +154,8 @@ void SetViewFlags() {
     if (slot == SCORES_VISIT && f == WIDGET_NORMAL && !HasScoresPage()) f = WIDGET_DISABLED;
     if (f) SetWidgetFlags(slot, f);
   }
+  // Escape and the pad's B answer the reset question with "No!".
+  SetBackButton(g_view == SCORES_VIEW_CONFIRM_RESET ? SCORES_NO : SCORES_BACK);
 }
 
 void DrawTableFrame() {
@@ -331,8 +333,7 @@ void HighScoresFrame() {
   const int16_t hot = UpdateWidgets();
   InputEvent mouse;
   PopMouseEvent(&mouse);
-  if (mouse.kind != EVENT_RELEASE || mouse.code != 0) return;
-  switch (hot) {
+  switch (ChosenWidget(hot, mouse)) {
     case SCORES_BACK:
       StartTransition();
       if (g_view == SCORES_VIEW_SHARING)

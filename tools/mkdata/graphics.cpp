@@ -773,7 +773,7 @@ Img SourceMarker() {
 void FocusGlow(cairo_t* cr) {
   static const struct {
     double width, alpha;
-  } passes[] = {{10, 0.22}, {5.5, 0.5}, {2.4, 1.0}};
+  } passes[] = {{14, 0.42}, {8, 0.78}, {4, 1.0}};
   cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
   for (const auto& p : passes) {
     cairo_set_source_rgba(cr, 1, 1, 1, p.alpha);
@@ -784,11 +784,12 @@ void FocusGlow(cairo_t* cr) {
 }
 
 Img ButtonFocus() {
-  // 130 x 65: the button's outline (Buttons()) 8 pixels further right, so
-  // the glow has room beyond its ends; cut as a left end and a right end of
-  // 46 and a middle piece of 38, drawn 8 pixels left of the button's pieces.
-  return RenderCairo(130, 65, [](cairo_t* cr) {
-    RoundedRect(cr, 9.5, 6, 111, 52, 26);
+  // 130 x 77: just outside the button's outline (Buttons()), 8 pixels
+  // further right and 6 lower, so the glow has room all round; cut as a
+  // left end and a right end of 46 and a middle piece of 38, drawn 8 pixels
+  // left of and 6 above the button's pieces.
+  return RenderCairo(130, 77, [](cairo_t* cr) {
+    RoundedRect(cr, 8.5, 11, 113, 54, 27);
     FocusGlow(cr);
   });
 }
@@ -797,7 +798,7 @@ Img CellFocus() {
   // 96 x 80: the cell's hexagon (CellMask()) centred on (47.5, 40), drawn
   // 10 pixels left of and 12 below the egg's corner of its cell.
   return RenderCairo(96, 80, [](cairo_t* cr) {
-    HexPath(cr, 47.5, 40, 37.5, 26.5, 9);
+    HexPath(cr, 47.5, 40, 38, 27, 9);
     FocusGlow(cr);
   });
 }

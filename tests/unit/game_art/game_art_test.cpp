@@ -299,9 +299,9 @@ namespace {
 TEST_F(GameArt, CutsTheFocusOutlines) {
   ASSERT_TRUE(LoadGameArt()) << AppStartFailure();
   static const SpriteCase focus[] = {
-      {"button focus ends", 370, 370, 46, 65, ALPHA_ONLY},
-      {"button focus middle", 371, 371, 38, 65, ALPHA_ONLY},
-      {"button focus right end", 372, 372, 46, 65, ALPHA_ONLY},
+      {"button focus left end", 370, 370, 46, 77, ALPHA_ONLY},
+      {"button focus middle", 371, 371, 38, 77, ALPHA_ONLY},
+      {"button focus right end", 372, 372, 46, 77, ALPHA_ONLY},
       {"cell focus", 373, 373, 96, 80, ALPHA_ONLY},
       {"nest focus", 374, 374, 180, 96, ALPHA_ONLY},
   };
