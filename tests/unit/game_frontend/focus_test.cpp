@@ -262,3 +262,30 @@ TEST_F(Focus, GameOverChoiceByKeys) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(Focus, APadEntersANameWithTheLetterPicker) {
+  OnPadConnected(PAD);
+  SetLastName("Hen");
+  Game().score = 100000;
+  Game().level = 3;
+  Game().gameKind = GAME_EASY;
+  GoToScreen(SCREEN_NAME_ENTRY, 0);
+  bed.Frames(1);
+  ASSERT_TRUE(NewHighScorePending());
+  // After "Hen": up twice gives "B", left and down change the "n".
+  Pad(PAD_DPAD_UP);
+  Pad(PAD_DPAD_UP);
+  EXPECT_STREQ(LastNameBuffer(), "HenB");
+  Pad(PAD_DPAD_LEFT);
+  Pad(PAD_DPAD_DOWN);
+  EXPECT_STREQ(LastNameBuffer(), "HemB");
+  Pad(PAD_B);  // erases the "m"
+  EXPECT_STREQ(LastNameBuffer(), "HeB");
+  Pad(PAD_A);
+  EXPECT_EQ(CurrentScreenId(), SCREEN_HIGH_SCORES);
+  EXPECT_STREQ(ScoreText(0, SCORE_TEXT_NAME), "HeB");
+}
+
+}  // namespace
