@@ -93,11 +93,12 @@ void GameChoiceFrame() {
   const int16_t hot = UpdateWidgets();
   InputEvent event;
   PopMouseEvent(&event);
-  switch (ChosenWidget(hot, event)) {
+  const int16_t chosen = ChosenWidget(hot, event);
+  switch (chosen) {
     case CHOICE_EASY:
     case CHOICE_MEDIUM:
     case CHOICE_HARD:
-      StartGameOfKind(int16_t(hot + 1), int16_t(hot + 1));
+      StartGameOfKind(int16_t(chosen + 1), int16_t(chosen + 1));
       break;
     case CHOICE_RELAXED:
       StartGameOfKind(GAME_RELAXED, 3);

@@ -289,3 +289,37 @@ TEST_F(Focus, APadEntersANameWithTheLetterPicker) {
 }
 
 }  // namespace
+
+namespace {
+
+bool AcceptPlay(uint8_t) { return true; }
+void NoPlayFrame() {}
+
+TEST_F(Focus, GameChoiceByKeysStartsTheKindPressed) {
+  static const struct {
+    const char* name;
+    uint32_t keys[2];  // after the first Down, which only shows the focus
+    int16_t kind, difficulty;
+  } cases[] = {
+      {"Easy", {0, 0}, GAME_EASY, 1},
+      {"Medium", {VK_DOWN, 0}, GAME_MEDIUM, 2},
+      {"Hard", {VK_DOWN, VK_DOWN}, GAME_HARD, 3},
+      {"Relaxed", {VK_RIGHT, 0}, GAME_RELAXED, 3},
+  };
+  RegisterScreen(SCREEN_PLAY, AcceptPlay, NoPlayFrame);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    NavInputResetForTest();
+    GoToScreen(SCREEN_GAME_CHOICE, 0);
+    bed.Frames(1);
+    Show(0);
+    for (uint32_t key : c.keys)
+      if (key) Key(key);
+    Key(VK_RETURN);
+    EXPECT_EQ(CurrentScreenId(), SCREEN_PLAY);
+    EXPECT_EQ(Game().gameKind, c.kind);
+    EXPECT_EQ(Game().difficulty, c.difficulty);
+  }
+}
+
+}  // namespace
