@@ -10,6 +10,7 @@
 #include "engine/app/display_settings.h"
 #include "engine/app/input.h"
 #include "engine/app/main_loop.h"
+#include "engine/app/pad_input.h"
 #include "engine/app/screen_manager.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine_settings.h"
@@ -101,6 +102,10 @@ PlatformSink ApplicationSink() {
   sink.mouseDown = OnMouseDown;
   sink.mouseUp = OnMouseUp;
   sink.focus = OnWindowFocus;
+  sink.padConnected = OnPadConnected;
+  sink.padDisconnected = OnPadDisconnected;
+  sink.padButton = OnPadButton;
+  sink.padAxis = OnPadAxis;
   sink.windowClosed = OnWindowClosed;
   sink.displayServerLost = OnDisplayServerLost;
   sink.startFailure = AppReportStartFailure;

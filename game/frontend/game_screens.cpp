@@ -78,6 +78,7 @@ bool GameChoiceOpen(uint8_t) {
   AddButton(CHOICE_MEDIUM, x1, int16_t((b + 65) * s), GAME_KIND_PIECES, "Medium Game", WIDGET_NORMAL);
   AddButton(CHOICE_HARD, x1, int16_t((b + 100) * s), GAME_KIND_PIECES, "Hard Game", WIDGET_NORMAL);
   AddButton(CHOICE_BACK, int16_t(W() / 2), int16_t(H() - 50 * s), 4, "Back", WIDGET_NORMAL);
+  SetBackButton(CHOICE_BACK);
   return true;
 }
 
@@ -93,29 +94,28 @@ void GameChoiceFrame() {
   const int16_t hot = UpdateWidgets();
   InputEvent event;
   PopMouseEvent(&event);
-  if (event.kind == EVENT_RELEASE && event.code == 0) {
-    switch (hot) {
-      case CHOICE_EASY:
-      case CHOICE_MEDIUM:
-      case CHOICE_HARD:
-        StartGameOfKind(int16_t(hot + 1), int16_t(hot + 1));
-        break;
-      case CHOICE_RELAXED:
-        StartGameOfKind(GAME_RELAXED, 3);
-        break;
-      case CHOICE_CONTINUE:
-        StartTransition();
-        GoToScreen(SCREEN_PLAY, 1);
-        PlayGameSound(SOUND_SELECT1, 0);
-        break;
-      case CHOICE_BACK:
-        StartTransition();
-        GoToScreen(SCREEN_MAIN_MENU, 0);
-        PlayGameSound(SOUND_SELECT1, 0);
-        break;
-      default:
-        break;
-    }
+  const int16_t chosen = ChosenWidget(hot, event);
+  switch (chosen) {
+    case CHOICE_EASY:
+    case CHOICE_MEDIUM:
+    case CHOICE_HARD:
+      StartGameOfKind(int16_t(chosen + 1), int16_t(chosen + 1));
+      break;
+    case CHOICE_RELAXED:
+      StartGameOfKind(GAME_RELAXED, 3);
+      break;
+    case CHOICE_CONTINUE:
+      StartTransition();
+      GoToScreen(SCREEN_PLAY, 1);
+      PlayGameSound(SOUND_SELECT1, 0);
+      break;
+    case CHOICE_BACK:
+      StartTransition();
+      GoToScreen(SCREEN_MAIN_MENU, 0);
+      PlayGameSound(SOUND_SELECT1, 0);
+      break;
+    default:
+      break;
   }
   UpdateGlints(10, 230);
 }
@@ -174,6 +174,8 @@ bool GameMenuOpen(uint8_t) {
     };
     for (const auto& b : buttons)
       AddButton(b.slot, int16_t(W() / 2 + 135), int16_t(H() / 2 + b.d * S()), 7, b.text, WIDGET_NORMAL);
+    // The pad's B goes back to the game; Escape does through the game keys.
+    SetBackButton(MENU_CONTINUE);
     // Back from help or options the menu was over the game all along.
     if (current == SCREEN_PLAY) PlayRecordAction({PLAY_ACTION_MENU, 0, 0, 0});
     return true;
@@ -193,8 +195,9 @@ void GameMenuFrame() {
   const int16_t hot = UpdateWidgets();
   InputEvent event;
   PopMouseEvent(&event);
-  if (event.kind == EVENT_RELEASE && event.code == 0) {
-    switch (hot) {
+  const int16_t chosen = ChosenWidget(hot, event);
+  if ((event.kind == EVENT_RELEASE && event.code == 0) || chosen >= 0) {
+    switch (chosen) {
       case MENU_QUIT:
         GoToScreen(SCREEN_GAME_MENU, 0);
         InvalidateSaveFile();

@@ -12,6 +12,7 @@
 #include "engine/graphics/sprite.h"
 #include "game/frontend/game_sound.h"
 #include "game/frontend/game_sprites.h"
+#include "game/frontend/widgets.h"
 #include "game/play/moves.h"
 #include "game/play/play_rules.h"
 #include "game/play/play_screen.h"
@@ -323,6 +324,20 @@ bool WriteHandPreviews(int32_t pointerX, int32_t pointerY) {
   return true;
 }
 
+// The board cursor of the keys and pads: a glowing outline round its cell
+// (over the eggs, so it shows on a full cell too) or round its nest.
+void DrawBoardCursor() {
+  if (!PlayCursorShown()) return;
+  const BoardCursor& c = PlayCursor();
+  if (c.nest >= 0) {
+    const ScreenPoint& p = NestPoint[c.nest];
+    DrawFocusSprite(SPRITE_NEST_FOCUS, int16_t(p.x - 97), int16_t(p.y - 30));
+  } else {
+    const ScreenPoint o = CellOrigin(c.u, c.v);
+    DrawFocusSprite(SPRITE_CELL_FOCUS, int16_t(o.x - 10), int16_t(o.y + 12));
+  }
+}
+
 void DrawNestsAndHand(const NestDrops& drops, bool handAsGhosts, int32_t pointerX, int32_t pointerY) {
   GameState& g = Game();
   for (int i = 0; i < NEST_COUNT; ++i) {
@@ -338,6 +353,9 @@ void DrawNestsAndHand(const NestDrops& drops, bool handAsGhosts, int32_t pointer
       const ScreenPoint& p = NestPoint[g.hand.sourceNest];
       Draw(SPRITE_SOURCE_MARKER, p.x - 85, p.y - 29, FLAGS_ALPHA, 0, DRAW_ALPHA_DEFAULT);
     }
+  }
+  DrawBoardCursor();
+  if (g.hand.present) {
     if (!handAsGhosts) DrawFormation(pointerX, pointerY, g.hand, false, 0);
   }
 }
@@ -355,7 +373,7 @@ void DrawPlayArea() {
   const uint32_t now = PlayFrameTime();
   const NestDrops drops = NestChoiceStep();
   int16_t mx, my;
-  MousePosition(&mx, &my);
+  PlayPointer(&mx, &my);
   DrawPlayAreaPicture(drops, mx, my, now);
   // After the board (whose trembling eggs read the free nests the last
   // frame counted) and the nests (shown as they were when the rule fires).

@@ -16,12 +16,24 @@
 //
 // Every game is recorded as a replay (replay_record.h): each frame of the
 // play screen and its two overlays, and every action of the player, which
-// all go through PlayAct. Screen 0 also plays replays back for watching
-// (replay_watch.h).
+// all go through PlayAct whatever made them. Screen 0 also plays replays
+// back for watching (replay_watch.h).
+//
+// Keys and pads play as the mouse does, through the same actions: the arrows
+// (the D-pad, the left stick) move the board cursor (board_cursor.h), and
+// while they moved last the formation in hand follows the cursor as it
+// follows the mouse; Return, Space or A press where it points, as a left
+// press there would; 1, 2 and 3 press the top, middle and bottom nest; Q and
+// E (X and Y, the shoulder buttons) turn the formation as the wheel forward
+// and the right button do; the pad's B puts it back into its nest, Back
+// undoes like Backspace, Start opens the game menu like Escape; a pad that
+// goes away during play pauses the game. Presses act; the game keys, as
+// ever, act on their release.
 #pragma once
 
 #include <cstdint>
 
+#include "game/play/board_cursor.h"
 #include "game/play/play_actions.h"
 #include "game/play/play_rules.h"
 
@@ -36,10 +48,22 @@ constexpr uint8_t PLAY_OPEN_WATCH = 2;   // the replay handed to WatchReplay
 bool PlayScreenOpen(uint8_t argument);
 // Screen 0's frame function: one frame of the game, drawn into sprite 0.
 void PlayScreenFrame();
-// Reads every queued key event; releases act: Backspace or U undoes the last
-// placement, Pause or P opens the pause screen, Escape, Help or F1 the game
-// menu. Also called by the pause and game menu screens.
+// Reads every queued key and pad event; releases act: Backspace or U (the
+// pad's Back) undoes the last placement, Pause or P opens the pause screen,
+// Escape, Help or F1 (Start) the game menu. Also called by the pause and
+// game menu screens, where the other keys and buttons move the menu's focus
+// (game menu) or resume the game (pause: Return, Space, A, B). On the play
+// screen the arrows move the board cursor at once; the other controls wait
+// for the frame's input step, after the mouse event.
 void HandleGameKeys();
+
+// The point the formation in hand follows and that Return drops it on: the
+// board cursor's while the keys moved last, else the mouse's.
+void PlayPointer(int16_t* x, int16_t* y);
+// The board cursor, and whether it shows (the keys moved last, the play
+// screen is current with a game of the player's, not over).
+const BoardCursor& PlayCursor();
+bool PlayCursorShown();
 
 // The instruction panel shows from program start until the first left
 // release on the play screen; it never shows again in the run. While it
@@ -84,5 +108,6 @@ bool PlayAct(const PlayAction& action);
 // exit's save and quit, once they acted.
 void PlayRecordAction(const PlayAction& action);
 
-// Back to the state of program load: instructions showing (tests only).
+// Back to the state of program load: instructions showing, the cursor on the
+// centre cell (tests only).
 void PlayScreenResetForTest();

@@ -4,12 +4,14 @@
 
 #include "engine/app/input.h"
 #include "engine/app/main_loop.h"
+#include "engine/app/pad_input.h"
 #include "engine/app/screen_manager.h"
 #include "engine/core/text.h"
 #include "engine/graphics/draw.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/sprite.h"
 #include "game/frontend/game_screens.h"
+#include "game/frontend/nav_input.h"
 #include "game/frontend/widgets.h"
 #include "game/play/play_draw.h"
 #include "game/play/play_screen.h"
@@ -49,6 +51,7 @@ void Leave() {
   ClearKeyEvents();
   ClearCharEvents();
   ClearMouseEvents();
+  ClearPadEvents();
   StartTransition();
   if (w.leaveTo == WATCH_LEAVE_CLOSES || !GoToScreen(w.leaveTo, 0)) RequestClose();
 }
@@ -59,8 +62,8 @@ void ChangeSpeed(bool faster) {
   if (!faster && w.speed > 1) w.speed /= 2;
 }
 
-// Space, + and -, Right and Left, Escape; everything else typed is let go.
-// False when the watch was left.
+// Space, + and -, Right and Left, Escape, and a pad's buttons; everything
+// else pressed is let go. False when the watch was left.
 bool ReadWatchKeys() {
   InputEvent e;
   for (PopKeyEvent(&e); e.kind != EVENT_NONE; PopKeyEvent(&e)) {
@@ -86,6 +89,19 @@ bool ReadWatchKeys() {
   for (PopCharEvent(&e); e.kind != EVENT_NONE; PopCharEvent(&e)) {
     if (e.code == '+' || e.code == '=') ChangeSpeed(true);
     if (e.code == '-' || e.code == '_') ChangeSpeed(false);
+  }
+  // A pad: A pauses, right and left (or the shoulders) change the speed, B,
+  // Back or Start leaves.
+  for (PopPadEvent(&e); e.kind != EVENT_NONE; PopPadEvent(&e)) {
+    if (e.kind == EVENT_RELEASE && (e.code == PAD_B || e.code == PAD_BACK || e.code == PAD_START)) {
+      Leave();
+      return false;
+    }
+    if (e.kind != EVENT_PRESS) continue;
+    const NavCommand nav = NavFromPad(e);
+    if (nav == NAV_ACTIVATE) g_watch.paused = !g_watch.paused;
+    if (nav == NAV_RIGHT || e.code == PAD_RIGHT_SHOULDER) ChangeSpeed(true);
+    if (nav == NAV_LEFT || e.code == PAD_LEFT_SHOULDER) ChangeSpeed(false);
   }
   return true;
 }

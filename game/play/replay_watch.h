@@ -4,7 +4,8 @@
 // and the game menu shown as panels when the player had them open.
 //
 // Keys while watching: Space pauses and goes on, + and - (or Right and
-// Left) change the speed (x1, x2, x4, x8), Escape leaves. Watching changes
+// Left) change the speed (x1, x2, x4, x8), Escape leaves; on a pad A
+// pauses, right and left (or the shoulders) change the speed, B leaves. Watching changes
 // no file and enters no score: the game, its random numbers and its saved
 // game are put back as they were when it ends.
 #pragma once

@@ -4,6 +4,7 @@
 
 #include "engine/app/display_settings.h"
 #include "engine/app/input.h"
+#include "engine/app/pad_input.h"
 #include "engine/app/screen_manager.h"
 #include "engine/core/clock.h"
 #include "engine/core/text.h"
@@ -17,6 +18,7 @@
 #include "game/frontend/menu_screens.h"
 #include "game/frontend/save_report.h"
 #include "game/frontend/widgets.h"
+#include "game/scores/name_picker.h"
 #include "game/scores/score_submit.h"
 #include "game/scores/score_table.h"
 
@@ -38,6 +40,13 @@ uint8_t g_view = SCORES_VIEW_TABLE;
 bool g_shareGivenUp = false;
 uint8_t g_pulse = 0;
 bool g_newHighScore = false;
+
+// The letter picker of a pad on screen 8: shown once a pad was used there.
+struct Picker {
+  bool shown = false;
+  int position = 0;
+};
+Picker g_picker;
 
 int16_t W() { return int16_t(Screens().layoutWidth); }
 int16_t H() { return int16_t(Screens().layoutHeight); }
@@ -112,12 +121,59 @@ bool HasScoresPage() {
 
 // --- screen 8 parts ------------------------------------------------------------
 
+// A pad enters the name with the letter picker: the D-pad or the stick
+// picks letters and moves, B erases, A or Start enters the name as Return
+// does.
+void PickLetters(char* name) {
+  InputEvent e;
+  for (PopPadEvent(&e); e.kind != EVENT_NONE; PopPadEvent(&e)) {
+    const NavCommand nav = NavFromPad(e);
+    if (nav != NAV_NONE || e.code == PAD_B) NoteKeysMoved();  // the pad is in use: the next screen shows its focus
+    if (!g_picker.shown && (NavMoves(nav) || (e.kind == EVENT_PRESS && e.code == PAD_B))) {
+      g_picker.shown = true;
+      g_picker.position = NamePickerStart(name, PLAYER_NAME_MAX);
+    }
+    static const PickerStep steps[] = {PICKER_UP, PICKER_DOWN, PICKER_LEFT, PICKER_RIGHT};
+    if (NavMoves(nav))
+      NamePickerStep(name, PLAYER_NAME_MAX, &g_picker.position, steps[nav - NAV_UP]);
+    else if (e.kind == EVENT_PRESS && e.code == PAD_B)
+      NamePickerStep(name, PLAYER_NAME_MAX, &g_picker.position, PICKER_ERASE);
+    else if ((e.kind == EVENT_PRESS && e.code == PAD_A) || (e.kind == EVENT_RELEASE && e.code == PAD_START))
+      OnCharacter(13);
+  }
+}
+
+// The picker's place in the name field: small arrows above and below the
+// letter it changes (or the place after the letters).
+void DrawPicker(const char* label, const char* name) {
+  const Widget* field = WidgetAt(NAME_FIELD);
+  if (!g_picker.shown || !field || !field->active) return;
+  SelectFont(0);
+  const int32_t first = Screens().uiSprites[UI_SPRITE_RAISED];
+  const int16_t ph = first >= 0 ? int16_t(SpriteHeight(uint32_t(first))) : 0;
+  const int p = g_picker.position;
+  char before[PLAYER_NAME_MAX + 2] = "{";
+  TextAppend(before, sizeof before, name);
+  before[p + 1] = 0;
+  char letter[2] = {name[p] ? name[p] : '_', 0};
+  const int16_t left = int16_t(field->x - MeasureText(label, 0) / 2);
+  const int16_t centre = int16_t(left + MeasureText(before, 0) + MeasureText(letter, 0) / 2);
+  const int16_t textTop = int16_t(field->y + (ph - FontLineHeight()) / 2);
+  // The row-end arrows of the line hint, pointing up (0) and down (3).
+  const int16_t arrow = int16_t(SpriteWidth(SPRITE_HINT_END));
+  DrawSprite(SPRITE_HINT_END, int16_t(centre - arrow / 2), int16_t(textTop - arrow + 4), DRAW_ALPHA, Colours().white,
+             DRAW_ALPHA_DEFAULT);
+  DrawSprite(SPRITE_HINT_END + 3, int16_t(centre - arrow / 2), int16_t(textTop + FontLineHeight() - 4), DRAW_ALPHA,
+             Colours().white, DRAW_ALPHA_DEFAULT);
+}
+
 // Returns true when the name was entered (the screen has switched).
 bool AskForName() {
   InputEvent mouse;
   PopMouseEvent(&mouse);
   char* name = LastNameBuffer();
   if (TextLength(name) > size_t(PLAYER_NAME_MAX)) name[PLAYER_NAME_MAX] = 0;
+  PickLetters(name);
   if (!EditTextLine(name, PLAYER_NAME_MAX)) {  // Return was typed
     const FinishedGame game = LastGame();
     errno = 0;
@@ -152,6 +208,7 @@ bool AskForName() {
   TextFormat(label, sizeof label, blink ? "{%s_}" : "{%s }", name);
   SetWidgetText(NAME_FIELD, label);
   UpdateWidgets();
+  DrawPicker(label, name);
   return false;
 }
 
@@ -163,12 +220,12 @@ void OfferRestartOrEnd() {
   AddButton(NAME_END, int16_t(W() / 2 + 50 * s), int16_t(H() - 50 * s), 5, "End", WIDGET_NORMAL);
   InputEvent mouse;
   PopMouseEvent(&mouse);
-  if (mouse.kind != EVENT_RELEASE || mouse.code != 0) return;
-  if (hot == NAME_END) {
+  const int16_t chosen = ChosenWidget(hot, mouse);
+  if (chosen == NAME_END) {
     StartTransition();
     GoToScreen(SCREEN_MAIN_MENU, 0);
     PlayGameSound(SOUND_SELECT1, 0);
-  } else if (hot == NAME_RESTART) {
+  } else if (chosen == NAME_RESTART) {
     StartTransition();
     GoToScreen(SCREEN_PLAY, 0);
     PlayGameSound(SOUND_SELECT1, 0);
@@ -193,6 +250,8 @@ void SetViewFlags() {
     if (slot == SCORES_VISIT && f == WIDGET_NORMAL && !HasScoresPage()) f = WIDGET_DISABLED;
     if (f) SetWidgetFlags(slot, f);
   }
+  // Escape and the pad's B answer the reset question with "No!".
+  SetBackButton(g_view == SCORES_VIEW_CONFIRM_RESET ? SCORES_NO : SCORES_BACK);
 }
 
 void DrawTableFrame() {
@@ -327,6 +386,7 @@ bool NameEntryOpen(uint8_t argument) {
     g_newHighScore = LastGame().mode == 0 && ScoreValue(SCORE_SHOWN - 1, SCORE_VALUE_SCORE) < LastScore();
   AddRaisedButton(NAME_FIELD, int16_t(W() / 2), 420, 11, "", WIDGET_NORMAL);
   ClearCharEvents();
+  g_picker = Picker();
   return true;
 }
 
@@ -381,9 +441,10 @@ void HighScoresFrame() {
   const int16_t hot = UpdateWidgets();
   InputEvent mouse;
   PopMouseEvent(&mouse);
-  if (mouse.kind != EVENT_RELEASE || mouse.code != 0) return;
+  const int16_t chosen = ChosenWidget(hot, mouse);
   // A click on a row with a replay watches it.
-  if (hot < 0 && g_view == SCORES_VIEW_TABLE && g_replays.watch) {
+  if (chosen < 0 && hot < 0 && mouse.kind == EVENT_RELEASE && mouse.code == 0 && g_view == SCORES_VIEW_TABLE &&
+      g_replays.watch) {
     const uint32_t shown = uint32_t(ScoreListLength() < SCORE_SHOWN ? ScoreListLength() : SCORE_SHOWN);
     const int row = RowUnderPointer(shown);
     if (row >= 0 && RowHasReplay(uint32_t(row))) {
@@ -393,7 +454,7 @@ void HighScoresFrame() {
       return;
     }
   }
-  switch (hot) {
+  switch (chosen) {
     case SCORES_BACK:
       StartTransition();
       if (g_view == SCORES_VIEW_SHARING)

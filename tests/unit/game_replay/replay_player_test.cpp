@@ -140,8 +140,10 @@ TEST(ReplayPlayer, TheRecordedGamesPlayAsRecorded) {
 
 // A changed action makes another game, which the end record does not
 // describe: it is refused, or plays to another result. Only a change that
-// leaves the game as it was gives the same: a turn of a formation that
-// looks the same turned, a placement undone right after.
+// leaves the game as it was gives the same (the end record's digest of the
+// game says so): a turn of a formation that looks the same turned, a
+// placement undone right after, a nest press among presses that shuffle
+// the formations between the nests and back.
 TEST(ReplayPlayer, AChangedActionIsRefusedOrPlaysAnotherGame) {
   size_t changed = 0, refused = 0;
   for (const Fixture& f : Fixtures()) {
@@ -169,7 +171,9 @@ TEST(ReplayPlayer, AChangedActionIsRefusedOrPlaysAnotherGame) {
       bool undone = false;
       for (size_t j = i + 1; j < actions.size() && actions[j].action.kind != PLAY_ACTION_BOARD && !undone; ++j)
         undone = actions[j].action.kind == PLAY_ACTION_UNDO;
-      EXPECT_TRUE(a.action.kind == PLAY_ACTION_TURN || (a.action.kind == PLAY_ACTION_BOARD && undone))
+      const bool shuffled = i + 1 < actions.size() && actions[i + 1].action.kind == PLAY_ACTION_NEST;
+      EXPECT_TRUE(a.action.kind == PLAY_ACTION_TURN || (a.action.kind == PLAY_ACTION_BOARD && undone) ||
+                  (a.action.kind == PLAY_ACTION_NEST && shuffled))
           << "the change at byte " << a.offset << " plays the same game";
     }
   }
