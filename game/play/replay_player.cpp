@@ -98,13 +98,17 @@ bool StartSession(ReplayPlayer* p, const ReplaySession& s, char* reason, size_t 
                int(p->reader.gameKind));
     return false;
   }
-  if (s.random.draws > p->limits.maxSeedDraws) {
+  // A continued game's numbers are drawn again from their seeding, every
+  // session's counting towards one limit.
+  if (s.continued && s.random.draws > p->limits.maxSeedDraws - p->seedDraws) {
     TextFormat(reason, capacity, "the random numbers start after %u draws, more than %u", unsigned(s.random.draws),
-               unsigned(p->limits.maxSeedDraws));
+               unsigned(p->limits.maxSeedDraws - p->seedDraws));
     return false;
   }
+  if (s.continued) p->seedDraws += s.random.draws;
   if (p->sessions == 0) GameStateResetToLoad();
-  RandomReplayHistory(s.random);
+  // A new game seeds the generator itself before its first draw.
+  if (s.continued) RandomReplayHistory(s.random);
   GameState& g = Game();
   g.crackCounter = s.crackCounter;
   g.timerDivider = s.timerDivider;
@@ -256,7 +260,7 @@ bool ReplayPlayerStart(ReplayPlayer* player, const uint8_t* bytes, size_t size, 
   ReplayPlayer& p = *player;
   p.limits = limits;
   p.nowMs = 0;
-  p.frames = p.sessions = 0;
+  p.frames = p.sessions = p.seedDraws = 0;
   p.overlay = REPLAY_OVERLAY_NONE;
   p.instructionsShowing = p.sessionOpen = p.saved = p.ended = p.undoHeld = false;
   p.drops = NestDrops{};

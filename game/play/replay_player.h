@@ -40,9 +40,11 @@ struct ReplayLimits {
   uint32_t maxFrames = REPLAY_FRAMES_LIMIT;  // of all sessions together
   uint32_t maxSessions = 64;                 // a game and its continuations
   // Values the rules' generator gave before a continued game started (the
-  // replay names its state so; the player draws them again). A game of
-  // four hours draws about two million.
-  uint32_t maxSeedDraws = 1u << 24;
+  // replay names its state so; the player draws them again, about 10 ns
+  // each), all continued sessions together. A ten-minute game draws about
+  // 4000, so even a game continued after four hours of play draws far
+  // fewer.
+  uint32_t maxSeedDraws = 1u << 20;
 };
 
 struct ReplayResult {
@@ -110,6 +112,7 @@ struct ReplayPlayer {
   uint32_t nowMs = 0;         // the game clock of the frame played last
   uint32_t frames = 0;
   uint32_t sessions = 0;
+  uint32_t seedDraws = 0;     // drawn again for continued sessions so far
   uint8_t overlay = REPLAY_OVERLAY_NONE;
   bool instructionsShowing = false;
   bool sessionOpen = false;   // a session started and has not ended by a save
