@@ -1,6 +1,5 @@
 #include "game/play/game_state.h"
 
-#include <cstring>
 
 #include "game/play/random.h"
 
@@ -12,21 +11,11 @@ const uint8_t TintTable[TINT_COUNT][3] = {
 
 namespace {
 
-void ResetToLoad(GameState& g);
-
-GameState LoadState() {
-  GameState g;
-  ResetToLoad(g);
-  return g;
-}
-
-// Each thread's own game (the game's one thread has the game; a thread that
-// plays a replay again has that one), as it is at program load.
-thread_local GameState t_game = LoadState();
-thread_local PlayHooks t_hooks;
-
-void ResetToLoad(GameState& g) {
-  std::memset(&g, 0, sizeof g);
+// The game state at program load, worked out by the compiler: each
+// thread's state starts as this constant, with no code run at the thread's
+// start and no check at each access.
+constexpr GameState LoadState() {
+  GameState g{};
   for (PlayCell& cell : g.cells) {
     cell.state = CELL_INVALID;
     cell.preview = PREVIEW_NONE;
@@ -46,12 +35,20 @@ void ResetToLoad(GameState& g) {
   g.hint.cellV = -1;
   g.hint.bounceSpeed = 2.0f;
   for (int i = 0; i < BOARD_CELLS; ++i) g.hint.arrowX[i] = HINT_NO_ARROW;
+  return g;
 }
+
+constexpr GameState LOAD_STATE = LoadState();
+
+// Each thread's own game (the game's one thread has the game; a thread that
+// plays a replay again has that one).
+thread_local GameState t_game = LOAD_STATE;
+thread_local PlayHooks t_hooks;
 
 }  // namespace
 
 GameState& Game() { return t_game; }
-void GameStateResetToLoad() { ResetToLoad(t_game); }
+void GameStateResetToLoad() { t_game = LOAD_STATE; }
 
 PlayHooks& GamePlayHooks() { return t_hooks; }
 

@@ -2,15 +2,7 @@
 
 namespace {
 
-RandomState Seeded(int32_t seed);
-
-// The calling thread's generators, seeded with 1 when the thread first
-// draws (the game's thread at program load, before anything else runs).
-thread_local RandomState t_rules = Seeded(1);
-thread_local RandomHistory t_rulesHistory = {1, 32000 - 1, 0};
-thread_local RandomState t_effects = Seeded(1);
-
-void SeedPair(RandomState& r, int32_t ij, int32_t kl) {
+constexpr void SeedPair(RandomState& r, int32_t ij, int32_t kl) {
   int32_t i = (ij / 177) % 177 + 2;
   int32_t j = ij % 177 + 2;
   int32_t k = (kl / 169) % 178 + 1;
@@ -37,7 +29,7 @@ void SeedPair(RandomState& r, int32_t ij, int32_t kl) {
 }
 
 // The seed folded into 0 to 32000.
-int32_t Fold(int32_t seed) {
+constexpr int32_t Fold(int32_t seed) {
   int32_t s = seed;
   if (s < 0) {
     s %= 32000;
@@ -48,16 +40,25 @@ int32_t Fold(int32_t seed) {
   return s;
 }
 
-void Seed(RandomState& r, int32_t seed) {
+constexpr void Seed(RandomState& r, int32_t seed) {
   const int32_t s = Fold(seed);
   SeedPair(r, s, 32000 - s);
 }
 
-RandomState Seeded(int32_t seed) {
-  RandomState r;
+constexpr RandomState Seeded(int32_t seed) {
+  RandomState r{};
   Seed(r, seed);
   return r;
 }
+
+// Both generators seeded with 1, worked out by the compiler: every thread's
+// generators start so (the game's thread at program load, before anything
+// else runs), with no code run at the thread's start.
+constexpr RandomState SEEDED_WITH_ONE = Seeded(1);
+
+thread_local RandomState t_rules = SEEDED_WITH_ONE;
+thread_local RandomHistory t_rulesHistory = {1, 32000 - 1, 0};
+thread_local RandomState t_effects = SEEDED_WITH_ONE;
 
 float Uniform(RandomState& r) {
   float uni = r.u[r.i97] - r.u[r.j97];
