@@ -28,6 +28,12 @@ FLOORS = [
     ("driver", ["engine/drive"]),
 ]
 
+# The files of game/play that show, sound or keep files: everything else
+# there is the play rules, the library yolkshaper_rules (CMakeLists.txt,
+# YS_PLAY_PRESENTATION) that programs without SDL link.
+PLAY_PRESENTATION = ["game/play/play_screen.*", "game/play/play_draw.*", "game/play/save_game.*",
+                     "game/play/replay_record.*", "game/play/replay_watch.*"]
+
 # (what must hold, the files it covers, include prefixes they must not use,
 # files of the covered set that are left out). Patterns are fnmatch patterns
 # on paths relative to the root.
@@ -37,8 +43,10 @@ RULES = [
     ("the shipped game includes no driver, bot or test code",
      ["game/*"], ["engine/drive/", "tools/", "tests/", "bench/"], []),
     ("the play rules tell the presentation what happened only through their event list",
-     ["game/play/*"], ["game/frontend/", "game/scores/"],
-     ["game/play/play_screen.*", "game/play/play_draw.*", "game/play/save_game.*"]),
+     ["game/play/*"], ["game/frontend/", "game/scores/"], PLAY_PRESENTATION),
+    ("the play rules need nothing of the engine but its core (they link without SDL)",
+     ["game/play/*"], ["engine/os/", "engine/storage/", "engine/graphics/", "engine/sound/", "engine/net/",
+                       "engine/platform/", "engine/app/", "engine/drive/"], PLAY_PRESENTATION),
 ]
 
 # Rules (by their text above) whose breaches are listed but do not fail the

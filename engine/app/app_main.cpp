@@ -10,6 +10,7 @@
 #include "engine/app/display_settings.h"
 #include "engine/app/input.h"
 #include "engine/app/main_loop.h"
+#include "engine/app/pad_input.h"
 #include "engine/app/screen_manager.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine_settings.h"
@@ -56,6 +57,9 @@ bool g_engineStarted = false;
 int g_argumentCount = 0;  // words after the program name
 char** g_arguments = nullptr;
 char g_startFailure[START_FAILURE_CAPACITY] = "";
+// The folder the program was started in, before it changed to its own; ""
+// when unknown (a start that did not go through AppMain).
+char g_startFolder[4096] = "";
 
 void ProcessExitHandler() {
   if (!g_engineStarted) return;
@@ -98,6 +102,10 @@ PlatformSink ApplicationSink() {
   sink.mouseDown = OnMouseDown;
   sink.mouseUp = OnMouseUp;
   sink.focus = OnWindowFocus;
+  sink.padConnected = OnPadConnected;
+  sink.padDisconnected = OnPadDisconnected;
+  sink.padButton = OnPadButton;
+  sink.padAxis = OnPadAxis;
   sink.windowClosed = OnWindowClosed;
   sink.displayServerLost = OnDisplayServerLost;
   sink.startFailure = AppReportStartFailure;
@@ -168,6 +176,18 @@ bool HasSwitch(const char* text) {
   return false;
 }
 
+const char* SwitchValue(const char* text) {
+  for (int i = 1; i < g_argumentCount; ++i)
+    if (g_arguments[i] && TextEquals(g_arguments[i], text, false)) return g_arguments[i + 1];
+  return nullptr;
+}
+
+bool ArgumentPath(const char* path, char* out, size_t capacity) {
+  if (!path || !path[0]) return false;
+  if (path[0] == '/' || !g_startFolder[0]) return TextCopy(out, capacity, path);
+  return TextFormat(out, capacity, "%s/%s", g_startFolder, path);
+}
+
 void AppReportStartFailure(const char* reason) {
   if (g_startFailure[0] == 0) TextCopy(g_startFailure, sizeof g_startFailure, reason);
 }
@@ -179,6 +199,7 @@ int AppMain(int argc, char** argv, const GameHooks& game) {
   WindowState& window = Window();
   window.moduleInstance = nullptr;
   window.showCommand = 1;  // shown normally
+  if (!getcwd(g_startFolder, sizeof g_startFolder)) g_startFolder[0] = 0;
   ChangeToExecutableFolder();
   InstallCloseSignals();
   if (!AppInit(game)) {
@@ -243,6 +264,7 @@ void AppResetForTest() {
   g_argumentCount = 0;
   g_arguments = nullptr;
   g_startFailure[0] = 0;
+  g_startFolder[0] = 0;
   (void)g_exitHandlerRegistered;
   (void)g_platformSinkFilled;
 }

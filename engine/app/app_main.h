@@ -6,6 +6,7 @@
 // (PreStartHook, ExitHook) are set by the game from its configuration hook.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // --- the game's hooks ---------------------------------------------------------
@@ -62,6 +63,14 @@ void EngineRelease();
 // of ASCII letters.
 bool HasSwitch(const char* text);
 void SetArguments(int argc, char** argv);  // argv[0] is the program name
+// The argument after the first one that equals text (ignoring the case of
+// ASCII letters); null when there is no such switch or nothing follows it.
+const char* SwitchValue(const char* text);
+// A path given on the command line, to open from the folder the program
+// runs in: a relative one is taken from the folder it was started in
+// (AppMain changes to the executable's folder before anything else). False
+// when there is no path or the result does not fit capacity bytes.
+bool ArgumentPath(const char* path, char* out, size_t capacity);
 
 // A start step that fails may name its reason (for example a missing data
 // file); the first reason reported is the one printed.

@@ -31,6 +31,7 @@ struct InputState {
   uint32_t buttonPressTime[MOUSE_BUTTON_COUNT] = {};
   int16_t mouseX = 0, mouseY = 0;
   uint8_t focus = FOCUS_ACTIVE;
+  uint32_t mouseActivity = 0;  // pointer moves and button presses seen
 };
 
 struct HitRegion {
@@ -136,14 +137,18 @@ void OnCharacter(uint32_t character) {
 void OnMouseMove(int16_t x, int16_t y) {
   const EngineSettings& settings = Settings();
   const WindowState& window = Window();
-  g_input.mouseX = ScaleAxis(x, window.pictureWidth, settings.displayWidth);
-  g_input.mouseY = ScaleAxis(y, window.pictureHeight, settings.displayHeight);
+  const int16_t mx = ScaleAxis(x, window.pictureWidth, settings.displayWidth);
+  const int16_t my = ScaleAxis(y, window.pictureHeight, settings.displayHeight);
+  if (mx != g_input.mouseX || my != g_input.mouseY) ++g_input.mouseActivity;
+  g_input.mouseX = mx;
+  g_input.mouseY = my;
 }
 
 void OnMouseDown(uint32_t button) {
   InputEvent event;
   event.modifiers = Modifiers();
   if (button >= MOUSE_BUTTON_COUNT) return;
+  if (button <= MOUSE_MIDDLE) ++g_input.mouseActivity;
   if (!g_input.buttonDown[button]) {
     g_input.buttonDown[button] = 1;
     g_input.buttonPressTime[button] = ElapsedMs();
@@ -210,6 +215,7 @@ int16_t MouseX() { return g_input.mouseX; }
 int16_t MouseY() { return g_input.mouseY; }
 bool MouseButtonDown(uint32_t button) { return button < MOUSE_BUTTON_COUNT && g_input.buttonDown[button]; }
 uint8_t InputFocusState() { return g_input.focus; }
+uint32_t MouseActivity() { return g_input.mouseActivity; }
 
 bool HitRegionsCreate(int16_t capacity) {
   HitRegionsFree();

@@ -119,6 +119,10 @@ void MousePosition(int16_t* x, int16_t* y);
 int16_t MouseX();
 int16_t MouseY();
 bool MouseButtonDown(uint32_t button);
+// Counts the pointer's moves to another logical pixel and the presses of
+// its left, right and middle buttons (not the wheel): a value that changed
+// since it was last read means the mouse was used meanwhile.
+uint32_t MouseActivity();
 
 // Focus state: FOCUS_ACTIVE while the window has the input focus,
 // FOCUS_LOST after it lost it. Frame pacing reads it.

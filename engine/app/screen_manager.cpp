@@ -1,6 +1,7 @@
 #include "engine/app/screen_manager.h"
 
 #include "engine/app/input.h"
+#include "engine/app/pad_input.h"
 #include "engine/graphics/draw.h"
 #include "engine/graphics/sprite.h"
 #include "engine/platform/window_state.h"
@@ -16,6 +17,7 @@ bool ValidId(int id) { return id >= 0 && id < SCREEN_SLOT_COUNT; }
 void ClearForSwitch() {
   ClearKeyEvents();
   ClearMouseEvents();
+  ClearPadEvents();
   ClearHitRegions();
   if (g_screens.removeAllWidgets) g_screens.removeAllWidgets();
 }

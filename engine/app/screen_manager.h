@@ -4,8 +4,8 @@
 // a frame function. Switching is a direct call of the new screen's enter
 // function from whatever code decides to switch (usually a button handler
 // inside the old screen's frame); there is no deferred switch. Every switch
-// empties the key and mouse rings, deactivates the hit regions and removes
-// all widgets, so no click carries over. A cross-fade can be requested
+// empties the key, mouse and pad rings, deactivates the hit regions and
+// removes all widgets, so no click carries over. A cross-fade can be requested
 // around a switch: the last frame of the old screen is captured and laid
 // over the new one with growing transparency. The manager draws the
 // software cursor on top of every frame.
@@ -59,12 +59,12 @@ const ScreenManager& Screens();
 
 // Stores both functions in the slot; ignored for ids above 10.
 void RegisterScreen(int id, ScreenEnterFunction enter, ScreenFrameFunction frame);
-// Empties the key and mouse rings (not the character ring), deactivates the
-// hit regions and removes the widgets, then, if the slot has an enter
-// function, calls it with the argument. The pause and game menu screens
-// become current only when their enter function returns true, every other
-// screen whatever it returns. False (after the clearing) when the slot has
-// no enter function or the id is above 10.
+// Empties the key, mouse and pad rings (not the character ring),
+// deactivates the hit regions and removes the widgets, then, if the slot
+// has an enter function, calls it with the argument. The pause and game
+// menu screens become current only when their enter function returns true,
+// every other screen whatever it returns. False (after the clearing) when
+// the slot has no enter function or the id is above 10.
 bool GoToScreen(int id, uint8_t argument);
 // Back to the previous screen with the previous argument (the enter
 // function's result is ignored).

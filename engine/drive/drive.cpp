@@ -9,6 +9,7 @@
 #include "engine/app/app_main.h"
 #include "engine/app/input.h"
 #include "engine/app/main_loop.h"
+#include "engine/app/pad_input.h"
 #include "engine/app/screen_manager.h"
 #include "engine/core/engine_settings.h"
 #include "engine/core/text.h"
@@ -279,6 +280,97 @@ bool RunExpectScreen(DriveCall& call) {
   return Fail(call, "%s", text);
 }
 
+// --- game pads ----------------------------------------------------------------------
+
+// The pad a command names with its optional last word, else the one
+// connected last; false (with the reason) when there is none.
+bool PadOf(DriveCall& call, int padArg, int* pad) {
+  if (call.argCount > padArg) {
+    int32_t n = 0;
+    if (!DriveParseInt(call.args[padArg], 1, 1000000, &n)) return Fail(call, "not a pad number: \"%s\"", call.args[padArg]);
+    *pad = n;
+  } else {
+    *pad = WindowPadLatest();
+    if (*pad == 0) return Fail(call, "no pad is connected (\"pad connect\" first)");
+  }
+  return true;
+}
+
+bool CheckPadNumber(DriveCall& call, int padArg) {
+  int32_t n;
+  if (call.argCount <= padArg || DriveParseInt(call.args[padArg], 1, 1000000, &n)) return true;
+  return Fail(call, "not a pad number: \"%s\"", call.args[padArg]);
+}
+
+bool CheckPadButton(DriveCall& call) {
+  if (!WindowPadButtonNameKnown(call.args[0])) return Fail(call, "unknown pad button \"%s\"", call.args[0]);
+  return CheckPadNumber(call, 1);
+}
+
+bool CheckPadAxis(DriveCall& call) {
+  int32_t v;
+  if (!WindowPadAxisNameKnown(call.args[0])) return Fail(call, "unknown pad axis \"%s\"", call.args[0]);
+  if (!DriveParseInt(call.args[1], -32768, 32767, &v)) return Fail(call, "axis value \"%s\" is not -32768 to 32767", call.args[1]);
+  return CheckPadNumber(call, 2);
+}
+
+bool CheckPadDisconnect(DriveCall& call) { return CheckPadNumber(call, 0); }
+
+bool RunPadConnect(DriveCall& call) {
+  if (WindowPadConnect() == 0) return Fail(call, "no pad can be connected (the program has no pads, or four are connected)");
+  DriveFrames(1);
+  return true;
+}
+
+bool RunPadDisconnect(DriveCall& call) {
+  int pad = 0;
+  if (!PadOf(call, 0, &pad)) return false;
+  char number[16];
+  TextFormat(number, sizeof number, "%d", pad);
+  if (!WindowPadDisconnect(pad)) return Fail(call, "pad %s is not connected", number);
+  DriveFrames(1);
+  return true;
+}
+
+// down: 1 press, 0 release, -1 both (a press and a release in the same frame).
+bool RunPadButtonAs(DriveCall& call, int down) {
+  int pad = 0;
+  if (!PadOf(call, 1, &pad)) return false;
+  const bool sent = down < 0 ? WindowSendPadButton(pad, call.args[0], true) && WindowSendPadButton(pad, call.args[0], false)
+                             : WindowSendPadButton(pad, call.args[0], down == 1);
+  if (!sent) return Fail(call, "pad %s is not connected", call.argCount > 1 ? call.args[1] : "");
+  DriveFrames(1);
+  return true;
+}
+bool RunPadButton(DriveCall& call) { return RunPadButtonAs(call, -1); }
+bool RunPadPress(DriveCall& call) { return RunPadButtonAs(call, 1); }
+bool RunPadRelease(DriveCall& call) { return RunPadButtonAs(call, 0); }
+
+bool RunPadAxis(DriveCall& call) {
+  int pad = 0;
+  int32_t value = 0;
+  if (!PadOf(call, 2, &pad)) return false;
+  DriveParseInt(call.args[1], -32768, 32767, &value);
+  if (!WindowSendPadAxis(pad, call.args[0], int16_t(value)))
+    return Fail(call, "pad %s is not connected", call.argCount > 2 ? call.args[2] : "");
+  DriveFrames(1);
+  return true;
+}
+
+bool CheckExpectPads(DriveCall& call) {
+  int32_t n;
+  if (DriveParseInt(call.args[0], 0, PAD_SLOTS, &n)) return true;
+  return Fail(call, "a pad count is 0 to 4, not \"%s\"", call.args[0]);
+}
+bool RunExpectPads(DriveCall& call) {
+  int32_t want = 0;
+  DriveParseInt(call.args[0], 0, PAD_SLOTS, &want);
+  if (PadsConnected() == want) return true;
+  char text[96];
+  TextFormat(text, sizeof text, "expected %d pads connected, the program has %d", int(want), PadsConnected());
+  return Fail(call, "%s", text);
+}
+
 bool RunClose(DriveCall& call) {
   if (!WindowQueueClose()) return NoWindow(call);
   for (int i = 0; i < CLOSE_PUMP_LIMIT && IsRunning() && g_session->realPump(); ++i) {
@@ -300,6 +392,13 @@ const DriveCommand BUILT_IN[] = {
     {"focus", 1, 1, "focus lost|gained", CheckFocus, RunFocus},
     {"shot", 1, 1, "shot FILE.png", CheckShot, RunShot},
     {"expect screen", 1, 1, "expect screen ID", CheckExpectScreen, RunExpectScreen},
+    {"pad connect", 0, 0, "pad connect", nullptr, RunPadConnect},
+    {"pad disconnect", 0, 1, "pad disconnect [PAD]", CheckPadDisconnect, RunPadDisconnect},
+    {"pad button", 1, 2, "pad button NAME [PAD]", CheckPadButton, RunPadButton},
+    {"pad press", 1, 2, "pad press NAME [PAD]", CheckPadButton, RunPadPress},
+    {"pad release", 1, 2, "pad release NAME [PAD]", CheckPadButton, RunPadRelease},
+    {"pad axis", 2, 3, "pad axis NAME VALUE [PAD]", CheckPadAxis, RunPadAxis},
+    {"expect pads", 1, 1, "expect pads N", CheckExpectPads, RunExpectPads},
     {"close", 0, 0, "close", nullptr, RunClose},
 };
 
@@ -474,6 +573,8 @@ bool DriveAddCommands(const DriveCommand* commands, int count) {
   return true;
 }
 
+const char* DriveOutFolder() { return g_session ? g_session->options.outFolder : "."; }
+
 bool DriveParseInt(const char* text, int32_t low, int32_t high, int32_t* value) {
   if (!text || !*text) return false;
   const char* p = text;
@@ -537,6 +638,9 @@ int DriveRun(const DriveOptions& options) {
   }
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // The dummy video driver gives no window the keyboard focus, without
+  // which SDL holds pad events back.
+  setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
   SteppedClock clock(options.gameFolder);
   OsInstall(&clock);
   EngineSubsystems& subsystems = Subsystems();

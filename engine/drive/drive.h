@@ -91,6 +91,9 @@ int DriveRun(const DriveOptions& options);
 // Runs n frames, dispatching every waiting event before each as the main
 // loop does. Stops early when the program closes; false then.
 bool DriveFrames(int n);
+// The folder pictures and other outputs of the session go to ("." outside
+// a session).
+const char* DriveOutFolder();
 // Parses a decimal integer in [low, high]; false for anything else.
 bool DriveParseInt(const char* text, int32_t low, int32_t high, int32_t* value);
 // Sprite 0 as 8-bit RGB (width x height x 3 bytes, caller's buffer of at

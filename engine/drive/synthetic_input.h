@@ -20,3 +20,30 @@ bool WindowSendKey(const char* keyName, bool down);
 bool WindowKeyNameKnown(const char* keyName);
 bool WindowSendText(const char* utf8);
 bool WindowSendFocus(bool gained);
+
+// --- game pads ----------------------------------------------------------------
+// Virtual pads attached through SDL's virtual joystick, in the standard
+// layout, so the game opens and reads them as it does real ones (hot-plug
+// included). Pads are numbered from 1 in the order they were attached in
+// this run; a number is never given twice.
+constexpr int SYNTHETIC_PAD_CAPACITY = 4;  // attached at once
+
+// Attaches a new pad; its number, or 0 when none can be attached (the game
+// did not start its pads, or SYNTHETIC_PAD_CAPACITY are attached).
+int WindowPadConnect();
+// Detaches pad n; false when it is not attached.
+bool WindowPadDisconnect(int pad);
+// The pad attached last that is still attached; 0 when none is.
+int WindowPadLatest();
+// A button by SDL's name for it ("a", "b", "x", "y", "back", "guide",
+// "start", "leftstick", "rightstick", "leftshoulder", "rightshoulder",
+// "dpup", "dpdown", "dpleft", "dpright"), applied at once, so that a press
+// and a release sent one after the other both reach the game. False for an
+// unknown name or a pad that is not attached.
+bool WindowSendPadButton(int pad, const char* buttonName, bool down);
+// An axis by SDL's name ("leftx", "lefty", "rightx", "righty",
+// "lefttrigger", "righttrigger"), -32768 to 32767 as the pad's own
+// joystick reports it; it stays until changed.
+bool WindowSendPadAxis(int pad, const char* axisName, int16_t value);
+bool WindowPadButtonNameKnown(const char* buttonName);
+bool WindowPadAxisNameKnown(const char* axisName);

@@ -121,3 +121,106 @@ bool WindowSendFocus(bool gained) {
   e.window.event = gained ? SDL_WINDOWEVENT_FOCUS_GAINED : SDL_WINDOWEVENT_FOCUS_LOST;
   return PushEvent(e);
 }
+
+// --- game pads -------------------------------------------------------------------
+
+namespace {
+
+// The standard layout's buttons and axes, in SDL's order, so that button
+// and axis numbers of the virtual joystick are SDL's own.
+constexpr int VIRTUAL_PAD_BUTTONS = SDL_CONTROLLER_BUTTON_DPAD_RIGHT + 1;
+constexpr int VIRTUAL_PAD_AXES = SDL_CONTROLLER_AXIS_TRIGGERRIGHT + 1;
+
+struct VirtualPad {
+  int number = 0;               // 0: the slot is free
+  SDL_Joystick* joystick = nullptr;
+  SDL_JoystickID id = -1;
+};
+
+VirtualPad g_virtualPads[SYNTHETIC_PAD_CAPACITY];
+int g_padsAttached = 0;         // numbers given so far
+
+VirtualPad* PadNumbered(int number) {
+  for (VirtualPad& p : g_virtualPads)
+    if (p.number != 0 && p.number == number) return &p;
+  return nullptr;
+}
+
+}  // namespace
+
+int WindowPadConnect() {
+  if (!SDL_WasInit(SDL_INIT_GAMECONTROLLER)) return 0;
+  VirtualPad* free = nullptr;
+  for (VirtualPad& p : g_virtualPads)
+    if (p.number == 0 && !free) free = &p;
+  if (!free) return 0;
+  SDL_VirtualJoystickDesc desc = {};
+  desc.version = SDL_VIRTUAL_JOYSTICK_DESC_VERSION;
+  desc.type = SDL_JOYSTICK_TYPE_GAMECONTROLLER;
+  desc.naxes = VIRTUAL_PAD_AXES;
+  desc.nbuttons = VIRTUAL_PAD_BUTTONS;
+  desc.button_mask = (1u << VIRTUAL_PAD_BUTTONS) - 1;
+  desc.axis_mask = (1u << VIRTUAL_PAD_AXES) - 1;
+  desc.name = "Virtual pad";
+  const int index = SDL_JoystickAttachVirtualEx(&desc);
+  if (index < 0) return 0;
+  SDL_Joystick* joystick = SDL_JoystickOpen(index);
+  if (!joystick) {
+    SDL_JoystickDetachVirtual(index);
+    return 0;
+  }
+  free->number = ++g_padsAttached;
+  free->joystick = joystick;
+  free->id = SDL_JoystickInstanceID(joystick);
+  return free->number;
+}
+
+bool WindowPadDisconnect(int number) {
+  VirtualPad* pad = PadNumbered(number);
+  if (!pad) return false;
+  // Detached by its device index of now, which moves as other pads go.
+  int index = -1;
+  for (int i = 0; i < SDL_NumJoysticks() && index < 0; ++i)
+    if (SDL_JoystickGetDeviceInstanceID(i) == pad->id) index = i;
+  SDL_JoystickClose(pad->joystick);
+  if (index >= 0) SDL_JoystickDetachVirtual(index);
+  *pad = VirtualPad();
+  return index >= 0;
+}
+
+int WindowPadLatest() {
+  int latest = 0;
+  for (const VirtualPad& p : g_virtualPads)
+    if (p.number > latest) latest = p.number;
+  return latest;
+}
+
+bool WindowSendPadButton(int number, const char* buttonName, bool down) {
+  VirtualPad* pad = PadNumbered(number);
+  if (!pad || !WindowPadButtonNameKnown(buttonName)) return false;
+  const int button = SDL_GameControllerGetButtonFromString(buttonName);
+  if (SDL_JoystickSetVirtualButton(pad->joystick, button, down ? SDL_PRESSED : SDL_RELEASED) != 0) return false;
+  SDL_JoystickUpdate();
+  return true;
+}
+
+bool WindowSendPadAxis(int number, const char* axisName, int16_t value) {
+  VirtualPad* pad = PadNumbered(number);
+  if (!pad || !WindowPadAxisNameKnown(axisName)) return false;
+  const int axis = SDL_GameControllerGetAxisFromString(axisName);
+  if (SDL_JoystickSetVirtualAxis(pad->joystick, axis, value) != 0) return false;
+  SDL_JoystickUpdate();
+  return true;
+}
+
+bool WindowPadButtonNameKnown(const char* buttonName) {
+  if (!buttonName) return false;
+  const int button = SDL_GameControllerGetButtonFromString(buttonName);
+  return button >= 0 && button < VIRTUAL_PAD_BUTTONS;
+}
+
+bool WindowPadAxisNameKnown(const char* axisName) {
+  if (!axisName) return false;
+  const int axis = SDL_GameControllerGetAxisFromString(axisName);
+  return axis >= 0 && axis < VIRTUAL_PAD_AXES;
+}

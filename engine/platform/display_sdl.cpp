@@ -16,6 +16,7 @@
 #include "engine/graphics/font.h"
 #include "engine/graphics/sprite.h"
 #include "engine/platform/display.h"
+#include "engine/platform/gamepad.h"
 #include "engine/platform/platform_sink.h"
 #include "engine/platform/window.h"
 #include "engine/platform/window_state.h"
@@ -341,6 +342,9 @@ bool DisplayStart() {
   if (w.screenHeight > s.displayHeight) w.windowY = int16_t((w.screenHeight - s.displayHeight) / 2);
   w.windowMode = s.windowMode == 2 ? 2 : 1;
   if (!CreateDisplayDevice()) return false;
+  // Pads are the window's input as the keys are; without them the game is
+  // played with the keys and the mouse.
+  PadsStart();
   return RebuildDisplay();
 }
 
@@ -350,6 +354,7 @@ void DisplayStop() {
   if (hadVideo) SleepMs(MODE_SWITCH_WAIT_MS);
   ReleaseDisplaySurfaces();
   FrameChangesFree(g_display.changes);
+  PadsStop();
   DestroyMainWindow();
   FontTableFree();
   EngineTableReleased(ENGINE_TABLE_FONTS);

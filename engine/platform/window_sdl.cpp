@@ -9,6 +9,7 @@
 #include "engine/core/text.h"
 #include "engine/os/os_environment.h"
 #include "engine/platform/display.h"
+#include "engine/platform/gamepad.h"
 #include "engine/platform/platform_sink.h"
 #include "engine/platform/window.h"
 #include "engine/platform/window_state.h"
@@ -147,6 +148,33 @@ void ReportMouseUp(uint32_t button) {
 }
 void ReportFocus(bool gained) {
   if (PlatformSinks().focus) PlatformSinks().focus(gained);
+}
+
+// Pads: opened as SDL reports them (device index), closed and reported gone
+// by their pad number; buttons and axes of open pads only.
+void HandlePadEvent(const SDL_Event& e) {
+  const PlatformSink& sink = PlatformSinks();
+  switch (e.type) {
+    case SDL_CONTROLLERDEVICEADDED: {
+      const int32_t pad = PadOpen(e.cdevice.which);
+      if (pad >= 0 && sink.padConnected) sink.padConnected(pad);
+      break;
+    }
+    case SDL_CONTROLLERDEVICEREMOVED:
+      if (PadClose(e.cdevice.which) && sink.padDisconnected) sink.padDisconnected(e.cdevice.which);
+      break;
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+      if (PadIsOpen(e.cbutton.which) && e.cbutton.button < PAD_BUTTON_COUNT && sink.padButton)
+        sink.padButton(e.cbutton.which, e.cbutton.button, e.type == SDL_CONTROLLERBUTTONDOWN);
+      break;
+    case SDL_CONTROLLERAXISMOTION:
+      if (PadIsOpen(e.caxis.which) && e.caxis.axis < PAD_AXIS_COUNT && sink.padAxis)
+        sink.padAxis(e.caxis.which, e.caxis.axis, e.caxis.value);
+      break;
+    default:
+      break;
+  }
 }
 
 // Code points up to 255 become that byte; others, and broken sequences, are
@@ -307,6 +335,13 @@ void MainWindowProc(const SDL_Event& e) {
       ReportMouseUp(button);
       break;
     }
+    case SDL_CONTROLLERDEVICEADDED:
+    case SDL_CONTROLLERDEVICEREMOVED:
+    case SDL_CONTROLLERBUTTONDOWN:
+    case SDL_CONTROLLERBUTTONUP:
+    case SDL_CONTROLLERAXISMOTION:
+      HandlePadEvent(e);
+      break;
     case SDL_SYSWMEVENT:
       if (X11WindowDestroyed(e.syswm.msg)) CloseWindowNow();
       break;

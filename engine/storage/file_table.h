@@ -4,11 +4,14 @@
 // 1000 open files. A name is resolved against the data folder (unchanged,
 // relative to the working folder) or the per-user folder, by the open flags.
 // Typed values are read and written in a fixed byte order; the memory helpers
-// at the end read and write little-endian values at any byte address.
+// of engine/core/byte_order.h (included here for every user of this table)
+// read and write little-endian values at any byte address.
 #pragma once
 
 #include <cstdint>
 #include <cstdio>
+
+#include "engine/core/byte_order.h"
 
 using FileHandle = FILE*;  // opaque to callers; null means none
 
@@ -94,12 +97,5 @@ bool FileDelete(const char* name, uint8_t flags);
 // Open entries, for tests.
 int FileOpenCount();
 
-// --- memory byte order ----------------------------------------------------------
-uint16_t GetU16LE(const void* address);
-uint32_t GetU32LE(const void* address);
-void PutU16LE(void* address, uint16_t value);
-void PutU32LE(void* address, uint32_t value);
-uint8_t GetU8(const void* address);
-void PutU8(void* address, uint8_t value);
-uint16_t GetU16(const void* address);  // host order
-void PutU16(void* address, uint16_t value);
+// The memory byte-order helpers (GetU16LE, PutU32LE, ...) are the core's:
+// engine/core/byte_order.h, included above.

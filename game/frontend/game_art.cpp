@@ -121,6 +121,12 @@ void CutGraphics() {
   for (int j = 0; j < 2; ++j)
     for (int k = 0; k < 8; ++k)
       Cut(s, {SPRITE_EMPTY_CELL + uint32_t(8 * j + k), 79, 64, int16_t(79 * k), int16_t(757 + 64 * j), 80, 208, 0});
+  // The focus: the button outline in three pieces, the cell and the nest.
+  Cut(s, {SPRITE_BUTTON_FOCUS, 46, 77, -1, -1, 644, 768, 0});
+  Cut(s, {SPRITE_BUTTON_FOCUS + 1, 38, 77, -1, -1, 690, 768, 0});
+  Cut(s, {SPRITE_BUTTON_FOCUS + 2, 46, 77, -1, -1, 728, 768, 0});
+  Cut(s, {SPRITE_CELL_FOCUS, 96, 80, -1, -1, 472, 60, 0});
+  Cut(s, {SPRITE_NEST_FOCUS, 180, 96, -1, -1, 0, 80, 0});
 }
 
 // --- desktop.vxp ----------------------------------------------------------------------

@@ -11,6 +11,7 @@
 #include "game/frontend/game_settings.h"
 #include "game/frontend/save_report.h"
 #include "game/play/game_state.h"
+#include "game/play/replay_watch.h"
 #include "game/play/save_game.h"
 
 namespace {
@@ -30,6 +31,8 @@ namespace {
 // any of them keeps the game (the pause screen opens by itself when the
 // window loses the focus, so it is often current when a player closes it).
 bool GameUnderCurrentScreen() {
+  // A replay being watched is no game of the player's.
+  if (Watching()) return false;
   const int current = CurrentScreenId();
   if (current == SCREEN_PLAY) return true;
   if (Game().gameOver) return false;

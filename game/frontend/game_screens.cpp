@@ -4,7 +4,6 @@
 
 #include "engine/app/input.h"
 #include "engine/app/screen_manager.h"
-#include "engine/core/clock.h"
 #include "engine/graphics/draw.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/sprite.h"
@@ -12,6 +11,7 @@
 #include "game/frontend/save_report.h"
 #include "game/frontend/widgets.h"
 #include "game/play/game_state.h"
+#include "game/play/play_actions.h"
 #include "game/play/play_draw.h"
 #include "game/play/play_rules.h"
 #include "game/play/play_screen.h"
@@ -41,7 +41,8 @@ int16_t ColumnSpecial() { return int16_t(double(HalfWidth()) * double(1.45f)); }
 // Back to the running game: the play clock continues shortly after.
 void ResumeGame() {
   SetCurrentScreen(SCREEN_PLAY);
-  Game().clockStartTime = ElapsedMs();
+  ResumePlay(PlayFrameTime());
+  PlayRecordAction({PLAY_ACTION_RESUME, 0, 0, 0});
 }
 
 bool OverGame() {
@@ -77,6 +78,7 @@ bool GameChoiceOpen(uint8_t) {
   AddButton(CHOICE_MEDIUM, x1, int16_t((b + 65) * s), GAME_KIND_PIECES, "Medium Game", WIDGET_NORMAL);
   AddButton(CHOICE_HARD, x1, int16_t((b + 100) * s), GAME_KIND_PIECES, "Hard Game", WIDGET_NORMAL);
   AddButton(CHOICE_BACK, int16_t(W() / 2), int16_t(H() - 50 * s), 4, "Back", WIDGET_NORMAL);
+  SetBackButton(CHOICE_BACK);
   return true;
 }
 
@@ -92,29 +94,28 @@ void GameChoiceFrame() {
   const int16_t hot = UpdateWidgets();
   InputEvent event;
   PopMouseEvent(&event);
-  if (event.kind == EVENT_RELEASE && event.code == 0) {
-    switch (hot) {
-      case CHOICE_EASY:
-      case CHOICE_MEDIUM:
-      case CHOICE_HARD:
-        StartGameOfKind(int16_t(hot + 1), int16_t(hot + 1));
-        break;
-      case CHOICE_RELAXED:
-        StartGameOfKind(GAME_RELAXED, 3);
-        break;
-      case CHOICE_CONTINUE:
-        StartTransition();
-        GoToScreen(SCREEN_PLAY, 1);
-        PlayGameSound(SOUND_SELECT1, 0);
-        break;
-      case CHOICE_BACK:
-        StartTransition();
-        GoToScreen(SCREEN_MAIN_MENU, 0);
-        PlayGameSound(SOUND_SELECT1, 0);
-        break;
-      default:
-        break;
-    }
+  const int16_t chosen = ChosenWidget(hot, event);
+  switch (chosen) {
+    case CHOICE_EASY:
+    case CHOICE_MEDIUM:
+    case CHOICE_HARD:
+      StartGameOfKind(int16_t(chosen + 1), int16_t(chosen + 1));
+      break;
+    case CHOICE_RELAXED:
+      StartGameOfKind(GAME_RELAXED, 3);
+      break;
+    case CHOICE_CONTINUE:
+      StartTransition();
+      GoToScreen(SCREEN_PLAY, 1);
+      PlayGameSound(SOUND_SELECT1, 0);
+      break;
+    case CHOICE_BACK:
+      StartTransition();
+      GoToScreen(SCREEN_MAIN_MENU, 0);
+      PlayGameSound(SOUND_SELECT1, 0);
+      break;
+    default:
+      break;
   }
   UpdateGlints(10, 230);
 }
@@ -127,19 +128,33 @@ bool PauseOpen(uint8_t) {
     ResumeGame();
     return false;
   }
-  return CurrentScreenId() == SCREEN_PLAY;
+  if (CurrentScreenId() != SCREEN_PLAY) return false;
+  PlayRecordAction({PLAY_ACTION_PAUSE, 0, 0, 0});
+  return true;
 }
 
 void PauseFrame() {
+  const PlayFrame frame;
   HandleGameKeys();
   UsePointerCursor();
   DrawPlayArea();
   DrainPlayEvents();
+  PlayFrameRulesDone();
   InputEvent event;
   PopMouseEvent(&event);
   if (event.kind == EVENT_RELEASE) GoToScreen(SCREEN_PAUSE, 0);
+  DrawPausePanel();
+}
+
+void DrawPausePanel() {
   DrawPanel(10, 3, PanelGreen(), 0, 535);
   DrawText(535, int16_t(H() / 2 - 8 * S()), "Game Paused...", TEXT_CENTRE | TEXT_SHADOW, Colours().white,
+           DRAW_ALPHA_DEFAULT);
+}
+
+void DrawGameMenuPanel() {
+  DrawPanel(9, 15, PanelGreen(), 0, 535);
+  DrawText(535, int16_t(H() / 2 - 115 * S()), "Game Menu", TEXT_CENTRE | TEXT_SHADOW, Colours().white,
            DRAW_ALPHA_DEFAULT);
 }
 
@@ -159,6 +174,10 @@ bool GameMenuOpen(uint8_t) {
     };
     for (const auto& b : buttons)
       AddButton(b.slot, int16_t(W() / 2 + 135), int16_t(H() / 2 + b.d * S()), 7, b.text, WIDGET_NORMAL);
+    // The pad's B goes back to the game; Escape does through the game keys.
+    SetBackButton(MENU_CONTINUE);
+    // Back from help or options the menu was over the game all along.
+    if (current == SCREEN_PLAY) PlayRecordAction({PLAY_ACTION_MENU, 0, 0, 0});
     return true;
   }
   if (OverGame()) ResumeGame();
@@ -166,36 +185,39 @@ bool GameMenuOpen(uint8_t) {
 }
 
 void GameMenuFrame() {
+  const PlayFrame frame;
   HandleGameKeys();
   UsePointerCursor();
   DrawPlayArea();
   DrainPlayEvents();
-  DrawPanel(9, 15, PanelGreen(), 0, 535);
-  DrawText(535, int16_t(H() / 2 - 115 * S()), "Game Menu", TEXT_CENTRE | TEXT_SHADOW, Colours().white,
-           DRAW_ALPHA_DEFAULT);
+  PlayFrameRulesDone();
+  DrawGameMenuPanel();
   const int16_t hot = UpdateWidgets();
   InputEvent event;
   PopMouseEvent(&event);
-  if (event.kind == EVENT_RELEASE && event.code == 0) {
-    switch (hot) {
+  const int16_t chosen = ChosenWidget(hot, event);
+  if ((event.kind == EVENT_RELEASE && event.code == 0) || chosen >= 0) {
+    switch (chosen) {
       case MENU_QUIT:
         GoToScreen(SCREEN_GAME_MENU, 0);
         InvalidateSaveFile();
-        EndGame("Game Over|(Player Quit)", 0, ElapsedMs());
+        EndGame(GAME_OVER_QUIT_TEXT, 0, PlayFrameTime());
+        PlayRecordAction({PLAY_ACTION_QUIT, 0, 0, 0});
         break;
       case MENU_CONTINUE:
         GoToScreen(SCREEN_GAME_MENU, 0);
         break;
       case MENU_SAVE:
         // Only a game that is on disk ends; otherwise the menu stays, says
-        // so, and the player can try again, play on or quit.
+        // so, and the player can try again, play on or quit. The save is in
+        // the game's replay from here (SaveGameToFile records it).
         errno = 0;
         if (!SaveGameToFile()) {
           ReportNotSaved(SAVE_FAILED_GAME, errno, false);
           break;
         }
         GoToScreen(SCREEN_GAME_MENU, 0);
-        EndGame("Exit Game|(Game Saved)", 1, ElapsedMs());
+        EndGame(GAME_OVER_SAVED_TEXT, 1, PlayFrameTime());
         break;
       case MENU_OPTIONS:
         GoToScreen(SCREEN_OPTIONS, 0);

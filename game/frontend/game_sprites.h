@@ -43,6 +43,12 @@ constexpr uint32_t SPRITE_HELP_PLACE = 317;      // the help pages' pictures
 constexpr uint32_t SPRITE_HELP_LINES = 318;
 constexpr uint32_t SPRITE_HELP_ROTATE = 319;
 constexpr uint32_t SPRITE_HELP_LEVELS = 320;
+// The keyboard and pad focus: a glowing outline around a button (left end,
+// middle, right end; the ends reach 8 pixels beyond the button's, and all
+// reach 6 above its top).
+constexpr uint32_t SPRITE_BUTTON_FOCUS = 370;
+constexpr int16_t BUTTON_FOCUS_MARGIN = 8;   // pixels the ends reach beyond the button
+constexpr int16_t BUTTON_FOCUS_RISE = 6;     // pixels the outline reaches above it
 
 // --- the play area -----------------------------------------------------------------
 constexpr uint32_t SPRITE_EGG = 151;             // + colour 1 to 12, full size
@@ -64,6 +70,8 @@ constexpr uint32_t SPRITE_PANEL_TILE = 307;      // 9 tiles of the instruction p
 constexpr uint32_t SPRITE_HINT_END = 330;        // + direction 0 to 5: the ends of a row
 constexpr uint32_t SPRITE_HINT_MIDDLE = 336;     // + direction 0 to 5: inside a row
 constexpr uint32_t SPRITE_EMPTY_CELL = 350;      // + (level - 1) mod 16
+constexpr uint32_t SPRITE_CELL_FOCUS = 373;      // the board cursor on a cell, at (-10, +12) of its egg corner
+constexpr uint32_t SPRITE_NEST_FOCUS = 374;      // the board cursor on a nest, at (-97, -30) of its point
 
 constexpr int EGG_COLOURS = 12;
 constexpr int EGG_PATTERNS = 16;

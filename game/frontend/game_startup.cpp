@@ -1,10 +1,15 @@
 // The game's start-up hook: settings, random seed, screens, art, sounds,
-// high scores, the saved display mode, and the main menu.
+// high scores, the saved display mode, and the main menu (or, with
+// "--replay FILE", the replay watched on the play screen).
 #include <cerrno>
+#include <cstdio>
 
 #include "engine/app/app_main.h"
 #include "engine/app/screen_manager.h"
 #include "engine/core/clock.h"
+#include "engine/core/text.h"
+#include "engine/storage/file_table.h"
+#include "engine/storage/mem_block.h"
 #include "game/frontend/game_art.h"
 #include "game/frontend/game_config.h"
 #include "game/frontend/game_screens.h"
@@ -16,6 +21,9 @@
 #include "game/play/game_state.h"
 #include "game/play/play_screen.h"
 #include "game/play/random.h"
+#include "game/play/replay_player.h"
+#include "game/play/replay_record.h"
+#include "game/play/replay_watch.h"
 #include "game/play/save_game.h"
 #include "game/scores/score_screens.h"
 #include "game/scores/score_table.h"
@@ -24,7 +32,47 @@ namespace {
 
 FinishedGame FinishedGameOfPlay() {
   const GameState& g = Game();
-  return {g.gameOverText, g.score, g.gameKind, g.level, g.ticks, g.gameOverMode};
+  FinishedGame game = {g.gameOverText, g.score, g.gameKind, g.level, g.ticks, g.gameOverMode};
+  size_t size = 0;
+  game.replay = FinishedReplay(&size);
+  game.replaySize = uint32_t(size);
+  return game;
+}
+
+// A high-score entry's replay, watched from the high-score screen and back.
+bool WatchEntryReplay(const uint8_t* bytes, size_t size) {
+  char reason[REPLAY_REASON_CAPACITY];
+  if (WatchReplay(bytes, size, SCREEN_HIGH_SCORES, reason, sizeof reason)) return true;
+  std::fprintf(stderr, "Yolkshaper: this replay cannot be watched: %s\n", reason);
+  return false;
+}
+
+// "--replay FILE": the replay watched straight away; leaving it closes the
+// program. False, the reason reported as the start's failure, when it
+// cannot be watched.
+bool WatchReplayFile(const char* argument) {
+  char failure[FILE_PATH_CAPACITY + REPLAY_REASON_CAPACITY + 64];
+  char path[FILE_PATH_CAPACITY];
+  if (!argument || !ArgumentPath(argument, path, sizeof path)) {
+    AppReportStartFailure(argument ? "the replay's path is too long" : "--replay needs a replay file after it");
+    return false;
+  }
+  char reason[REPLAY_REASON_CAPACITY] = "it cannot be read";
+  const int32_t length = FileLength(path, 0);
+  bool watching = false;
+  if (length > int32_t(REPLAY_BYTES_LIMIT)) {
+    TextFormat(reason, sizeof reason, "larger than %zu bytes", REPLAY_BYTES_LIMIT);
+  } else if (length > 0) {
+    auto* bytes = static_cast<uint8_t*>(FileLoadWhole(path, nullptr, 0));
+    if (bytes) {
+      watching = WatchReplay(bytes, MemSize(bytes), WATCH_LEAVE_CLOSES, reason, sizeof reason);
+      MemFree(bytes);
+    }
+  }
+  if (watching) return true;
+  TextFormat(failure, sizeof failure, "the replay %s cannot be played: %s", argument, reason);
+  AppReportStartFailure(failure);
+  return false;
 }
 
 }  // namespace
@@ -34,6 +82,10 @@ void GameSetLayout() { SetLayout(800, 600, 16, 2); }
 void GameConnectScores() {
   SetFinishedGameSource(FinishedGameOfPlay);
   ScoresUseRandom(RandomRange);
+  ScoreReplayHooks replays;
+  replays.isReplay = ReplayLooksWhole;
+  replays.watch = WatchEntryReplay;
+  ScoresUseReplays(replays);
 }
 
 bool GameStartup() {
@@ -64,7 +116,11 @@ bool GameStartup() {
   errno = 0;
   const bool settingsWritten = SaveSettings();
   const int settingsError = errno;
-  GoToScreen(SCREEN_MAIN_MENU, 0);
+  if (HasSwitch("--replay")) {
+    if (!WatchReplayFile(SwitchValue("--replay"))) return false;
+  } else {
+    GoToScreen(SCREEN_MAIN_MENU, 0);
+  }
   // The first writes tell whether the user folder keeps anything at all;
   // when only one of the two failed, that one is told as any failed save.
   if (scoresWritten != settingsWritten)

@@ -44,11 +44,12 @@ int16_t S() { return int16_t(Screens().uiScale); }
 
 uint16_t PanelGreen() { return MakeColour(20, 40, 20); }
 
-// A release of the left button in this frame's one mouse event.
-bool LeftReleased() {
+// The button this frame chose: hot, when its one mouse event is a release
+// of the left button, or the one the keys or a pad pressed.
+int16_t Chosen(int16_t hot) {
   InputEvent event;
   PopMouseEvent(&event);
-  return event.kind == EVENT_RELEASE && event.code == 0;
+  return ChosenWidget(hot, event);
 }
 
 bool HasAddress(const char* key) {
@@ -82,34 +83,32 @@ void MainMenuFrame() {
   const int16_t h = int16_t(SpriteHeight(SPRITE_VERSION_V));
   DrawVersion(int16_t(W() - h - 40), int16_t(H() - h - 8));
   const int16_t hot = UpdateWidgets();
-  if (LeftReleased()) {
-    switch (hot) {
-      case MAIN_PLAY:
-        StartTransition();
-        GoToScreen(SCREEN_GAME_CHOICE, 0);
-        PlayGameSound(SOUND_SELECT1, 0);
-        break;
-      case MAIN_HELP:
-        StartTransition();
-        GoToScreen(SCREEN_HELP, 0);
-        break;
-      case MAIN_SCORES:
-        StartTransition();
-        GoToScreen(SCREEN_HIGH_SCORES, 0);
-        PlayGameSound(SOUND_SELECT1, 0);
-        break;
-      case MAIN_OPTIONS:
-        StartTransition();
-        GoToScreen(SCREEN_OPTIONS, 0);
-        PlayGameSound(SOUND_SELECT1, 0);
-        break;
-      case MAIN_EXIT:
-        StartTransition();
-        RequestClose();
-        break;
-      default:
-        break;
-    }
+  switch (Chosen(hot)) {
+    case MAIN_PLAY:
+      StartTransition();
+      GoToScreen(SCREEN_GAME_CHOICE, 0);
+      PlayGameSound(SOUND_SELECT1, 0);
+      break;
+    case MAIN_HELP:
+      StartTransition();
+      GoToScreen(SCREEN_HELP, 0);
+      break;
+    case MAIN_SCORES:
+      StartTransition();
+      GoToScreen(SCREEN_HIGH_SCORES, 0);
+      PlayGameSound(SOUND_SELECT1, 0);
+      break;
+    case MAIN_OPTIONS:
+      StartTransition();
+      GoToScreen(SCREEN_OPTIONS, 0);
+      PlayGameSound(SOUND_SELECT1, 0);
+      break;
+    case MAIN_EXIT:
+      StartTransition();
+      RequestClose();
+      break;
+    default:
+      break;
   }
   UpdateGlints(10, 230);
 }
@@ -150,6 +149,7 @@ bool OptionsOpen(uint8_t) {
   AddButton(OPTIONS_SOUND, int16_t(W() / 2), int16_t(128 * s), OPTION_PIECES, "", WIDGET_NORMAL);
   AddButton(OPTIONS_EFFECTS, int16_t(W() / 2), int16_t(166 * s), OPTION_PIECES, "", WIDGET_NORMAL);
   FormatOptionLabels();
+  SetBackButton(OPTIONS_BACK);
   return true;
 }
 
@@ -160,32 +160,30 @@ void OptionsFrame() {
   DrawText(int16_t(W() / 2), int16_t(70 * S()), "Yolkshaper Options", TEXT_CENTRE | TEXT_SHADOW, Colours().white,
            DRAW_ALPHA_DEFAULT);
   const int16_t hot = UpdateWidgets();
-  if (LeftReleased()) {
-    switch (hot) {
-      case OPTIONS_BACK:
-        StartTransition();
-        PlayGameSound(SOUND_SELECT2, 0);
-        ReturnToPreviousScreen();
-        errno = 0;
-        if (!SaveSettings()) ReportNotSaved(SAVE_FAILED_OPTIONS, errno, false);
-        break;
-      case OPTIONS_DISPLAY:
-        CycleOption(OPTION_SCREEN_MODE);
-        RefreshOptionLabels();
-        ApplyScreenMode();
-        break;
-      case OPTIONS_SOUND:
-        CycleOption(OPTION_SOUND_VOLUME);
-        RefreshOptionLabels();
-        break;
-      case OPTIONS_EFFECTS:
-        CycleOption(OPTION_EFFECTS_LEVEL);
-        RefreshOptionLabels();
-        ApplyScreenMode();
-        break;
-      default:
-        break;
-    }
+  switch (Chosen(hot)) {
+    case OPTIONS_BACK:
+      StartTransition();
+      PlayGameSound(SOUND_SELECT2, 0);
+      ReturnToPreviousScreen();
+      errno = 0;
+      if (!SaveSettings()) ReportNotSaved(SAVE_FAILED_OPTIONS, errno, false);
+      break;
+    case OPTIONS_DISPLAY:
+      CycleOption(OPTION_SCREEN_MODE);
+      RefreshOptionLabels();
+      ApplyScreenMode();
+      break;
+    case OPTIONS_SOUND:
+      CycleOption(OPTION_SOUND_VOLUME);
+      RefreshOptionLabels();
+      break;
+    case OPTIONS_EFFECTS:
+      CycleOption(OPTION_EFFECTS_LEVEL);
+      RefreshOptionLabels();
+      ApplyScreenMode();
+      break;
+    default:
+      break;
   }
   UpdateGlints(10, 230);
 }
@@ -206,6 +204,7 @@ bool HelpOpen(uint8_t) {
   AddButton(HELP_LINK, int16_t(W() / 2), int16_t(H() - 160 * s), OPTION_PIECES, label ? label : "", WIDGET_NORMAL);
   SetWidgetFlags(HELP_LINK, WIDGET_HIDDEN);
   SetWidgetFlags(HELP_PREVIOUS, WIDGET_DISABLED);
+  SetBackButton(HELP_BACK);
   PlayGameSound(SOUND_PAGE_TURN, 0);
   return true;
 }
@@ -251,8 +250,7 @@ void HelpFrame() {
   }
   UpdateGlints(0, 128);
   const int16_t hot = UpdateWidgets();
-  if (!LeftReleased()) return;
-  switch (hot) {
+  switch (Chosen(hot)) {
     case HELP_PREVIOUS:
       if (g_helpPage < 1) break;
       PlayGameSound(SOUND_PAGE_TURN, 0);

@@ -1,7 +1,9 @@
 #include "game/frontend/widgets.h"
 
 #include "engine/app/input.h"
+#include "engine/app/pad_input.h"
 #include "engine/app/screen_manager.h"
+#include "engine/core/clock.h"
 #include "engine/core/text.h"
 #include "engine/graphics/draw.h"
 #include "engine/graphics/font.h"
@@ -36,6 +38,24 @@ struct Notice {
   char text[NOTICE_TEXT_CAPACITY] = "";
 };
 
+// The focus outline: a warm light whose strength breathes over
+// FOCUS_PULSE_MS between FOCUS_OPACITY_LOW and 100, over a dark copy
+// FOCUS_SHADOW_OFFSET pixels down and right that keeps it clear on light
+// ground.
+constexpr uint8_t FOCUS_RED = 255, FOCUS_GREEN = 250, FOCUS_BLUE = 200;
+constexpr int16_t FOCUS_SHADOW_OPACITY = 55;
+constexpr int16_t FOCUS_SHADOW_OFFSET = 2;
+constexpr int32_t FOCUS_PULSE_MS = 1200;
+constexpr int32_t FOCUS_OPACITY_LOW = 75;
+// Buttons whose tops lie closer than this stand in one row.
+constexpr int32_t FOCUS_ROW_TOLERANCE = 16;
+
+struct Focus {
+  int16_t slot = -1;     // -1: not placed on this screen yet
+  int16_t backSlot = -1;
+  int16_t chosen = -1;   // pressed by a key or a pad, not yet taken by the screen
+};
+
 struct Glint {
   bool active;
   int16_t life;
@@ -45,6 +65,7 @@ struct Glint {
 
 Widget g_widgets[WIDGET_SLOTS];
 Notice g_notice;
+Focus g_focus;
 Glint g_glints[GLINT_RECORDS];
 int g_glintCount = 0;
 int16_t g_bandOffsetA[BAND_ROWS];
@@ -66,10 +87,27 @@ bool AddWidget(int slot, int16_t x, int16_t y, int16_t pieces, const char* text,
 
 int16_t UiScale() { return int16_t(Screens().uiScale); }
 
-// Draws one button; true when it is hot (for a disabled standard button
-// "hot" only means it is drawn sunk). dimmed: drawn as disabled whatever
-// its flags (the screen's buttons under a notice).
-bool DrawButton(const Widget& w, int16_t mx, int16_t my, bool dimmed) {
+// The focus outline around a standard button's pieces, at its face.
+void DrawFocusOutline(const Widget& w, int16_t left, int16_t top, int16_t pieceWidth, int16_t offset) {
+  for (int i = 0; i < w.pieces; ++i) {
+    uint32_t piece = SPRITE_BUTTON_FOCUS + 1;
+    int16_t x = int16_t(left + i * pieceWidth + offset);
+    if (i == 0) {
+      piece = SPRITE_BUTTON_FOCUS;
+      x = int16_t(x - BUTTON_FOCUS_MARGIN);
+    } else if (i == w.pieces - 1) {
+      piece = SPRITE_BUTTON_FOCUS + 2;
+    }
+    DrawFocusSprite(piece, x, int16_t(top + offset - BUTTON_FOCUS_RISE));
+  }
+}
+
+// Draws one button; true when it is hot under the mouse (for a disabled
+// standard button "hot" only means it is drawn sunk). dimmed: drawn as
+// disabled whatever its flags (the screen's buttons under a notice).
+// focusShown: the keys moved last, so a standard button is drawn sunk, with
+// the focus outline, when it is the focused one, whatever the mouse does.
+bool DrawButton(const Widget& w, int16_t mx, int16_t my, bool dimmed, bool focusShown = false, bool focused = false) {
   const bool raised = w.style == WIDGET_STYLE_RAISED;
   const int32_t first = Screens().uiSprites[raised ? UI_SPRITE_RAISED : UI_SPRITE_BUTTON];
   if (first < 0) return false;
@@ -84,6 +122,9 @@ bool DrawButton(const Widget& w, int16_t mx, int16_t my, bool dimmed) {
   const int16_t top = w.y;
   int16_t hot = 0;
   if (disabled || (left < mx && mx < left + w.pieces * pw && top < my && my < top + ph)) hot = 1;
+  const int16_t mouseHot = hot;
+  const bool byFocus = focusShown && !raised && !disabled;
+  if (byFocus) hot = focused ? 1 : 0;
   const int16_t shadow = int16_t((raised ? 5 : 3) - hot);
   const StandardColours& c = Colours();
   for (int i = 0; i < w.pieces; ++i) {
@@ -100,12 +141,13 @@ bool DrawButton(const Widget& w, int16_t mx, int16_t my, bool dimmed) {
       DrawSprite(piece, int16_t(place + hot * s), int16_t(top + hot * s), DRAW_ALPHA, c.white, DRAW_ALPHA_DEFAULT);
     }
   }
+  if (byFocus && focused) DrawFocusOutline(w, left, top, pw, int16_t(hot * s));
   // Raised labels are always in font 0, the only font the game builds.
   if (raised) SelectFont(0);
   const uint8_t textFlags = disabled ? (TEXT_CENTRE | TEXT_SOFT) : (TEXT_CENTRE | TEXT_SHADOW);
   DrawText(int16_t(w.x + hot * s), int16_t(top + hot * s + (ph - FontLineHeight()) / 2), w.text, textFlags, c.white,
            DRAW_ALPHA_DEFAULT);
-  return hot != 0 && !disabled;
+  return mouseHot != 0 && !disabled;
 }
 
 // True when the button's row of pieces overlaps the notice box: it is not
@@ -120,6 +162,115 @@ bool UnderNotice(const Widget& w) {
   const int boxBottom = boxTop + NOTICE_ROWS * tile;
   return w.x + halfWidth > boxLeft && w.x - halfWidth < boxRight && w.y + SpriteHeight(uint32_t(first)) > boxTop &&
          w.y < boxBottom;
+}
+
+// --- the focus --------------------------------------------------------------------
+
+// A button the focus may rest on: a shown, enabled standard button whose
+// pieces exist; while a notice shows, only its "OK".
+bool Focusable(int slot) {
+  if (slot < 0 || slot >= WIDGET_SLOTS) return false;
+  if (g_notice.showing) return slot == WIDGET_NOTICE_SLOT;
+  const Widget& w = g_widgets[slot];
+  const int32_t first = Screens().uiSprites[UI_SPRITE_BUTTON];
+  return w.active && w.style == WIDGET_STYLE_STANDARD && !(w.flags & (WIDGET_DISABLED_BIT | WIDGET_HIDDEN_BIT)) &&
+         first >= 0 && SpriteWidth(uint32_t(first)) > 0;
+}
+
+bool SameRow(const Widget& a, const Widget& b) {
+  const int32_t dy = int32_t(a.y) - b.y;
+  return dy <= FOCUS_ROW_TOLERANCE && dy >= -FOCUS_ROW_TOLERANCE;
+}
+
+int32_t Distance(int32_t d) { return d < 0 ? -d : d; }
+
+// Reading order: the higher row first, in a row the left button.
+bool ReadsBefore(int a, int b) {
+  const Widget& wa = g_widgets[a];
+  const Widget& wb = g_widgets[b];
+  if (!SameRow(wa, wb)) return wa.y < wb.y;
+  if (wa.x != wb.x) return wa.x < wb.x;
+  return a < b;
+}
+
+int FirstFocusable() {
+  int best = -1;
+  for (int i = 0; i < WIDGET_SLOTS; ++i)
+    if (Focusable(i) && (best < 0 || ReadsBefore(i, best))) best = i;
+  return best;
+}
+
+// The focusable button nearest to (x, y), its row counting double, so that
+// the focus stays in its row when it can.
+int NearestFocusable(int16_t x, int16_t y) {
+  int best = -1;
+  int32_t bestCost = 0;
+  for (int i = 0; i < WIDGET_SLOTS; ++i) {
+    if (!Focusable(i)) continue;
+    const int32_t cost = Distance(int32_t(g_widgets[i].x) - x) + 2 * Distance(int32_t(g_widgets[i].y) - y);
+    if (best < 0 || cost < bestCost || (cost == bestCost && ReadsBefore(i, best))) {
+      best = i;
+      bestCost = cost;
+    }
+  }
+  return best;
+}
+
+// Keeps the focus on a button that can hold it: placed on the first one of
+// a new screen, handed to the nearest one when its own became disabled,
+// hidden or went. -1 when no button can hold it.
+int16_t PlaceFocus() {
+  if (Focusable(g_focus.slot)) return g_focus.slot;
+  if (g_notice.showing) return g_focus.slot = WIDGET_NOTICE_SLOT;
+  if (g_focus.slot >= 0 && g_focus.slot < WIDGET_SLOTS && g_focus.slot != WIDGET_NOTICE_SLOT)
+    g_focus.slot = int16_t(NearestFocusable(g_widgets[g_focus.slot].x, g_widgets[g_focus.slot].y));
+  else
+    g_focus.slot = int16_t(FirstFocusable());
+  return g_focus.slot;
+}
+
+// The button the focus moves to from slot: up and down to the nearest
+// button of another row that way (across counting double), wrapping round
+// to the farthest row the other way; left and right to the nearest button
+// of the same row, or nowhere.
+int FocusTarget(int slot, NavCommand direction) {
+  const Widget& from = g_widgets[slot];
+  const bool vertical = direction == NAV_UP || direction == NAV_DOWN;
+  const int sign = (direction == NAV_UP || direction == NAV_LEFT) ? -1 : 1;
+  int best = -1, wrap = -1;
+  int32_t bestCost = 0, wrapCost = 0;
+  for (int i = 0; i < WIDGET_SLOTS; ++i) {
+    if (i == slot || !Focusable(i)) continue;
+    const Widget& w = g_widgets[i];
+    const int32_t dx = int32_t(w.x) - from.x, dy = int32_t(w.y) - from.y;
+    if (vertical) {
+      if (SameRow(w, from)) continue;
+      const int32_t along = sign * dy;
+      if (along > 0) {
+        const int32_t cost = along + 2 * Distance(dx);
+        if (best < 0 || cost < bestCost || (cost == bestCost && ReadsBefore(i, best))) {
+          best = i;
+          bestCost = cost;
+        }
+      } else {
+        // The farthest row the other way, then the nearest across.
+        const int32_t cost = along * 4096 + Distance(dx);
+        if (wrap < 0 || cost < wrapCost || (cost == wrapCost && ReadsBefore(i, wrap))) {
+          wrap = i;
+          wrapCost = cost;
+        }
+      }
+    } else {
+      if (!SameRow(w, from) || sign * dx <= 0) continue;
+      const int32_t cost = sign * dx;
+      if (best < 0 || cost < bestCost) {
+        best = i;
+        bestCost = cost;
+      }
+    }
+  }
+  if (best >= 0) return best;
+  return vertical ? wrap : -1;
 }
 
 void CloseNotice() {
@@ -145,21 +296,25 @@ void NoticeFrame(int16_t mx, int16_t my) {
   ok.style = WIDGET_STYLE_STANDARD;
   ok.flags = WIDGET_NORMAL;
   TextCopy(ok.text, sizeof ok.text, "OK");
-  const bool hot = DrawButton(ok, mx, my, false);
+  const bool hot = DrawButton(ok, mx, my, false, KeysMovedLast(), true);
   InputEvent e;
   for (PopMouseEvent(&e); e.kind != EVENT_NONE; PopMouseEvent(&e))
     if (hot && e.kind == EVENT_RELEASE && e.code == 0) CloseNotice();
 }
 
 // Draws the active slots (with a notice showing, the ones it leaves
-// visible, faint) and returns the one under the mouse, or -1.
+// visible, faint; while the keys moved last, the focused one sunk and
+// outlined) and returns the one under the mouse, or -1.
 int16_t DrawSlots(int16_t mx, int16_t my) {
+  const bool focusShown = KeysMovedLast();
+  const int16_t focused = focusShown ? PlaceFocus() : int16_t(-1);
   int16_t hot = -1;
   for (int i = 0; i < WIDGET_SLOTS; ++i) {
     const Widget& w = g_widgets[i];
     if (!w.active || (g_notice.showing && (i == WIDGET_NOTICE_SLOT || UnderNotice(w)))) continue;
     if (w.style != WIDGET_STYLE_STANDARD && w.style != WIDGET_STYLE_RAISED) continue;
-    if (DrawButton(w, mx, my, g_notice.showing) && !(w.flags & (WIDGET_DISABLED_BIT | WIDGET_HIDDEN_BIT)))
+    if (DrawButton(w, mx, my, g_notice.showing, focusShown, i == focused) &&
+        !(w.flags & (WIDGET_DISABLED_BIT | WIDGET_HIDDEN_BIT)))
       hot = int16_t(i);
   }
   return hot;
@@ -192,13 +347,63 @@ void RemoveWidget(int slot) {
 void RemoveAllWidgets() {
   for (int i = 0; i < WIDGET_SLOTS; ++i) RemoveWidget(i);
   g_notice.showing = false;
+  g_focus = Focus();
+}
+
+void FocusCommand(NavCommand command) {
+  if (command == NAV_NONE) return;
+  // A notice has one answer: pressing anything closes it.
+  if (g_notice.showing && (command == NAV_BACK || command == NAV_ACTIVATE)) {
+    CloseNotice();
+    return;
+  }
+  if (command == NAV_BACK) {
+    if (Focusable(g_focus.backSlot)) g_focus.chosen = g_focus.backSlot;
+    return;
+  }
+  // Hidden, the focus first shows where it is, and nothing else happens.
+  const bool shown = KeysMovedLast();
+  NoteKeysMoved();
+  const int16_t slot = PlaceFocus();
+  if (!shown || slot < 0) return;
+  if (command == NAV_ACTIVATE) {
+    g_focus.chosen = slot;
+    return;
+  }
+  const int target = FocusTarget(slot, command);
+  if (target >= 0) g_focus.slot = int16_t(target);
+}
+
+int16_t FocusedWidget() { return PlaceFocus(); }
+bool FocusShown() { return KeysMovedLast() && PlaceFocus() >= 0; }
+
+void SetBackButton(int slot) { g_focus.backSlot = int16_t(slot >= 0 && slot < WIDGET_SLOTS ? slot : -1); }
+
+void DrawFocusSprite(uint32_t id, int16_t x, int16_t y) {
+  const int32_t phase = int32_t(ElapsedMs() % uint32_t(FOCUS_PULSE_MS));
+  const int32_t half = FOCUS_PULSE_MS / 2;
+  const int32_t wave = phase < half ? phase : FOCUS_PULSE_MS - phase;  // 0 .. half
+  const int16_t opacity = int16_t(FOCUS_OPACITY_LOW + (100 - FOCUS_OPACITY_LOW) * wave / half);
+  DrawSprite(id, int16_t(x + FOCUS_SHADOW_OFFSET), int16_t(y + FOCUS_SHADOW_OFFSET), DRAW_ALPHA | DRAW_FILL,
+             Colours().black, FOCUS_SHADOW_OPACITY);
+  DrawSprite(id, x, y, DRAW_ALPHA | DRAW_FILL, MakeColour(FOCUS_RED, FOCUS_GREEN, FOCUS_BLUE), opacity);
+}
+
+int16_t ChosenWidget(int16_t hot, const InputEvent& mouseEvent) {
+  const int16_t chosen = g_focus.chosen;
+  g_focus.chosen = -1;
+  if (mouseEvent.kind == EVENT_RELEASE && mouseEvent.code == MOUSE_LEFT) return hot;
+  return chosen;
 }
 
 const Widget* WidgetAt(int slot) { return slot >= 0 && slot < WIDGET_SLOTS ? &g_widgets[slot] : nullptr; }
 
 int16_t UpdateWidgets() {
-  InputEvent discarded;
-  PopKeyEvent(&discarded);
+  InputEvent key, pad;
+  PopKeyEvent(&key);
+  FocusCommand(NavFromKey(key));
+  PopPadEvent(&pad);
+  FocusCommand(NavFromPad(pad));
   int16_t mx, my;
   MousePosition(&mx, &my);
   const int16_t hot = DrawSlots(mx, my);
@@ -330,6 +535,7 @@ int GlintCount() { return g_glintCount; }
 void WidgetsResetForTest() {
   for (Widget& w : g_widgets) w = Widget();
   g_notice = Notice();
+  g_focus = Focus();
   for (Glint& g : g_glints) g = Glint{};
   g_glintCount = 0;
   for (int r = 0; r < BAND_ROWS; ++r) g_bandOffsetA[r] = g_bandOffsetB[r] = 0;

@@ -10,6 +10,9 @@
 
 #include <cstdint>
 
+#include "engine/app/input.h"
+#include "game/frontend/nav_input.h"
+
 constexpr int WIDGET_SLOTS = 12;
 constexpr int WIDGET_TEXT_CAPACITY = 128;  // 127 characters and the terminator
 
@@ -44,14 +47,42 @@ void RemoveAllWidgets();
 // The slot's record, or null for a slot outside 0..11.
 const Widget* WidgetAt(int slot);
 
-// Discards one key event, draws every active slot and returns the highest
-// slot that is under the mouse and neither disabled nor hidden, or -1.
-// While a notice shows (below) it draws the notice over the buttons and
-// returns -1.
+// Takes one key event and one pad event for the focus (below), draws every
+// active slot and returns the highest slot that is under the mouse and
+// neither disabled nor hidden, or -1. While a notice shows (below) it draws
+// the notice over the buttons and returns -1.
 int16_t UpdateWidgets();
 // Draws every active slot as UpdateWidgets does, and nothing else: for a
 // picture of the screen taken in the middle of a frame.
 void DrawWidgets();
+
+// --- the keyboard and pad focus ---------------------------------------------------
+// While the keys moved last (nav_input.h) one enabled, shown standard
+// button holds the focus: it is drawn sunk, as under the mouse, with a
+// glowing outline. The arrows move the focus to the nearest button that
+// way: up and down to another row, wrapping round to the far end; left and
+// right along the row, stopping at its ends. Disabled and hidden buttons
+// are skipped, and a focused button that becomes one hands the focus to its
+// nearest neighbour, in its row first. While the mouse moved last the focus
+// is hidden; the first key that moves or presses only shows it again, where
+// it was (on a new screen: on the top button, the left one of a row).
+// Return, Space and the pad's A press the focused button, Escape and B the
+// screen's back button; while a notice shows they close it.
+void FocusCommand(NavCommand command);
+// The slot holding the focus, shown or not; -1 when no button can hold it.
+int16_t FocusedWidget();
+bool FocusShown();
+// The button Escape and B press on this screen (-1: none). Every screen
+// switch clears it, with the focus.
+void SetBackButton(int slot);
+// What this frame's input chose: hot when the mouse event is a release of
+// the left button (the mouse's own way), otherwise the button the keys or
+// a pad pressed since the last call, or -1.
+int16_t ChosenWidget(int16_t hot, const InputEvent& mouseEvent);
+// Draws a focus outline sprite at (x, y) the way the buttons' focus is
+// drawn (a warm light breathing once a little more than a second, over a
+// faint dark copy): for the play screen's cursor too.
+void DrawFocusSprite(uint32_t id, int16_t x, int16_t y);
 
 // --- the notice --------------------------------------------------------------------
 // A short message over the current screen in the look of the game's

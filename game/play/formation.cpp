@@ -40,20 +40,6 @@ void RotateLayer(T (&layer)[FRAME_CELLS]) {
 
 }  // namespace
 
-void ClearFormation(Formation& f) {
-  for (int k = 0; k < FRAME_CELLS; ++k) f.colour[k] = 0;
-  f.anchorU = 1;
-  f.anchorV = 1;
-  f.present = 0;
-  f.shape = -1;
-  f.boxWidth = 0;
-  f.boxHeight = 0;
-  f.anchorOffsetX = 0;
-  f.anchorOffsetY = 0;
-  f.moving = 1;
-  f.sourceNest = 0;
-}
-
 void ChooseAnchor(Formation& f) {
   for (int k : ANCHOR_ORDER) {
     if (f.colour[k] > 0) {

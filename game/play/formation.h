@@ -45,7 +45,20 @@ struct Formation {
 
 // colour all 0, anchor (1, 1), present 0, shape -1, box and anchor offsets 0,
 // moving 1, source nest 0. The pattern layers and positions keep their values.
-void ClearFormation(Formation& f);
+// (In the header so that the game state's load state is a constant.)
+constexpr void ClearFormation(Formation& f) {
+  for (int k = 0; k < FRAME_CELLS; ++k) f.colour[k] = 0;
+  f.anchorU = 1;
+  f.anchorV = 1;
+  f.present = 0;
+  f.shape = -1;
+  f.boxWidth = 0;
+  f.boxHeight = 0;
+  f.anchorOffsetX = 0;
+  f.anchorOffsetY = 0;
+  f.moving = 1;
+  f.sourceNest = 0;
+}
 // The anchor becomes the first of (2,2), (2,1), (1,1), (1,2), (1,0), (0,1),
 // (0,0) that holds an egg; (0,0) when none does.
 void ChooseAnchor(Formation& f);

@@ -1,6 +1,5 @@
 #include "game/play/game_state.h"
 
-#include <cstring>
 
 #include "game/play/random.h"
 
@@ -12,11 +11,11 @@ const uint8_t TintTable[TINT_COUNT][3] = {
 
 namespace {
 
-GameState g_game;
-PlayHooks g_hooks;
-
-void ResetToLoad(GameState& g) {
-  std::memset(&g, 0, sizeof g);
+// The game state at program load, worked out by the compiler: each
+// thread's state starts as this constant, with no code run at the thread's
+// start and no check at each access.
+constexpr GameState LoadState() {
+  GameState g{};
   for (PlayCell& cell : g.cells) {
     cell.state = CELL_INVALID;
     cell.preview = PREVIEW_NONE;
@@ -36,28 +35,34 @@ void ResetToLoad(GameState& g) {
   g.hint.cellV = -1;
   g.hint.bounceSpeed = 2.0f;
   for (int i = 0; i < BOARD_CELLS; ++i) g.hint.arrowX[i] = HINT_NO_ARROW;
+  return g;
 }
 
-const bool g_readyAtLoad = (ResetToLoad(g_game), true);
+constexpr GameState LOAD_STATE = LoadState();
+
+// Each thread's own game (the game's one thread has the game; a thread that
+// plays a replay again has that one).
+thread_local GameState t_game = LOAD_STATE;
+thread_local PlayHooks t_hooks;
 
 }  // namespace
 
-GameState& Game() { return g_game; }
-void GameStateResetToLoad() { ResetToLoad(g_game); }
+GameState& Game() { return t_game; }
+void GameStateResetToLoad() { t_game = LOAD_STATE; }
 
-PlayHooks& GamePlayHooks() { return g_hooks; }
+PlayHooks& GamePlayHooks() { return t_hooks; }
 
 void AddPlayEvent(PlayEventKind kind, int8_t u, int8_t v, int16_t value, uint8_t variant) {
-  PlayEventList& list = g_game.events;
+  PlayEventList& list = t_game.events;
   if (list.count >= PLAY_EVENT_CAPACITY) return;
   list.items[list.count++] = {uint8_t(kind), variant, u, v, value};
 }
 
-void ClearPlayEvents() { g_game.events.count = 0; }
+void ClearPlayEvents() { t_game.events.count = 0; }
 
 ScreenPoint CellOrigin(int u, int v) { return {477 + 59 * (u - v), 28 * (u + v)}; }
 
-PlayCell& CellAt(int u, int v) { return g_game.cells[CellIndex(u, v)]; }
+PlayCell& CellAt(int u, int v) { return t_game.cells[CellIndex(u, v)]; }
 
 void ResetCell(PlayCell& cell, int8_t state) {
   cell.state = state;
@@ -70,7 +75,7 @@ void ResetCell(PlayCell& cell, int8_t state) {
 }
 
 void ResetBoard() {
-  GameState& g = g_game;
+  GameState& g = t_game;
   for (int u = 0; u < BOARD_SIZE; ++u)
     for (int v = 0; v < BOARD_SIZE; ++v) ResetCell(CellAt(u, v), InPlayArea(u, v) ? CELL_EMPTY : CELL_OUTSIDE);
   ClearFormation(g.hand);
@@ -83,7 +88,7 @@ void ResetBoard() {
 }
 
 void AddSparkle(int32_t x, int32_t y, int kind, int tint) {
-  for (Sparkle& s : g_game.sparkles) {
+  for (Sparkle& s : t_game.sparkles) {
     if (s.age >= 0) continue;
     s.age = int16_t(EffectsRandomRange(0, 1));
     s.x = int16_t(x - 8);
@@ -104,10 +109,10 @@ void AddSparkle(int32_t x, int32_t y, int kind, int tint) {
 }
 
 void ClearPopups() {
-  for (ScorePopup& p : g_game.popups) p.age = -1;
+  for (ScorePopup& p : t_game.popups) p.age = -1;
 }
 
 void ClearHint() {
-  g_game.hint.cellU = -1;
-  for (int i = 0; i < BOARD_CELLS; ++i) g_game.hint.arrowX[i] = HINT_NO_ARROW;
+  t_game.hint.cellU = -1;
+  for (int i = 0; i < BOARD_CELLS; ++i) t_game.hint.arrowX[i] = HINT_NO_ARROW;
 }

@@ -6,8 +6,10 @@
 // or (+1, +1) / (-1, -1) (axial coordinates). The play area is the hexagon
 // |U - V| <= 4. Cells are stored U-major: index 9 * U + V.
 //
-// One record for the whole program, reached through Game(). Rule functions
-// in this folder change it; the play screen and the drawing read it.
+// One record per thread, reached through Game(): the game's one thread holds
+// the game, and a thread that plays a replay again (the score server checks
+// several at once) holds that one. Rule functions in this folder change it;
+// the play screen and the drawing read it.
 #pragma once
 
 #include <cstdint>
@@ -186,23 +188,27 @@ struct GameState {
   uint32_t cracksInGame;    // eggs cracked by age or by the timer
 };
 
-// The one game state.
+// The calling thread's game state.
 GameState& Game();
 // Back to the state at program load: every cell CELL_INVALID, level 1,
 // every popup and sparkle free, hint on with no cell chosen, empty
 // formations. Tests and tools start from here.
 void GameStateResetToLoad();
 
-// The saved game, reached from inside two rules: starting a game loads it
-// (before deciding what to reset) and invalidates it, and the placement step
-// takes the undo image before it changes the board. Set by the saved-game
-// code; a null entry does nothing (a loader that is absent loads nothing, an
-// undo image that cannot be built is simply not taken), so tools and tests
-// run the rules without touching any file.
+// The saved game, reached from inside three rules: starting a game loads it
+// (before deciding what to reset) and invalidates it, the placement step
+// takes the undo image before it changes the board, and undoing puts that
+// image back. Set by the saved-game code (the player of replays sets its
+// own, kept in memory); a null entry does nothing (a loader that is absent
+// loads nothing, an undo image that cannot be built is simply not taken,
+// nor put back), so tools and tests run the rules without touching any
+// file. One table per thread, like the game state.
 struct PlayHooks {
   bool (*loadSavedGame)();       // continues the saved game; false when there is none
   void (*invalidateSaveFile)();  // marks the saved game used
   bool (*buildSaveImage)();      // takes the undo image before a placement
+  bool (*restoreUndoImage)();    // the undo image back into the game; false when there is none
+  void (*dropUndoImage)();       // the undo image is used up
 };
 PlayHooks& GamePlayHooks();
 

@@ -12,6 +12,7 @@
 #include "engine/graphics/sprite.h"
 #include "game/frontend/game_sound.h"
 #include "game/frontend/game_sprites.h"
+#include "game/frontend/widgets.h"
 #include "game/play/moves.h"
 #include "game/play/play_rules.h"
 #include "game/play/play_screen.h"
@@ -314,18 +315,30 @@ void WritePreviews(const Formation& f, GridPos target) {
 // which the hand stops being drawn at the pointer (the glide after a turn
 // ends, the pointer reaches a place where it fits) would show neither.
 // True when the hand shows as ghosts in this frame.
-bool WriteHandPreviews() {
+bool WriteHandPreviews(int32_t pointerX, int32_t pointerY) {
   const Formation& hand = Game().hand;
   if (!hand.present || hand.moving) return false;
-  int16_t mx, my;
-  MousePosition(&mx, &my);
-  const GridPos target = FindTargetCell(mx, my, hand);
+  const GridPos target = FindTargetCell(pointerX, pointerY, hand);
   if (target.u < 0) return false;
   WritePreviews(hand, target);
   return true;
 }
 
-void DrawNestsAndHand(const NestDrops& drops, bool handAsGhosts) {
+// The board cursor of the keys and pads: a glowing outline round its cell
+// (over the eggs, so it shows on a full cell too) or round its nest.
+void DrawBoardCursor() {
+  if (!PlayCursorShown()) return;
+  const BoardCursor& c = PlayCursor();
+  if (c.nest >= 0) {
+    const ScreenPoint& p = NestPoint[c.nest];
+    DrawFocusSprite(SPRITE_NEST_FOCUS, int16_t(p.x - 97), int16_t(p.y - 30));
+  } else {
+    const ScreenPoint o = CellOrigin(c.u, c.v);
+    DrawFocusSprite(SPRITE_CELL_FOCUS, int16_t(o.x - 10), int16_t(o.y + 12));
+  }
+}
+
+void DrawNestsAndHand(const NestDrops& drops, bool handAsGhosts, int32_t pointerX, int32_t pointerY) {
   GameState& g = Game();
   for (int i = 0; i < NEST_COUNT; ++i) {
     const ScreenPoint& p = NestPoint[i];
@@ -340,9 +353,10 @@ void DrawNestsAndHand(const NestDrops& drops, bool handAsGhosts) {
       const ScreenPoint& p = NestPoint[g.hand.sourceNest];
       Draw(SPRITE_SOURCE_MARKER, p.x - 85, p.y - 29, FLAGS_ALPHA, 0, DRAW_ALPHA_DEFAULT);
     }
-    int16_t mx, my;
-    MousePosition(&mx, &my);
-    if (!handAsGhosts) DrawFormation(mx, my, g.hand, false, 0);
+  }
+  DrawBoardCursor();
+  if (g.hand.present) {
+    if (!handAsGhosts) DrawFormation(pointerX, pointerY, g.hand, false, 0);
   }
 }
 
@@ -356,9 +370,21 @@ int32_t GlideStep(int32_t drawn, int32_t target) {
 }  // namespace
 
 void DrawPlayArea() {
-  const uint32_t now = ElapsedMs();
-  const GameState& g = Game();
+  const uint32_t now = PlayFrameTime();
   const NestDrops drops = NestChoiceStep();
+  int16_t mx, my;
+  PlayPointer(&mx, &my);
+  DrawPlayAreaPicture(drops, mx, my, now);
+  // After the board (whose trembling eggs read the free nests the last
+  // frame counted) and the nests (shown as they were when the rule fires).
+  PressureStep(now, CurrentScreenId() == SCREEN_PLAY, InstructionsShowing());
+  StepSparkles();
+  StepPopups();
+}
+
+void DrawPlayAreaPicture(const NestDrops& drops, int32_t pointerX, int32_t pointerY, uint32_t nowMs) {
+  const uint32_t now = nowMs;
+  const GameState& g = Game();
   CopySprite(GAME_BACKGROUND_SPRITE, SPRITE_SCREEN, 0);
   char text[16];
   TextFormat(text, sizeof text, "%d", int(g.score));
@@ -366,15 +392,10 @@ void DrawPlayArea() {
   TextFormat(text, sizeof text, "%d", int(g.level));
   DrawText(100, 215, text, TEXT_CENTRE | TEXT_SHADOW, Colours().white, DRAW_ALPHA_DEFAULT);
   if (g.hint.on) UpdateHint();
-  const bool handAsGhosts = WriteHandPreviews();
+  const bool handAsGhosts = WriteHandPreviews(pointerX, pointerY);
   DrawCells(now);
   DrawFrontPieces();
-  DrawNestsAndHand(drops, handAsGhosts);
-  // After the board (whose trembling eggs read the free nests the last
-  // frame counted) and the nests (shown as they were when the rule fires).
-  PressureStep(now, CurrentScreenId() == SCREEN_PLAY, InstructionsShowing());
-  StepSparkles();
-  StepPopups();
+  DrawNestsAndHand(drops, handAsGhosts, pointerX, pointerY);
 }
 
 void DrawFormation(int32_t x, int32_t y, Formation& f, bool inNest, int16_t dropOffset) {

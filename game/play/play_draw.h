@@ -15,6 +15,7 @@
 
 #include "game/play/formation.h"
 #include "game/play/game_state.h"
+#include "game/play/play_rules.h"
 
 // One frame of the whole play area, in its fixed order, with the nest rules
 // of play_rules.h: NestChoiceStep (next nest, drop animation) before anything
@@ -23,6 +24,11 @@
 // then only runs the refill step. What the rules report stays in the event
 // list for the caller to drain.
 void DrawPlayArea();
+// The picture of the play area alone, without its rules: everything
+// DrawPlayArea draws before the pressure rule, with the nests' drops of the
+// frame, the hand at the pointer and animations at nowMs. Watching a replay
+// draws with it (the player runs the rules).
+void DrawPlayAreaPicture(const NestDrops& drops, int32_t pointerX, int32_t pointerY, uint32_t nowMs);
 // A formation at the pointer (in hand: writes ghost previews into the cells
 // instead, for the next frame's cells, when it points at a fitting cell and
 // has stopped gliding; DrawPlayArea writes them before its cells so they

@@ -2,10 +2,7 @@
 
 namespace {
 
-RandomState g_rules;
-RandomState g_effects;
-
-void SeedPair(RandomState& r, int32_t ij, int32_t kl) {
+constexpr void SeedPair(RandomState& r, int32_t ij, int32_t kl) {
   int32_t i = (ij / 177) % 177 + 2;
   int32_t j = ij % 177 + 2;
   int32_t k = (kl / 169) % 178 + 1;
@@ -31,7 +28,8 @@ void SeedPair(RandomState& r, int32_t ij, int32_t kl) {
   r.j97 = 32;
 }
 
-void Seed(RandomState& r, int32_t seed) {
+// The seed folded into 0 to 32000.
+constexpr int32_t Fold(int32_t seed) {
   int32_t s = seed;
   if (s < 0) {
     s %= 32000;
@@ -39,8 +37,28 @@ void Seed(RandomState& r, int32_t seed) {
   } else if (s > 32000) {
     s = (s - 32001) % 32000 + 1;
   }
+  return s;
+}
+
+constexpr void Seed(RandomState& r, int32_t seed) {
+  const int32_t s = Fold(seed);
   SeedPair(r, s, 32000 - s);
 }
+
+constexpr RandomState Seeded(int32_t seed) {
+  RandomState r{};
+  Seed(r, seed);
+  return r;
+}
+
+// Both generators seeded with 1, worked out by the compiler: every thread's
+// generators start so (the game's thread at program load, before anything
+// else runs), with no code run at the thread's start.
+constexpr RandomState SEEDED_WITH_ONE = Seeded(1);
+
+thread_local RandomState t_rules = SEEDED_WITH_ONE;
+thread_local RandomHistory t_rulesHistory = {1, 32000 - 1, 0};
+thread_local RandomState t_effects = SEEDED_WITH_ONE;
 
 float Uniform(RandomState& r) {
   float uni = r.u[r.i97] - r.u[r.j97];
@@ -66,15 +84,31 @@ int32_t Range(RandomState& state, int32_t a, int32_t b) {
   return int32_t(r);
 }
 
-// Seeded at load, before anything else can draw.
-const bool g_seededAtLoad = (Seed(g_rules, 1), Seed(g_effects, 1), true);
+void CountDraw() {
+  if (t_rulesHistory.draws < RANDOM_DRAWS_MAX) ++t_rulesHistory.draws;
+}
 
 }  // namespace
 
-void RandomSeedPair(int32_t ij, int32_t kl) { SeedPair(g_rules, ij, kl); }
-void RandomSeed(int32_t seed) { Seed(g_rules, seed); }
-float RandomUniform() { return Uniform(g_rules); }
-int32_t RandomRange(int32_t a, int32_t b) { return Range(g_rules, a, b); }
+void RandomSeedPair(int32_t ij, int32_t kl) {
+  SeedPair(t_rules, ij, kl);
+  t_rulesHistory = {ij, kl, 0};
+}
+
+void RandomSeed(int32_t seed) {
+  const int32_t s = Fold(seed);
+  RandomSeedPair(s, 32000 - s);
+}
+
+float RandomUniform() {
+  CountDraw();
+  return Uniform(t_rules);
+}
+
+int32_t RandomRange(int32_t a, int32_t b) {
+  CountDraw();
+  return Range(t_rules, a, b);
+}
 
 uint32_t RandomBelow(uint32_t n) {
   if (n == 0) {
@@ -85,5 +119,21 @@ uint32_t RandomBelow(uint32_t n) {
   return r >= n ? n - 1 : r;
 }
 
-void EffectsRandomSeed(int32_t seed) { Seed(g_effects, seed); }
-int32_t EffectsRandomRange(int32_t a, int32_t b) { return Range(g_effects, a, b); }
+RandomHistory RandomRulesHistory() { return t_rulesHistory; }
+
+void RandomReplayHistory(const RandomHistory& history) {
+  RandomSeedPair(history.ij, history.kl);
+  for (uint32_t i = 0; i < history.draws; ++i) Uniform(t_rules);
+  t_rulesHistory.draws = history.draws;
+}
+
+RandomSnapshot RandomSave() { return {t_rules, t_rulesHistory, t_effects}; }
+
+void RandomRestore(const RandomSnapshot& snapshot) {
+  t_rules = snapshot.rules;
+  t_rulesHistory = snapshot.rulesHistory;
+  t_effects = snapshot.effects;
+}
+
+void EffectsRandomSeed(int32_t seed) { Seed(t_effects, seed); }
+int32_t EffectsRandomRange(int32_t a, int32_t b) { return Range(t_effects, a, b); }

@@ -14,7 +14,10 @@
 //
 // Every value is a multiple of 2^-24 in [0, 1), so single-precision floats
 // hold the generator exactly and the sequence equals RANMAR computed in
-// double precision. Main thread only.
+// double precision.
+//
+// Each thread has its own two generators (the game's are those of its one
+// thread), so replays can be played again in several threads at once.
 #pragma once
 
 #include <cstdint>
@@ -42,6 +45,29 @@ float RandomUniform();
 int32_t RandomRange(int32_t a, int32_t b);
 // An integer from 0 to n - 1; 0 when n is 0.
 uint32_t RandomBelow(uint32_t n);
+
+// How the rules' generator was last seeded and how many values it gave
+// since: together they name its whole state, in a few bytes (a replay
+// carries them). draws stops at RANDOM_DRAWS_MAX instead of wrapping.
+struct RandomHistory {
+  int32_t ij, kl;   // the two RANMAR seeds of the last seeding (RandomSeed gives s, 32000 - s)
+  uint32_t draws;   // RandomUniform values since then, every range draw being one
+};
+constexpr uint32_t RANDOM_DRAWS_MAX = 0xFFFFFFFFu;
+RandomHistory RandomRulesHistory();
+// The rules' generator as a history names it: seeded with (ij, kl), then
+// draws values taken. Takes time in proportion to draws.
+void RandomReplayHistory(const RandomHistory& history);
+
+// The whole of both generators, to put back later (a replay watched or
+// checked in the game's own thread leaves the game's numbers as they were).
+struct RandomSnapshot {
+  RandomState rules;
+  RandomHistory rulesHistory;
+  RandomState effects;
+};
+RandomSnapshot RandomSave();
+void RandomRestore(const RandomSnapshot& snapshot);
 
 // --- the effects' generator ------------------------------------------------------
 // The same seeding and range as RandomSeed and RandomRange, on the effects'

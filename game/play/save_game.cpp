@@ -1,213 +1,80 @@
 #include "game/play/save_game.h"
 
 #include <cerrno>
+#include <cstring>
 
 #include "engine/storage/file_table.h"
+#include "engine/storage/md5.h"
 #include "engine/storage/mem_block.h"
 #include "engine/storage/sealed_file.h"
 #include "engine/storage/settings_store.h"
 #include "game/frontend/game_settings.h"
-#include "game/play/formation.h"
 #include "game/play/game_state.h"
-#include "game/play/random.h"
+#include "game/play/play_screen.h"
+#include "game/play/replay_format.h"
+#include "game/play/replay_record.h"
 
 namespace {
 
-// Offsets of the image.
-constexpr int kValid = 0;
-constexpr int kVersion = 1;
-constexpr int kPairing = 2;
-constexpr int kCells = 4;
-constexpr int kCellBytes = 13;
-constexpr int kScore = 1057;
-constexpr int kPendingScore = 1061;
-constexpr int kTicks = 1065;
-constexpr int kLevelScore = 1069;
-constexpr int kQueuePosition = 1073;
-constexpr int kNextNest = 1075;
-constexpr int kRemoving = 1077;
-constexpr int kDifficulty = 1079;
-constexpr int kGameKind = 1081;
-constexpr int kLevel = 1083;
-constexpr int kRefillTimer = 1085;
-constexpr int kPlacedInLevel = 1087;
-constexpr int kPlacedInGame = 1089;
-constexpr int kPlacementTotal = 1091;
-constexpr int kLineCredit = 1093;
-constexpr int kFormationCount = 1095;
-constexpr int kRefillsSincePlacement = 1096;
-constexpr int kLastShape = 1097;
-constexpr int kFreeNests = 1098;
-constexpr int kShapeQueue = 1099;
-constexpr int kNestDrops = 1143;
-constexpr int kHand = 1155;
-constexpr int kFormationBytes = 123;
-constexpr int kEggBytes = 12;
-
-// Frame indices in the order of a formation record's eggs: v outer, u inner.
-constexpr int kEggOrder[FRAME_CELLS] = {0, 3, 6, 1, 4, 7, 2, 5, 8};
-
-// What the game produces, and so all a sound image may hold.
-constexpr int kColours = 12;
-constexpr int kPatterns = 16;
-constexpr int kPatternOpacityMax = 100;
-constexpr int kCrackImages = 6;
-constexpr int kPlaceInLineMax = 9;
-constexpr int kPlacementsMax = 125;
-constexpr int kPreviewMax = 8;
-constexpr int kFormationRecords = 1 + NEST_COUNT;
-
 uint8_t* g_image = nullptr;  // SAVE_IMAGE_BYTES, MEM_ZERO | MEM_KEEP, lives for the run
+// The replay so far of the saved game loaded last (empty when it had none).
+ReplayBuffer g_savedReplay;
 
-int16_t S16(const uint8_t* at) { return int16_t(GetU16LE(at)); }
-void PutS16(uint8_t* at, int32_t value) { PutU16LE(at, uint16_t(value)); }
-bool Within(int32_t value, int32_t low, int32_t high) { return value >= low && value <= high; }
-
-Formation& FormationRecord(GameState& g, int record) { return record == 0 ? g.hand : g.nest[record - 1]; }
-
-void WriteCell(uint8_t* at, const PlayCell& c) {
-  PutU16LE(at, c.lineMarks);
-  PutS16(at + 2, c.removal);
-  PutS16(at + 4, c.placeInLine);
-  PutU8(at + 6, uint8_t(c.state));
-  PutU8(at + 7, uint8_t(c.pattern));
-  PutU8(at + 8, c.patternOpacity);
-  PutU8(at + 9, c.patternTint);
-  PutU8(at + 10, uint8_t(c.preview));
-  PutU8(at + 11, uint8_t(c.age));
-  PutU8(at + 12, uint8_t(c.crack));
+// The digest that ties the replay file to the image it was saved with.
+void ImageDigest(uint8_t digest[MD5_DIGEST_BYTES]) {
+  Md5 md5;
+  Md5Init(md5);
+  Md5Update(md5, g_image, SAVE_IMAGE_BYTES);
+  Md5Final(md5);
+  MemCopy(digest, md5.digest, MD5_DIGEST_BYTES);
 }
 
-bool ReadCell(const uint8_t* at, PlayCell& c, bool inPlayArea) {
-  c.lineMarks = GetU16LE(at);
-  c.removal = S16(at + 2);
-  c.placeInLine = S16(at + 4);
-  c.state = int8_t(at[6]);
-  c.pattern = int8_t(at[7]);
-  c.patternOpacity = at[8];
-  c.patternTint = at[9];
-  c.preview = int8_t(at[10]);
-  c.age = int8_t(at[11]);
-  c.crack = int8_t(at[12]);
-  bool stateOk = inPlayArea ? Within(c.state, CELL_EMPTY, CELL_EGG + kColours - 1) : c.state == CELL_OUTSIDE;
-  return stateOk && Within(c.removal, 0, REMOVAL_END) && Within(c.placeInLine, 0, kPlaceInLineMax) &&
-         Within(c.pattern, 0, kPatterns) && c.patternOpacity <= kPatternOpacityMax && c.patternTint < TINT_COUNT &&
-         Within(c.preview, PREVIEW_SHOWN, kPreviewMax) && Within(c.age, 0, CRACK_AGE) &&
-         Within(c.crack, 0, kCrackImages);
+// "fruitback.rpl": the digest of the image just written, then the game's
+// replay so far; without a replay (the game was not recorded whole) no
+// such file is left. Failing to write it costs the continued game its
+// replay, never the saved game.
+void WriteSavedReplay() {
+  size_t size = 0;
+  const uint8_t* replay = RecordedSoFar(&size);
+  if (!replay) {
+    FileDelete(SAVE_REPLAY_FILE_NAME, FILE_USER);
+    return;
+  }
+  const int keptErrno = errno;
+  const size_t total = MD5_DIGEST_BYTES + size;
+  auto* payload = static_cast<uint8_t*>(MemAlloc(uint32_t(total), 0));
+  if (payload) {
+    ImageDigest(payload);
+    MemCopy(payload + MD5_DIGEST_BYTES, replay, uint32_t(size));
+    if (!WriteSealedFile(SAVE_REPLAY_FILE_NAME, payload, int32_t(total))) FileDelete(SAVE_REPLAY_FILE_NAME, FILE_USER);
+    MemFree(payload);
+  }
+  errno = keptErrno;
 }
 
-void WriteFormation(uint8_t* at, const Formation& f) {
-  for (int i = 0; i < FRAME_CELLS; ++i) {
-    int k = kEggOrder[i];
-    uint8_t* egg = at + kEggBytes * i;
-    PutU8(egg, f.colour[k]);
-    PutU8(egg + 1, f.pattern[k]);
-    PutU8(egg + 2, f.patternOpacity[k]);
-    PutU8(egg + 3, f.patternTint[k]);
-    PutS16(egg + 4, f.targetX[k]);
-    PutS16(egg + 6, f.targetY[k]);
-    PutS16(egg + 8, f.drawnX[k]);
-    PutS16(egg + 10, f.drawnY[k]);
-  }
-  PutU8(at + 108, uint8_t(f.anchorU));
-  PutU8(at + 109, uint8_t(f.anchorV));
-  PutU8(at + 110, uint8_t(f.placements));
-  PutU8(at + 111, uint8_t(f.shape));
-  PutU8(at + 112, f.moving);
-  PutU8(at + 113, f.sourceNest);
-  PutS16(at + 114, f.boxWidth);
-  PutS16(at + 116, f.boxHeight);
-  PutS16(at + 118, f.anchorOffsetX);
-  PutS16(at + 120, f.anchorOffsetY);
-  PutU8(at + 122, f.present);
-}
-
-bool ReadFormation(const uint8_t* at, Formation& f) {
-  bool ok = true;
-  for (int i = 0; i < FRAME_CELLS; ++i) {
-    int k = kEggOrder[i];
-    const uint8_t* egg = at + kEggBytes * i;
-    f.colour[k] = egg[0];
-    f.pattern[k] = egg[1];
-    f.patternOpacity[k] = egg[2];
-    f.patternTint[k] = egg[3];
-    f.targetX[k] = S16(egg + 4);
-    f.targetY[k] = S16(egg + 6);
-    f.drawnX[k] = S16(egg + 8);
-    f.drawnY[k] = S16(egg + 10);
-    ok = ok && f.colour[k] <= kColours && f.pattern[k] <= kPatterns && f.patternOpacity[k] <= kPatternOpacityMax &&
-         f.patternTint[k] < TINT_COUNT;
-  }
-  f.anchorU = int8_t(at[108]);
-  f.anchorV = int8_t(at[109]);
-  f.placements = int8_t(at[110]);
-  f.shape = int8_t(at[111]);
-  f.moving = at[112];
-  f.sourceNest = at[113];
-  f.boxWidth = S16(at + 114);
-  f.boxHeight = S16(at + 116);
-  f.anchorOffsetX = S16(at + 118);
-  f.anchorOffsetY = S16(at + 120);
-  f.present = at[122];
-  // No shape uses frame positions (0, 2) and (2, 0).
-  ok = ok && f.colour[FrameIndex(0, 2)] == 0 && f.colour[FrameIndex(2, 0)] == 0;
-  return ok && Within(f.anchorU, 0, FRAME_SIZE - 1) && Within(f.anchorV, 0, FRAME_SIZE - 1) &&
-         Within(f.placements, 0, kPlacementsMax) && Within(f.shape, f.present ? 0 : -1, SHAPE_COUNT - 1) &&
-         f.moving <= 1 && f.sourceNest < NEST_COUNT && f.present <= 1;
-}
-
-// Reads the whole image into g; false at the first field out of range.
-bool ReadImage(const uint8_t* image, GameState& g) {
-  bool ok = true;
-  for (int v = 0; v < BOARD_SIZE; ++v)
-    for (int u = 0; u < BOARD_SIZE; ++u)
-      ok = ReadCell(image + kCells + kCellBytes * (BOARD_SIZE * v + u), g.cells[CellIndex(u, v)], InPlayArea(u, v)) &&
-           ok;
-  g.score = int32_t(GetU32LE(image + kScore));
-  g.pendingScore = int32_t(GetU32LE(image + kPendingScore));
-  g.ticks = GetU32LE(image + kTicks);
-  g.levelScore = int32_t(GetU32LE(image + kLevelScore));
-  g.queuePosition = S16(image + kQueuePosition);
-  g.nextNest = S16(image + kNextNest);
-  g.removing = S16(image + kRemoving);
-  g.difficulty = S16(image + kDifficulty);
-  g.gameKind = S16(image + kGameKind);
-  g.level = S16(image + kLevel);
-  g.refillTimer = S16(image + kRefillTimer);
-  g.placedInLevel = S16(image + kPlacedInLevel);
-  g.placedInGame = S16(image + kPlacedInGame);
-  g.placementTotal = S16(image + kPlacementTotal);
-  g.lineCredit = S16(image + kLineCredit);
-  g.formationCount = image[kFormationCount];
-  g.refillsSincePlacement = image[kRefillsSincePlacement];
-  g.lastShape = int8_t(image[kLastShape]);
-  g.freeNests = image[kFreeNests];
-  ok = ok && g.score >= 0 && g.pendingScore >= 0 && g.levelScore >= 0 &&
-       Within(g.queuePosition, 0, SHAPE_QUEUE_LENGTH - 1) &&
-       Within(g.nextNest, NEXT_NEST_UNCHOSEN, NEXT_NEST_NONE_FREE) && Within(g.removing, 0, 1) &&
-       Within(g.difficulty, 1, 3) && Within(g.gameKind, GAME_EASY, GAME_RELAXED) &&
-       Within(g.level, LEVEL_FIRST, LEVEL_LAST) && g.refillTimer >= 0 && g.placedInLevel >= 0 &&
-       g.placedInGame >= 0 && Within(g.placementTotal, 0, kFormationRecords * kPlacementsMax) &&
-       g.lineCredit >= 0 && g.formationCount <= kFormationRecords && Within(g.lastShape, -1, SHAPE_COUNT - 1) &&
-       g.freeNests <= NEST_COUNT;
-  for (int i = 0; i < SHAPE_QUEUE_LENGTH; ++i) {
-    g.shapeQueue[i] = S16(image + kShapeQueue + 2 * i);
-    ok = ok && Within(g.shapeQueue[i], 0, SHAPE_COUNT - 1);
-  }
-  for (int n = 0; n < NEST_COUNT; ++n) {
-    g.nestDropOffset[n] = S16(image + kNestDrops + 4 * n);
-    g.nestDropSpeed[n] = S16(image + kNestDrops + 4 * n + 2);
-  }
-  for (int record = 0; record < kFormationRecords; ++record)
-    ok = ReadFormation(image + kHand + kFormationBytes * record, FormationRecord(g, record)) && ok;
-  return ok;
+// The replay beside the image just loaded, when its seal holds and it
+// belongs to that image.
+void ReadSavedReplay() {
+  ReplayBufferFree(g_savedReplay);
+  const int32_t length = FileLength(SAVE_REPLAY_FILE_NAME, FILE_USER);
+  if (length < int32_t(MD5_DIGEST_BYTES + SEAL_BYTES) || size_t(length) > SAVE_REPLAY_FILE_LIMIT ||
+      !CheckSealedFile(SAVE_REPLAY_FILE_NAME))
+    return;
+  auto* file = static_cast<uint8_t*>(FileLoadWhole(SAVE_REPLAY_FILE_NAME, nullptr, FILE_USER));
+  if (!file) return;
+  const uint32_t payload = MemSize(file) - SEAL_BYTES;
+  uint8_t digest[MD5_DIGEST_BYTES];
+  ImageDigest(digest);
+  if (payload >= uint32_t(MD5_DIGEST_BYTES) && std::memcmp(file, digest, MD5_DIGEST_BYTES) == 0)
+    ReplayBufferAssign(g_savedReplay, file + MD5_DIGEST_BYTES, payload - MD5_DIGEST_BYTES);
+  MemFree(file);
 }
 
 // The image would load: it validates and every field is in range.
 bool ImageLoads() {
   if (!ValidateSaveImage()) return false;
   GameState scratch = Game();
-  return ReadImage(g_image, scratch);
+  return SaveImageReadGame(g_image, scratch);
 }
 
 // Reads the file's image into the buffer; false when it is not there whole.
@@ -228,76 +95,41 @@ uint8_t* SaveImage() { return g_image; }
 bool ResetSaveImage() {
   if (!g_image) g_image = static_cast<uint8_t*>(MemAlloc(SAVE_IMAGE_BYTES, MEM_ZERO | MEM_KEEP));
   if (!g_image) return false;
-  PutU8(g_image + kValid, 0);
-  PutU8(g_image + kVersion, 0);
-  PutU16LE(g_image + kPairing, uint16_t(SAVE_PAIRING_MARKER));
+  SaveImageWriteHeader(g_image, 0, 0, uint16_t(SAVE_PAIRING_MARKER));
   return true;
 }
 
 bool BuildSaveImage() {
-  GameState& g = Game();
+  const GameState& g = Game();
   if (g.gameOver || !ResetSaveImage()) return false;
-  PutU8(g_image + kValid, 1);
-  PutU8(g_image + kVersion, SAVE_IMAGE_VERSION);
-  SettingSetInt(SAVE_PAIRING_KEY, RandomRange(0, SAVE_PAIRING_HIGH));
-  PutU16LE(g_image + kPairing, uint16_t(SettingGetInt(SAVE_PAIRING_KEY)));
+  SettingSetInt(SAVE_PAIRING_KEY, DrawPairingValue());
+  const uint16_t pairing = uint16_t(SettingGetInt(SAVE_PAIRING_KEY));
+  SaveImageWriteHeader(g_image, 1, SAVE_IMAGE_VERSION, pairing);
   FileHandle side = FileOpen(SAVE_SIDE_FILE_NAME, FILE_WRITE);
   if (side) {
-    FileWriteU16BE(side, uint16_t(SettingGetInt(SAVE_PAIRING_KEY)));
+    FileWriteU16BE(side, pairing);
     FileClose(side);
   }
-  for (int v = 0; v < BOARD_SIZE; ++v)
-    for (int u = 0; u < BOARD_SIZE; ++u)
-      WriteCell(g_image + kCells + kCellBytes * (BOARD_SIZE * v + u), g.cells[CellIndex(u, v)]);
-  PutU32LE(g_image + kScore, uint32_t(g.score));
-  PutU32LE(g_image + kPendingScore, uint32_t(g.pendingScore));
-  PutU32LE(g_image + kTicks, g.ticks);
-  PutU32LE(g_image + kLevelScore, uint32_t(g.levelScore));
-  PutS16(g_image + kQueuePosition, g.queuePosition);
-  PutS16(g_image + kNextNest, g.nextNest);
-  PutS16(g_image + kRemoving, g.removing);
-  PutS16(g_image + kDifficulty, g.difficulty);
-  PutS16(g_image + kGameKind, g.gameKind);
-  PutS16(g_image + kLevel, g.level);
-  PutS16(g_image + kRefillTimer, g.refillTimer);
-  PutS16(g_image + kPlacedInLevel, g.placedInLevel);
-  PutS16(g_image + kPlacedInGame, g.placedInGame);
-  PutS16(g_image + kPlacementTotal, g.placementTotal);
-  PutS16(g_image + kLineCredit, g.lineCredit);
-  PutU8(g_image + kFormationCount, g.formationCount);
-  PutU8(g_image + kRefillsSincePlacement, g.refillsSincePlacement);
-  PutU8(g_image + kLastShape, uint8_t(g.lastShape));
-  PutU8(g_image + kFreeNests, g.freeNests);
-  for (int i = 0; i < SHAPE_QUEUE_LENGTH; ++i) PutS16(g_image + kShapeQueue + 2 * i, g.shapeQueue[i]);
-  for (int n = 0; n < NEST_COUNT; ++n) {
-    PutS16(g_image + kNestDrops + 4 * n, g.nestDropOffset[n]);
-    PutS16(g_image + kNestDrops + 4 * n + 2, g.nestDropSpeed[n]);
-  }
-  for (int record = 0; record < kFormationRecords; ++record)
-    WriteFormation(g_image + kHand + kFormationBytes * record, FormationRecord(g, record));
+  SaveImageWriteGame(g, g_image);
   return true;
 }
 
 bool ValidateSaveImage() {
-  if (!g_image || g_image[kValid] == 0 || g_image[kVersion] != SAVE_IMAGE_VERSION) return false;
-  int32_t pairing = GetU16LE(g_image + kPairing);
+  if (!g_image || !SaveImageHoldsGame(g_image)) return false;
+  const int32_t pairing = SaveImagePairing(g_image);
   if (pairing != SettingGetInt(SAVE_PAIRING_KEY)) return false;
   FileHandle side = FileOpen(SAVE_SIDE_FILE_NAME, 0);
   if (side) {
     // A side file holding 0 or a value above the range does not count.
     int32_t w = FileReadU16BE(side);
     FileClose(side);
-    if (Within(w, 1, SAVE_PAIRING_HIGH) && w != pairing) return false;
+    if (w >= 1 && w <= SAVE_PAIRING_HIGH && w != pairing) return false;
   }
   return true;
 }
 
 bool ParseSaveImage() {
-  if (!ValidateSaveImage()) return false;
-  GameState loaded = Game();  // the whole image is checked before any of it is taken
-  if (!ReadImage(g_image, loaded)) return false;
-  Game() = loaded;
-  return true;
+  return ValidateSaveImage() && SaveImageReadGame(g_image, Game());
 }
 
 bool SaveGameToFile() {
@@ -314,10 +146,15 @@ bool SaveGameToFile() {
   const bool paired = SaveSettings();
   const int settingsError = errno;
   const bool written = WriteSealedFile(SAVE_FILE_NAME, g_image, SAVE_IMAGE_BYTES);
-  if (written && paired) return true;
+  if (written && paired) {
+    PlayRecordAction({PLAY_ACTION_SAVE, 0, 0, 0});
+    WriteSavedReplay();
+    return true;
+  }
   const int reason = written ? settingsError : errno;
   // The game goes on: the image that could not be kept is no undo point.
   ResetSaveImage();
+  PlayRecordAction({PLAY_ACTION_SAVE_FAILED, 0, 0, 0});
   errno = reason;
   return false;
 }
@@ -325,6 +162,7 @@ bool SaveGameToFile() {
 void InvalidateSaveFile() {
   if (!ResetSaveImage()) return;
   WriteSealedFile(SAVE_FILE_NAME, g_image, SAVE_IMAGE_BYTES);
+  FileDelete(SAVE_REPLAY_FILE_NAME, FILE_USER);
 }
 
 bool HasValidSave() {
@@ -335,8 +173,17 @@ bool HasValidSave() {
 }
 
 bool LoadSavedGame() {
+  ReplayBufferFree(g_savedReplay);
   if (!HasValidSave() || !ResetSaveImage()) return false;
-  return ReadSaveFile() && ParseSaveImage();
+  if (!ReadSaveFile() || !ParseSaveImage()) return false;
+  ReadSavedReplay();
+  return true;
+}
+
+const uint8_t* SavedGameReplay(size_t* size) {
+  if (g_savedReplay.size == 0 || g_savedReplay.failed) return nullptr;
+  *size = g_savedReplay.size;
+  return g_savedReplay.data;
 }
 
 void SaveGameInstallHooks() {
@@ -344,4 +191,6 @@ void SaveGameInstallHooks() {
   hooks.loadSavedGame = LoadSavedGame;
   hooks.invalidateSaveFile = InvalidateSaveFile;
   hooks.buildSaveImage = BuildSaveImage;
+  hooks.restoreUndoImage = ParseSaveImage;
+  hooks.dropUndoImage = [] { ResetSaveImage(); };
 }

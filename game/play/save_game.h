@@ -7,35 +7,14 @@
 // "CValue" and in the side file "data/icons.vxp", ties an image to the
 // installation that wrote it.
 //
-// Image layout (all multi-byte fields little-endian):
-//   0 valid (1 holds a game, 0 invalidated)   1 version (7)
-//   2 pairing value, u16 (SAVE_PAIRING_MARKER when invalidated)
-//   4 the 81 cells, 13 bytes each, record 9 * V + U:
-//       marks u16, removal s16, place in line s16, state, pattern, opacity,
-//       tint, preview, age, crack
-//   1057 score s32, pending score s32, ticks u32, level score s32
-//   1073 queue position, next nest, removing, difficulty, game kind, level,
-//        refill timer, placed in level, placed in game, placement total,
-//        line credit: s16 each
-//   1095 formation count, refills since placement, last shape (s8), free nests
-//   1099 shape queue, 22 x s16   1143 nests 0-2: drop offset, drop speed, s16
-//   1155 hand, 1278 nest 0, 1401 nest 1, 1524 nest 2: 123 bytes each:
-//       nine eggs of 12 bytes for frame indices 0,3,6,1,4,7,2,5,8 (colour,
-//       pattern, opacity, tint, target x, target y, drawn x, drawn y s16),
-//       then anchor u, anchor v, placements, shape (s8), moving, source nest,
-//       box width, box height, anchor offset x, anchor offset y (s16), present
-//   1647 to 4095 not written (zero in a fresh buffer)
-//
-// The file is read as hostile input: the seal only detects damage, so an
-// image with any field outside the range the game produces is refused.
+// The image's layout and its checks: save_image.h.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
-constexpr int SAVE_IMAGE_BYTES = 4096;
-constexpr uint8_t SAVE_IMAGE_VERSION = 7;
-constexpr int32_t SAVE_PAIRING_HIGH = 60000;                     // pairing values run 0 to this
-constexpr int32_t SAVE_PAIRING_MARKER = SAVE_PAIRING_HIGH + 1;   // an invalidated image's pairing field
+#include "game/play/save_image.h"
+
 constexpr const char* SAVE_FILE_NAME = "fruitback.dat";          // user folder
 constexpr const char* SAVE_SIDE_FILE_NAME = "data/icons.vxp";    // data folder: pairing value, u16 big-endian
 constexpr const char* SAVE_PAIRING_KEY = "CValue";
@@ -43,6 +22,11 @@ constexpr const char* SAVE_PAIRING_KEY = "CValue";
 // program closed over an ended game since the last save or game start; a
 // larger file is refused unread.
 constexpr int32_t SAVE_FILE_LIMIT = 64 << 10;  // bytes
+// Beside it, sealed and replaced whole like it: the saved game's replay so
+// far, after the MD5 digest (16 bytes) of the image it was saved with, so a
+// continued game carries on with the replay of that very game.
+constexpr const char* SAVE_REPLAY_FILE_NAME = "fruitback.rpl";
+constexpr size_t SAVE_REPLAY_FILE_LIMIT = 16 + (size_t(1) << 20) + 32;  // digest, the largest replay, seal
 
 // Creates the zero-filled buffer on first use; marks the header invalid.
 // False when the buffer cannot be allocated.
@@ -58,20 +42,27 @@ bool ValidateSaveImage();
 // does not validate or any field lies outside what the game produces.
 bool ParseSaveImage();
 // Builds the image, writes the settings (they hold the new pairing value)
-// and replaces "fruitback.dat" with the image, sealed. When no image can be
-// built (game over) the old file gets one more seal. True when the new
-// image is on disk with its pairing value; otherwise false with errno
-// holding the reason, the old file as it was, and no undo image.
+// and replaces "fruitback.dat" with the image, sealed, and "fruitback.rpl"
+// with the game's replay so far. When no image can be built (game over) the
+// old file gets one more seal. True when the new image is on disk with its
+// pairing value; otherwise false with errno holding the reason, the old
+// file as it was, and no undo image. The save, or the failed one, goes into
+// the game's replay.
 bool SaveGameToFile();
-// Replaces "fruitback.dat" with the buffer, its header marked invalid, sealed.
+// Replaces "fruitback.dat" with the buffer, its header marked invalid,
+// sealed; removes "fruitback.rpl".
 void InvalidateSaveFile();
 // True when "fruitback.dat" is a regular file of at most SAVE_FILE_LIMIT
 // bytes, sealed, whole, and its image validates and parses. Reads the file
 // into the buffer.
 bool HasValidSave();
-// Loads "fruitback.dat" into the game state. False when there is no valid
-// save (nothing changed then).
+// Loads "fruitback.dat" into the game state, and the replay beside it when
+// it belongs to that image. False when there is no valid save (nothing
+// changed then).
 bool LoadSavedGame();
+// The replay so far of the game LoadSavedGame loaded last; null when it had
+// none. Valid until the next load.
+const uint8_t* SavedGameReplay(size_t* size);
 
 // The buffer (SAVE_IMAGE_BYTES), or null before the first reset. For tests.
 uint8_t* SaveImage();

@@ -4,6 +4,7 @@
 
 #include "engine/app/display_settings.h"
 #include "engine/app/input.h"
+#include "engine/app/pad_input.h"
 #include "engine/app/screen_manager.h"
 #include "engine/core/clock.h"
 #include "engine/core/text.h"
@@ -17,6 +18,7 @@
 #include "game/frontend/menu_screens.h"
 #include "game/frontend/save_report.h"
 #include "game/frontend/widgets.h"
+#include "game/scores/name_picker.h"
 #include "game/scores/score_submit.h"
 #include "game/scores/score_table.h"
 
@@ -39,11 +41,56 @@ bool g_shareGivenUp = false;
 uint8_t g_pulse = 0;
 bool g_newHighScore = false;
 
+// The letter picker of a pad on screen 8: shown once a pad was used there.
+struct Picker {
+  bool shown = false;
+  int position = 0;
+};
+Picker g_picker;
+
 int16_t W() { return int16_t(Screens().layoutWidth); }
 int16_t H() { return int16_t(Screens().layoutHeight); }
 int16_t S() { return int16_t(Screens().uiScale); }
 
 FinishedGame (*g_finishedGame)() = nullptr;
+ScoreReplayHooks g_replays;
+
+// The play marker of a row with a replay, right of the score column.
+constexpr int16_t REPLAY_MARK_X = 670;
+constexpr int16_t REPLAY_MARK_HEIGHT = 21;  // pixels, odd: a point in the middle
+// A row's box for the pointer: the text line and a little around it.
+constexpr int16_t ROW_LEFT = 110, ROW_RIGHT = 700, ROW_ABOVE = 6;
+
+bool RowHasReplay(uint32_t rank) {
+  const ScoreEntry* e = ScoreEntryAt(rank);
+  return e && e->attachmentSize > 0 && g_replays.isReplay && g_replays.isReplay(e->attachment, e->attachmentSize);
+}
+
+// The shown row under the pointer, or -1.
+int RowUnderPointer(uint32_t shown) {
+  int16_t x, y;
+  MousePosition(&x, &y);
+  if (x < ROW_LEFT || x > ROW_RIGHT) return -1;
+  for (uint32_t i = 0; i < shown; ++i) {
+    const int16_t top = int16_t(ROW_TOP - ROW_ABOVE + ROW_STEP * int(i));
+    if (y >= top && y < top + ROW_STEP) return int(i);
+  }
+  return -1;
+}
+
+// A small gold triangle pointing right, over its shadow.
+void DrawReplayMark(int16_t y, bool hot) {
+  const uint16_t gold = hot ? MakeColour(255, 255, 140) : MakeColour(212, 212, 40);
+  for (int pass = 0; pass < 2; ++pass) {
+    const int16_t dx = pass == 0 ? 2 : 0;
+    const uint16_t colour = pass == 0 ? Colours().black : gold;
+    for (int16_t r = 0; r < REPLAY_MARK_HEIGHT; ++r) {
+      const int16_t w = r <= REPLAY_MARK_HEIGHT / 2 ? r : int16_t(REPLAY_MARK_HEIGHT - 1 - r);
+      DrawLine(int16_t(REPLAY_MARK_X + dx), int16_t(y + r + dx), int16_t(REPLAY_MARK_X + dx + w), int16_t(y + r + dx),
+               colour, DRAW_MODE_SOLID);
+    }
+  }
+}
 
 FinishedGame LastGame() {
   if (g_finishedGame) return g_finishedGame();
@@ -74,16 +121,64 @@ bool HasScoresPage() {
 
 // --- screen 8 parts ------------------------------------------------------------
 
+// A pad enters the name with the letter picker: the D-pad or the stick
+// picks letters and moves, B erases, A or Start enters the name as Return
+// does.
+void PickLetters(char* name) {
+  InputEvent e;
+  for (PopPadEvent(&e); e.kind != EVENT_NONE; PopPadEvent(&e)) {
+    const NavCommand nav = NavFromPad(e);
+    if (nav != NAV_NONE || e.code == PAD_B) NoteKeysMoved();  // the pad is in use: the next screen shows its focus
+    if (!g_picker.shown && (NavMoves(nav) || (e.kind == EVENT_PRESS && e.code == PAD_B))) {
+      g_picker.shown = true;
+      g_picker.position = NamePickerStart(name, PLAYER_NAME_MAX);
+    }
+    static const PickerStep steps[] = {PICKER_UP, PICKER_DOWN, PICKER_LEFT, PICKER_RIGHT};
+    if (NavMoves(nav))
+      NamePickerStep(name, PLAYER_NAME_MAX, &g_picker.position, steps[nav - NAV_UP]);
+    else if (e.kind == EVENT_PRESS && e.code == PAD_B)
+      NamePickerStep(name, PLAYER_NAME_MAX, &g_picker.position, PICKER_ERASE);
+    else if ((e.kind == EVENT_PRESS && e.code == PAD_A) || (e.kind == EVENT_RELEASE && e.code == PAD_START))
+      OnCharacter(13);
+  }
+}
+
+// The picker's place in the name field: small arrows above and below the
+// letter it changes (or the place after the letters).
+void DrawPicker(const char* label, const char* name) {
+  const Widget* field = WidgetAt(NAME_FIELD);
+  if (!g_picker.shown || !field || !field->active) return;
+  SelectFont(0);
+  const int32_t first = Screens().uiSprites[UI_SPRITE_RAISED];
+  const int16_t ph = first >= 0 ? int16_t(SpriteHeight(uint32_t(first))) : 0;
+  const int p = g_picker.position;
+  char before[PLAYER_NAME_MAX + 2] = "{";
+  TextAppend(before, sizeof before, name);
+  before[p + 1] = 0;
+  char letter[2] = {name[p] ? name[p] : '_', 0};
+  const int16_t left = int16_t(field->x - MeasureText(label, 0) / 2);
+  const int16_t centre = int16_t(left + MeasureText(before, 0) + MeasureText(letter, 0) / 2);
+  const int16_t textTop = int16_t(field->y + (ph - FontLineHeight()) / 2);
+  // The row-end arrows of the line hint, pointing up (0) and down (3).
+  const int16_t arrow = int16_t(SpriteWidth(SPRITE_HINT_END));
+  DrawSprite(SPRITE_HINT_END, int16_t(centre - arrow / 2), int16_t(textTop - arrow + 4), DRAW_ALPHA, Colours().white,
+             DRAW_ALPHA_DEFAULT);
+  DrawSprite(SPRITE_HINT_END + 3, int16_t(centre - arrow / 2), int16_t(textTop + FontLineHeight() - 4), DRAW_ALPHA,
+             Colours().white, DRAW_ALPHA_DEFAULT);
+}
+
 // Returns true when the name was entered (the screen has switched).
 bool AskForName() {
   InputEvent mouse;
   PopMouseEvent(&mouse);
   char* name = LastNameBuffer();
   if (TextLength(name) > size_t(PLAYER_NAME_MAX)) name[PLAYER_NAME_MAX] = 0;
+  PickLetters(name);
   if (!EditTextLine(name, PLAYER_NAME_MAX)) {  // Return was typed
     const FinishedGame game = LastGame();
     errno = 0;
-    const bool saved = ScoreEnterPlayer(name, game.kind, game.score, game.level, game.ticks);
+    const bool saved =
+        ScoreEnterPlayer(name, game.kind, game.score, game.level, game.ticks, game.replay, game.replaySize);
     const int reason = errno;
     g_newHighScore = false;
     ClearKeyEvents();
@@ -113,6 +208,7 @@ bool AskForName() {
   TextFormat(label, sizeof label, blink ? "{%s_}" : "{%s }", name);
   SetWidgetText(NAME_FIELD, label);
   UpdateWidgets();
+  DrawPicker(label, name);
   return false;
 }
 
@@ -124,12 +220,12 @@ void OfferRestartOrEnd() {
   AddButton(NAME_END, int16_t(W() / 2 + 50 * s), int16_t(H() - 50 * s), 5, "End", WIDGET_NORMAL);
   InputEvent mouse;
   PopMouseEvent(&mouse);
-  if (mouse.kind != EVENT_RELEASE || mouse.code != 0) return;
-  if (hot == NAME_END) {
+  const int16_t chosen = ChosenWidget(hot, mouse);
+  if (chosen == NAME_END) {
     StartTransition();
     GoToScreen(SCREEN_MAIN_MENU, 0);
     PlayGameSound(SOUND_SELECT1, 0);
-  } else if (hot == NAME_RESTART) {
+  } else if (chosen == NAME_RESTART) {
     StartTransition();
     GoToScreen(SCREEN_PLAY, 0);
     PlayGameSound(SOUND_SELECT1, 0);
@@ -154,6 +250,8 @@ void SetViewFlags() {
     if (slot == SCORES_VISIT && f == WIDGET_NORMAL && !HasScoresPage()) f = WIDGET_DISABLED;
     if (f) SetWidgetFlags(slot, f);
   }
+  // Escape and the pad's B answer the reset question with "No!".
+  SetBackButton(g_view == SCORES_VIEW_CONFIRM_RESET ? SCORES_NO : SCORES_BACK);
 }
 
 void DrawTableFrame() {
@@ -226,6 +324,15 @@ void DrawRows() {
         DrawSprite(SPRITE_HIGHLIGHT, x, int16_t(77 + ROW_STEP * int(i)), DRAW_ALPHA | DRAW_FILL,
                    MakeColour(90, 250, 90), opacity);
     }
+    // A row with a replay: its mark, and a band while the pointer is on it.
+    if (g_view == SCORES_VIEW_TABLE && RowHasReplay(i)) {
+      const bool hot = RowUnderPointer(shown) == int(i);
+      if (hot)
+        for (int16_t x = 0; x < W(); x = int16_t(x + 40))
+          DrawSprite(SPRITE_HIGHLIGHT, x, int16_t(77 + ROW_STEP * int(i)), DRAW_ALPHA | DRAW_FILL,
+                     MakeColour(212, 212, 40), 45);
+      DrawReplayMark(int16_t(y + 1), hot);
+    }
   }
   if (g_view == SCORES_VIEW_SHARING) {
     const uint16_t green = MakeColour(20, 50, 20);
@@ -265,6 +372,8 @@ void ShareRows() {
 
 void SetFinishedGameSource(FinishedGame (*read)()) { g_finishedGame = read; }
 
+void ScoresUseReplays(const ScoreReplayHooks& hooks) { g_replays = hooks; }
+
 uint8_t ScoresView() { return g_view; }
 bool NewHighScorePending() { return g_newHighScore; }
 
@@ -277,6 +386,7 @@ bool NameEntryOpen(uint8_t argument) {
     g_newHighScore = LastGame().mode == 0 && ScoreValue(SCORE_SHOWN - 1, SCORE_VALUE_SCORE) < LastScore();
   AddRaisedButton(NAME_FIELD, int16_t(W() / 2), 420, 11, "", WIDGET_NORMAL);
   ClearCharEvents();
+  g_picker = Picker();
   return true;
 }
 
@@ -331,8 +441,20 @@ void HighScoresFrame() {
   const int16_t hot = UpdateWidgets();
   InputEvent mouse;
   PopMouseEvent(&mouse);
-  if (mouse.kind != EVENT_RELEASE || mouse.code != 0) return;
-  switch (hot) {
+  const int16_t chosen = ChosenWidget(hot, mouse);
+  // A click on a row with a replay watches it.
+  if (chosen < 0 && hot < 0 && mouse.kind == EVENT_RELEASE && mouse.code == 0 && g_view == SCORES_VIEW_TABLE &&
+      g_replays.watch) {
+    const uint32_t shown = uint32_t(ScoreListLength() < SCORE_SHOWN ? ScoreListLength() : SCORE_SHOWN);
+    const int row = RowUnderPointer(shown);
+    if (row >= 0 && RowHasReplay(uint32_t(row))) {
+      const ScoreEntry* e = ScoreEntryAt(uint32_t(row));
+      StartTransition();
+      if (g_replays.watch(e->attachment, e->attachmentSize)) PlayGameSound(SOUND_SELECT1, 0);
+      return;
+    }
+  }
+  switch (chosen) {
     case SCORES_BACK:
       StartTransition();
       if (g_view == SCORES_VIEW_SHARING)

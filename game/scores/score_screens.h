@@ -7,6 +7,7 @@
 // score server, reset it, or open the online scores page.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // The game the screens report on: the one that ended last (or the state at
@@ -18,11 +19,24 @@ struct FinishedGame {
   int16_t level;
   uint32_t ticks;       // play frames, for "Minutes Played"
   uint8_t mode;         // 1 when it ended by saving it: no table entry then
+  const uint8_t* replay = nullptr;  // its replay, checked, for the table entry; null when it has none
+  uint32_t replaySize = 0;          // bytes
 };
 // Where the screens read the finished game, every frame they show it. The
 // game connects its game state at start-up; without a source the screens
 // show an empty game (no text, score 0).
 void SetFinishedGameSource(FinishedGame (*read)());
+
+// The entries' replays, as the game hands them over at start-up: whether an
+// attachment is a replay that can be watched (a quick look, no playing),
+// and the watching of one (false when it cannot be watched). The
+// high-score screen marks the rows with one and watches a row's replay
+// when it is clicked; without these no row has one.
+struct ScoreReplayHooks {
+  bool (*isReplay)(const uint8_t* bytes, size_t size) = nullptr;
+  bool (*watch)(const uint8_t* bytes, size_t size) = nullptr;
+};
+void ScoresUseReplays(const ScoreReplayHooks& hooks);
 
 // Argument 0 after a game (decides whether a name is asked for), 1 when
 // coming back from the high-score screen.

@@ -285,6 +285,13 @@ void ScoresFillDefaults(int32_t a, int32_t b) {
 }
 
 bool ScoresSave(const char* name) {
+  // The lowest entries' attachments go first, until the file fits its limit.
+  for (uint32_t i = g_table.length; i-- > 0 && FileBytes() > uint32_t(SCORE_FILE_LIMIT);) {
+    ScoreEntry& e = g_table.entries[i];
+    MemFree(e.attachment);
+    e.attachment = nullptr;
+    e.attachmentSize = 0;
+  }
   uint32_t size = FileBytes();
   auto* image = static_cast<uint8_t*>(MemAlloc(size, MEM_ZERO));
   if (!image) return false;
@@ -387,10 +394,19 @@ const char* ScoreModeName(int16_t gameKind) {
 
 int32_t ScoreMinutesPlayed(uint32_t ticks) { return int32_t((ticks / 16 + 30) / 60); }
 
-bool ScoreEnterPlayer(const char* name, int16_t gameKind, int32_t score, int32_t level, uint32_t ticks) {
+bool ScoreEnterPlayer(const char* name, int16_t gameKind, int32_t score, int32_t level, uint32_t ticks,
+                      const uint8_t* replay, uint32_t replaySize) {
   ScoreBegin();
   ScoreSetTexts(name, ScoreModeName(gameKind), SCORE_VERSION_TEXT, "", "");
   ScoreSetValues(score, level, 0, ScoreMinutesPlayed(ticks), SCORE_EMPTY);
+  if (replay && replaySize > 0) {
+    ScoreEntry& e = Scratch();
+    e.attachment = static_cast<uint8_t*>(MemAlloc(replaySize, MEM_ZERO));
+    if (e.attachment) {
+      MemCopy(e.attachment, replay, replaySize);
+      e.attachmentSize = replaySize;
+    }
+  }
   ScoreInsert();
   return ScoresSave(SCORE_FILE_NAME);
 }

@@ -31,8 +31,11 @@ constexpr const char* SCORE_FILE_NAME = "scores.vhs";
 // new table (one generation: an older one is replaced).
 constexpr const char* SCORE_DAMAGED_FILE_NAME = "scores.vhs.damaged";
 // A file larger than this is refused unread. The game's own table of 30
-// entries takes a few kilobytes; 200 entries of the longest texts about
-// 330 KB, leaving room for attachments carried along from other files.
+// entries takes a few kilobytes, and some more with the replays of its
+// games as attachments (a 10-minute game's takes a few kilobytes); 200
+// entries of the longest texts about 330 KB. A table whose attachments
+// would take it past this limit is saved without those of its lowest
+// entries, so the file always loads again.
 constexpr int32_t SCORE_FILE_LIMIT = 4 << 20;  // bytes
 constexpr const char* SCORE_GAME_KEY = "YOLKSHAPER1";  // "Yolkshaper1" in upper case
 constexpr const char* SCORE_VERSION_TEXT = "111";
@@ -78,7 +81,9 @@ bool ScoresLoad(const char* name);
 // until the last entry of the table is no longer empty.
 void ScoresFillDefaults(int32_t a, int32_t b);
 // Replaces the sealed file in the user folder with all L entries. False
-// (the old file kept) when it could not be written whole.
+// (the old file kept) when it could not be written whole. Attachments that
+// would take the file past SCORE_FILE_LIMIT are dropped first, lowest
+// entry first.
 bool ScoresSave(const char* name);
 
 // Composing a new entry in the scratch entry.
@@ -101,10 +106,12 @@ const ScoreEntry* ScoreEntryAt(uint32_t rank);           // null outside the tab
 bool ScoreQualifies(int32_t score);
 
 // A player's entry: name, the kind's mode name, "111"; score, level, 0,
-// minutes played, empty. Inserted and saved to "scores.vhs"; false (errno
-// holding the reason, the entry kept in the table) when the file could not
-// be written.
-bool ScoreEnterPlayer(const char* name, int16_t gameKind, int32_t score, int32_t level, uint32_t ticks);
+// minutes played, empty; the game's replay (replaySize bytes, copied) as its
+// attachment when there is one. Inserted and saved to "scores.vhs"; false
+// (errno holding the reason, the entry kept in the table) when the file
+// could not be written.
+bool ScoreEnterPlayer(const char* name, int16_t gameKind, int32_t score, int32_t level, uint32_t ticks,
+                      const uint8_t* replay = nullptr, uint32_t replaySize = 0);
 // "Easy", "Medium", "Hard", "Relaxed" for kinds 1 to 4; "" otherwise.
 const char* ScoreModeName(int16_t gameKind);
 // Minutes played from play frames: (ticks / 16 + 30) / 60.

@@ -432,6 +432,27 @@ bool RunHighlight(DriveCall& call) {
               Number(row + 1).c_str(), text, Number(PULSE_FRAMES).c_str());
 }
 
+// --- the keyboard and pad focus --------------------------------------------------
+
+bool CheckFocus(DriveCall& call) {
+  if (TextEquals(call.args[0], "none", false)) return true;
+  return CheckSlot(call);
+}
+
+bool RunExpectFocus(DriveCall& call) {
+  const bool shown = FocusShown();
+  const int16_t have = FocusedWidget();
+  if (TextEquals(call.args[0], "none", false)) {
+    if (!shown) return true;
+    return Fail(call, "expected no focus, button %s has it", Number(have).c_str());
+  }
+  int32_t want = 0;
+  DriveParseInt(call.args[0], 0, WIDGET_SLOTS - 1, &want);
+  if (shown && have == want) return true;
+  if (!shown) return Fail(call, "expected the focus on button %s, it does not show", call.args[0]);
+  return Fail(call, "expected the focus on button %s, it is on button %s", call.args[0], Number(have).c_str());
+}
+
 // --- the display ----------------------------------------------------------------
 
 bool CheckWindowMode(DriveCall& call) {
@@ -462,6 +483,7 @@ const DriveCommand GAME_COMMANDS[] = {
     {"expect no-file", 1, 1, "expect no-file NAME", CheckFileName, RunExpectNoFile},
     {"remove file", 1, 1, "remove file NAME", CheckFileName, RunRemoveFile},
     {"expect display", 1, 1, "expect display windowed|fullscreen", CheckWindowMode, RunWindowMode},
+    {"expect focus", 1, 1, "expect focus SLOT|none", CheckFocus, RunExpectFocus},
 };
 
 }  // namespace

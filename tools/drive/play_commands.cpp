@@ -1,5 +1,6 @@
 #include "tools/drive/play_commands.h"
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,13 @@
 #include "engine/drive/synthetic_input.h"
 #include "engine/platform/window.h"
 #include "engine/storage/file_table.h"
+#include "game/play/board_cursor.h"
 #include "game/play/moves.h"
 #include "game/play/play_rules.h"
 #include "game/play/play_screen.h"
+#include "game/play/replay_player.h"
+#include "game/play/replay_record.h"
+#include "game/play/replay_watch.h"
 #include "game/play/supply.h"
 
 namespace {
@@ -416,6 +421,147 @@ bool RunHurry(DriveCall& call) {
   return g.nest[n].present || Fail(call, "the next nest was not filled");
 }
 
+// --- the player by keys or by pad ----------------------------------------------------
+// The same player as above (the same nest, turns and cell), with the keys
+// or a pad's buttons instead of the mouse: every input goes through the
+// window procedure as the player's would.
+
+struct PlayInput {
+  bool pad;
+  const char* nest[NEST_COUNT];   // keys only: the nest keys
+  const char* steps[4];           // up, down, left, right
+  const char* turn;               // a sixth of a turn clockwise
+  const char* press;              // presses where the cursor points
+};
+const PlayInput KEY_INPUT = {false, {"1", "2", "3"}, {"Up", "Down", "Left", "Right"}, "E", "Return"};
+const PlayInput PAD_INPUT = {true, {}, {"dpup", "dpdown", "dpleft", "dpright"}, "y", "a"};
+
+// One press and release of a key or pad button, and a frame.
+bool Tap(const PlayInput& in, const char* name) {
+  const bool sent = in.pad ? WindowSendPadButton(WindowPadLatest(), name, true) &&
+                                 WindowSendPadButton(WindowPadLatest(), name, false)
+                           : WindowSendKey(name, true) && WindowSendKey(name, false);
+  return sent && Frames(1);
+}
+
+// Walks the board cursor to target, the shortest way; the first step only
+// shows the cursor when the mouse moved last.
+bool WalkCursor(const PlayInput& in, const BoardCursor& target) {
+  if (!PlayCursorShown() && !Tap(in, in.steps[0])) return false;
+  std::vector<std::pair<BoardCursor, std::vector<int>>> open = {{PlayCursor(), {}}};
+  for (size_t i = 0; i < open.size(); ++i) {
+    if (SameCursor(open[i].first, target)) {
+      for (int step : open[i].second)
+        if (!Tap(in, in.steps[step])) return false;
+      return SameCursor(PlayCursor(), target);
+    }
+    for (int step = 0; step < 4; ++step) {
+      const BoardCursor next = MoveBoardCursor(open[i].first, CursorStep(step));
+      bool seen = false;
+      for (const auto& o : open) seen = seen || SameCursor(o.first, next);
+      if (seen) continue;
+      std::vector<int> path = open[i].second;
+      path.push_back(step);
+      open.push_back({next, path});
+    }
+  }
+  return false;
+}
+
+bool PickBy(DriveCall& call, const PlayInput& in) {
+  if (in.pad && WindowPadLatest() == 0) return Fail(call, "no pad is connected (\"pad connect\" first)");
+  int n = MovableNest();
+  for (int i = 0; i < PICK_WAIT_FRAMES && n < 0 && !Game().gameOver; ++i) {
+    if (!Frames(1)) return Fail(call, "the program closed");
+    n = MovableNest();
+  }
+  if (n < 0) return Fail(call, "no nest holds a formation that fits");
+  if (in.pad) {
+    BoardCursor nest = PlayCursor();
+    nest.nest = int8_t(n);
+    if (!WalkCursor(in, nest)) return Fail(call, "the cursor did not reach the nest");
+    if (!Tap(in, in.press)) return Fail(call, "the program has no window");
+  } else if (!Tap(in, in.nest[n])) {
+    return Fail(call, "the program has no window");
+  }
+  return Game().hand.present || Fail(call, "the formation was not picked up");
+}
+
+bool DropBy(DriveCall& call, const PlayInput& in, bool quick = false) {
+  if (!Game().hand.present) return Fail(call, "no formation in hand");
+  int turns = 0, u = 0, v = 0;
+  if (!ChooseDrop(quick, turns, u, v)) return Fail(call, "the formation in hand fits nowhere");
+  for (int i = 0; i < turns; ++i)
+    if (!Tap(in, in.turn)) return Fail(call, "the program has no window");
+  BoardCursor cell;
+  cell.u = int8_t(u);
+  cell.v = int8_t(v);
+  if (!WalkCursor(in, cell)) return Fail(call, "the cursor did not reach the cell");
+  const int16_t placed = Game().placedInGame;
+  if (!Tap(in, in.press) || !Frames(1)) return Fail(call, "the program has no window");
+  return Game().placedInGame == placed + 1 || Fail(call, "the formation was not placed");
+}
+
+bool MovesBy(DriveCall& call, const PlayInput& in) {
+  int32_t n = 0;
+  DriveParseInt(call.args[0], 0, TO_END_LIMIT, &n);
+  for (int32_t i = 0; i < n; ++i)
+    if (!PickBy(call, in) || !DropBy(call, in)) return false;
+  return true;
+}
+
+bool ToEndBy(DriveCall& call, const PlayInput& in) {
+  int32_t limit = 0;
+  DriveParseInt(call.args[0], 0, TO_END_LIMIT, &limit);
+  const uint32_t start = ElapsedMs();
+  while (!Game().gameOver) {
+    if ((ElapsedMs() - start) / FRAME_TIME_MS > uint32_t(limit))
+      return Fail(call, "the game still runs after %s frames", call.args[0]);
+    if (MovableNest() >= 0 && CurrentScreenId() == SCREEN_PLAY) {
+      if (!PickBy(call, in) || !DropBy(call, in, true)) return false;
+    } else if (!Frames(1)) {
+      return Fail(call, "the program closed");
+    }
+  }
+  return true;
+}
+
+bool RunKeyDrop(DriveCall& call) { return DropBy(call, KEY_INPUT); }
+bool RunPadDrop(DriveCall& call) { return DropBy(call, PAD_INPUT); }
+bool RunKeyMoves(DriveCall& call) { return MovesBy(call, KEY_INPUT); }
+bool RunPadMoves(DriveCall& call) { return MovesBy(call, PAD_INPUT); }
+bool RunKeysToEnd(DriveCall& call) { return ToEndBy(call, KEY_INPUT); }
+bool RunPadToEnd(DriveCall& call) { return ToEndBy(call, PAD_INPUT); }
+
+// --- the board cursor -------------------------------------------------------------------
+
+bool CheckCursor(DriveCall& call) {
+  int32_t a, b;
+  if (call.argCount == 1 && TextEquals(call.args[0], "hidden", false)) return true;
+  if (call.argCount == 2 && TextEquals(call.args[0], "nest", false) && DriveParseInt(call.args[1], 0, NEST_COUNT - 1, &a))
+    return true;
+  if (call.argCount == 2 && DriveParseInt(call.args[0], 0, BOARD_SIZE - 1, &a) &&
+      DriveParseInt(call.args[1], 0, BOARD_SIZE - 1, &b) && InPlayArea(a, b))
+    return true;
+  return Fail(call, "expect cursor U V, nest N or hidden");
+}
+
+bool RunExpectCursor(DriveCall& call) {
+  const BoardCursor& c = PlayCursor();
+  char have[64];
+  if (!PlayCursorShown())
+    TextCopy(have, sizeof have, "hidden");
+  else if (c.nest >= 0)
+    TextFormat(have, sizeof have, "nest %d", int(c.nest));
+  else
+    TextFormat(have, sizeof have, "%d %d", int(c.u), int(c.v));
+  // The words with one space between them, as "have" is written.
+  char want[64];
+  TextFormat(want, sizeof want, call.argCount == 2 ? "%s %s" : "%s", call.args[0], call.argCount == 2 ? call.args[1] : "");
+  if (TextEquals(have, want, false)) return true;
+  return Fail(call, "expected the cursor at %s, it is %s", want, have);
+}
+
 bool RunPick(DriveCall& call) { return Pick(call); }
 bool RunDrop(DriveCall& call) { return Drop(call); }
 bool RunMoveOnce(DriveCall& call) { return Pick(call) && Drop(call); }
@@ -554,6 +700,82 @@ bool RunRulesAlone(DriveCall& call) {
   return end == drawnEnd || Fail(call, "at the end: %s", FirstDifference(drawnEnd, end).c_str());
 }
 
+// --- replays ----------------------------------------------------------------------------
+bool CheckReplayExport(DriveCall& call) {
+  return PlainName(call.args[0]) || Fail(call, "\"%s\" is not a plain file name", call.args[0]);
+}
+
+bool WriteOut(const char* name, const void* bytes, size_t size) {
+  char path[1024];
+  if (!TextFormat(path, sizeof path, "%s/%s", DriveOutFolder(), name)) return false;
+  FILE* file = std::fopen(path, "wb");
+  if (!file) return false;
+  const bool written = std::fwrite(bytes, 1, size, file) == size;
+  return std::fclose(file) == 0 && written;
+}
+
+// The last finished game's replay as NAME, and beside it NAME.result: the
+// line yolkshaper-sim --replay prints for it, made from the game's result as
+// the game wrote it into the replay's end when it ended.
+bool RunReplayExport(DriveCall& call) {
+  size_t size = 0;
+  const uint8_t* replay = FinishedReplay(&size);
+  if (!replay) return Fail(call, "the last game has no replay (not finished, or not recorded whole)");
+  ReplayInfo info;
+  char reason[REPLAY_REASON_CAPACITY];
+  if (!ReplayInspect(replay, size, ReplayLimits(), &info, reason, sizeof reason)) return Fail(call, "%s", reason);
+  // The game's own result, taken from it when it ended (the main menu, for
+  // one, clears the shown score).
+  const ReplayEnd& end = info.end;
+  char line[256];
+  TextFormat(line, sizeof line, "replay: kind %s score %d level %d placements %d minutes %d frames %u\n",
+             ReplayKindName(info.kind), int(end.score), int(end.level), int(end.placements),
+             int(ReplayMinutes(end.ticks)), unsigned(info.frames));
+  char resultName[128];
+  TextFormat(resultName, sizeof resultName, "%s.result", call.args[0]);
+  if (!WriteOut(call.args[0], replay, size) || !WriteOut(resultName, line, TextLength(line)))
+    return Fail(call, "%s cannot be written in the output folder", call.args[0]);
+  return true;
+}
+
+bool CheckExpectReplay(DriveCall& call) {
+  const char* a = call.args[0];
+  return TextEquals(a, "whole", false) || TextEquals(a, "none", false) ||
+         Fail(call, "expect replay whole|none, not \"%s\"", a);
+}
+bool RunExpectReplay(DriveCall& call) {
+  size_t size = 0;
+  const bool whole = FinishedReplay(&size) != nullptr;
+  if (whole == TextEquals(call.args[0], "whole", false)) return true;
+  return Fail(call, whole ? "the last game has a replay" : "the last game has no replay");
+}
+
+bool CheckExpectWatch(DriveCall& call) {
+  const char* a = call.args[0];
+  if (TextEquals(a, "off", false) || TextEquals(a, "playing", false) || TextEquals(a, "paused", false) ||
+      TextEquals(a, "ended", false))
+    return true;
+  for (int s = 1; s <= WATCH_SPEED_MAX; s *= 2) {
+    char name[8];
+    TextFormat(name, sizeof name, "x%d", s);
+    if (TextEquals(a, name, false)) return true;
+  }
+  return Fail(call, "expect watch off|playing|paused|ended|x1|x2|x4|x8, not \"%s\"", a);
+}
+bool RunExpectWatch(DriveCall& call) {
+  const char* a = call.args[0];
+  char have[64];
+  TextFormat(have, sizeof have, "%s at x%d%s%s", Watching() ? "watching" : "not watching", WatchSpeed(),
+             WatchPaused() ? ", paused" : "", WatchEnded() ? ", ended" : "");
+  bool ok;
+  if (TextEquals(a, "off", false)) ok = !Watching();
+  else if (TextEquals(a, "playing", false)) ok = Watching() && !WatchPaused() && !WatchEnded();
+  else if (TextEquals(a, "paused", false)) ok = Watching() && WatchPaused();
+  else if (TextEquals(a, "ended", false)) ok = Watching() && WatchEnded();
+  else ok = Watching() && WatchSpeed() == int(ParseInt(a + 1));
+  return ok || Fail(call, "expected watch %s, the game is %s", a, have);
+}
+
 const DriveCommand COMMANDS[] = {
     {"expect game", 2, 2, "expect game FIELD VALUE", CheckExpectGame, RunExpectGame},
     {"expect game-over", 1, -1, "expect game-over TEXT", nullptr, RunExpectGameOver},
@@ -570,6 +792,16 @@ const DriveCommand COMMANDS[] = {
     {"play to-end", 1, 1, "play to-end FRAMES", CheckCount, RunToEnd},
     {"play rules-alone", 1, 1, "play rules-alone MOVES", CheckCount, RunRulesAlone},
     {"setup fill", 0, 2, "setup fill [U V]", CheckCell, RunFill},
+    {"play keys", 1, 1, "play keys N", CheckCount, RunKeyMoves},
+    {"play keys-drop", 0, 0, "play keys-drop", nullptr, RunKeyDrop},
+    {"play pad-drop", 0, 0, "play pad-drop", nullptr, RunPadDrop},
+    {"play keys-to-end", 1, 1, "play keys-to-end FRAMES", CheckCount, RunKeysToEnd},
+    {"play pad", 1, 1, "play pad N", CheckCount, RunPadMoves},
+    {"play pad-to-end", 1, 1, "play pad-to-end FRAMES", CheckCount, RunPadToEnd},
+    {"expect cursor", 1, 2, "expect cursor U V|nest N|hidden", CheckCursor, RunExpectCursor},
+    {"replay export", 1, 1, "replay export NAME", CheckReplayExport, RunReplayExport},
+    {"expect replay", 1, 1, "expect replay whole|none", CheckExpectReplay, RunExpectReplay},
+    {"expect watch", 1, 1, "expect watch off|playing|paused|ended|x1|x2|x4|x8", CheckExpectWatch, RunExpectWatch},
 };
 
 }  // namespace

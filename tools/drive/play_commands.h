@@ -1,6 +1,7 @@
 // The play screen's commands for scripted sessions (yolkshaper-drive):
 // expectations on the game state and a player that makes moves with the
-// mouse, so whole games can be played and checked from a script.
+// mouse, the keys or a pad, so whole games can be played and checked from a
+// script.
 //
 //   expect game FIELD VALUE   hand, nest0, nest1, nest2 (1 present, 0 empty),
 //                             placed, level, score (shown plus pending), over,
@@ -27,6 +28,15 @@
 //   play to-end FRAMES        moves (each on the first cell that fits, so the
 //                             board fills fast) until the game is over; fails
 //                             when it still runs after FRAMES frames
+//   play keys N               N moves by keys: the nest's number, E for each
+//                             turn, the arrows to the cell, Return
+//   play keys-drop            drops the formation in hand so
+//   play keys-to-end FRAMES   as play to-end, by keys
+//   play pad N, play pad-drop, play pad-to-end FRAMES
+//                             the same with the pad connected last: the
+//                             D-pad to the nest and the cell, A, Y to turn
+//   expect cursor U V|nest N|hidden
+//                             the board cursor of the keys and pads
 //   setup fill [U V]          fills every empty cell (but (U, V)) with a
 //                             cracked egg and recounts: a board (nearly) full
 //   play rules-alone MOVES    starts a new game of the current kind (the
@@ -38,6 +48,14 @@
 //                             fails unless both agree (cells, scores, level,
 //                             queue, nests, hand) after every placement and
 //                             at the end
+//   replay export NAME        writes the replay of the last finished game as
+//                             NAME in the output folder, and NAME.result: the
+//                             line yolkshaper-sim --replay gives for it, from
+//                             the game's own score, level, placements and
+//                             minutes as it ended and the replay's frames
+//   expect replay whole|none  the last finished game has (has no) replay
+//   expect watch STATE        off (no replay watched), playing, paused,
+//                             ended, x1, x2, x4, x8 (the speed)
 #pragma once
 
 // Adds the commands to the driver. False when the driver's table is full.

@@ -766,6 +766,57 @@ Img SourceMarker() {
   });
 }
 
+// --- the keyboard and pad focus ---------------------------------------------------------------
+
+// A warm glowing outline, as a mask the game tints: a wide faint halo, a
+// brighter band and a crisp core line along the path set on cr.
+void FocusGlow(cairo_t* cr) {
+  static const struct {
+    double width, alpha;
+  } passes[] = {{14, 0.42}, {8, 0.78}, {4, 1.0}};
+  cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+  for (const auto& p : passes) {
+    cairo_set_source_rgba(cr, 1, 1, 1, p.alpha);
+    cairo_set_line_width(cr, p.width);
+    cairo_stroke_preserve(cr);
+  }
+  cairo_new_path(cr);
+}
+
+Img ButtonFocus() {
+  // 130 x 77: just outside the button's outline (Buttons()), 8 pixels
+  // further right and 6 lower, so the glow has room all round; cut as a
+  // left end and a right end of 46 and a middle piece of 38, drawn 8 pixels
+  // left of and 6 above the button's pieces.
+  return RenderCairo(130, 77, [](cairo_t* cr) {
+    RoundedRect(cr, 8.5, 11, 113, 54, 27);
+    FocusGlow(cr);
+  });
+}
+
+Img CellFocus() {
+  // 96 x 80: the cell's hexagon (CellMask()) centred on (47.5, 40), drawn
+  // 10 pixels left of and 12 below the egg's corner of its cell.
+  return RenderCairo(96, 80, [](cairo_t* cr) {
+    HexPath(cr, 47.5, 40, 38, 27, 9);
+    FocusGlow(cr);
+  });
+}
+
+Img NestFocus() {
+  // 180 x 96: an ellipse around the nest a little wider than the marker of
+  // the nest the hand came from (SourceMarker()), centred on (89.5, 48),
+  // which lies 7.5 pixels left of the nest point and 18 below it.
+  return RenderCairo(180, 96, [](cairo_t* cr) {
+    cairo_save(cr);
+    cairo_translate(cr, 89.5, 48);
+    cairo_scale(cr, 80, 36);
+    cairo_arc(cr, 0, 0, 1, 0, 2 * PI);
+    cairo_restore(cr);
+    FocusGlow(cr);
+  });
+}
+
 // --- instruction panel and pictures ----------------------------------------------------------
 
 Img InstructionFrame() {
@@ -1175,6 +1226,9 @@ Sheet MakeGraphics() {
     PutPair(s, 438 + 14 * k, 14, 438 + 14 * k, 28, Arrow(k, 14), {255, 200, 60});  // 336..341
   }
   PutMask(s, 80, 208, CellMask());                              // 350..365
+  PutMask(s, 644, 768, ButtonFocus());                          // 370..372
+  PutMask(s, 472, 60, CellFocus());                             // 373
+  PutMask(s, 0, 80, NestFocus());                               // 374
   for (int j = 0; j < 2; ++j)
     for (int k = 0; k < 8; ++k) PutColour(s, 79 * k, 757 + 64 * j, CellLook(8 * j + k + 1), CellHue(8 * j + k + 1));
   KeepArtAwayFromKey(s);

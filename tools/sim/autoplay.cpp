@@ -7,7 +7,11 @@
 #include "game/play/formation.h"
 #include "game/play/game_state.h"
 #include "game/play/moves.h"
+#include "game/play/play_actions.h"
 #include "game/play/play_rules.h"
+#include "game/play/replay_format.h"
+#include "game/play/replay_player.h"
+#include "game/play/save_image.h"
 #include "game/play/supply.h"
 
 namespace {
@@ -272,6 +276,26 @@ struct Checker {
   }
 };
 
+// The frame steps of a clock that jitters as a real one does: about one
+// frame in five a millisecond long, the next one as much short.
+struct JitterClock {
+  BotRandom rnd;
+  bool owed = false;
+  uint32_t Step() {
+    if (owed) {
+      owed = false;
+      return SIM_FRAME_MS - 1;
+    }
+    owed = rnd.Below(10) == 0;
+    return owed ? SIM_FRAME_MS + 1 : SIM_FRAME_MS;
+  }
+};
+
+// What the bot did that did something, into the replay when one is made.
+void Record(const SimOptions& options, uint8_t kind, uint8_t value, int32_t x = 0, int32_t y = 0) {
+  if (options.record) ReplayWriterAction(*options.record, {kind, value, int16_t(x), int16_t(y)}, false);
+}
+
 }  // namespace
 
 SimResult SimPlayGame(const SimOptions& options) {
@@ -279,19 +303,51 @@ SimResult SimPlayGame(const SimOptions& options) {
   GameState& g = Game();
   const uint32_t limit = options.frameLimit ? options.frameLimit : SIM_FRAME_LIMIT;
   BotRandom rnd = {options.botSeed};
+  JitterClock clock = {{options.botSeed ^ 0x5DEECE66Dull}};
   ChooseGameKind(options.kind);
   uint32_t now = options.startMs;
+  if (options.record) {
+    ReplaySession session = {};
+    session.gameKind = uint8_t(options.kind);
+    session.crackCounter = uint8_t(g.crackCounter);
+    session.presentCount = g.presentCount;
+    session.timerDivider = g.timerDivider;
+    session.baseStepMs = SIM_FRAME_MS;
+    session.startMs = now;
+    session.lastRefillTime = g.lastRefillTime;
+    session.clockStartTime = g.clockStartTime;
+    ReplayWriterStart(*options.record, uint8_t(options.kind));
+    ReplayWriterSession(*options.record, session);
+  }
+  // A recorded game takes its undo images as the game does: each draws a
+  // pairing value from the rules' generator, and a replay draws it too.
+  const PlayHooks kept = GamePlayHooks();
+  if (options.record)
+    GamePlayHooks().buildSaveImage = [] {
+      if (Game().gameOver) return false;
+      DrawPairingValue();
+      return true;
+    };
   StartGame(false, now);
   Checker check = {&result, 0, 0, {-1, -1, -1}};
   Plan plan = {};
+  bool quit = false;
 
   while (!g.gameOver) {
     if (check.frame >= limit) {
-      check.Fail("the game did not end");
+      if (!options.quitAtLimit) {
+        check.Fail("the game did not end");
+        break;
+      }
+      EndGame("Game Over|(Player Quit)", 0, now);
+      Record(options, PLAY_ACTION_QUIT, 0);
+      quit = true;
       break;
     }
     ++check.frame;
-    now += SIM_FRAME_MS;
+    const uint32_t step = options.realClock ? clock.Step() : SIM_FRAME_MS;
+    now += step;
+    if (options.record) ReplayWriterFrame(*options.record, step);
     // Nothing is shown or heard: what the rules report is dropped.
     ClearPlayEvents();
 
@@ -304,30 +360,38 @@ SimResult SimPlayGame(const SimOptions& options) {
     check.NewFormations();
     if (g.gameOver) break;
 
-    // One mouse event per frame, as a player makes them.
-    if (g.hand.present) {
+    // One mouse event per frame, as a player makes them (at the pace set).
+    if (options.waitFrames > 1 && check.frame % options.waitFrames != 0) {
+      // thinking
+    } else if (g.hand.present) {
       if (!plan.valid || plan.nest >= 0) plan = ChoosePlan(options.bot, rnd, true);
       if (!plan.valid) {
         // The hand fits nowhere any more: put it back.
-        PressNest(g.hand.sourceNest);
+        const int source = g.hand.sourceNest;
+        if (PressNest(source) != NEST_NOTHING) Record(options, PLAY_ACTION_NEST, uint8_t(source));
       } else if (plan.turns > 0) {
         const int step = plan.turns >= 4 ? 5 : 1;  // wheel forward turns five sixths
-        TurnHand(step);
+        if (TurnHand(step)) Record(options, PLAY_ACTION_TURN, uint8_t(step));
         plan.turns = (plan.turns - step + 6) % 6;
       } else {
         const ScreenPoint o = CellOrigin(plan.u, plan.v);
-        if (PressBoard(o.x + 30, o.y + 35, now))
+        if (PressBoard(o.x + 30, o.y + 35, now)) {
           ++result.placements;
+          Record(options, PLAY_ACTION_BOARD, 0, o.x + 30, o.y + 35);
+        }
         plan.valid = false;
       }
     } else {
       const int waiting = g.nest[0].present + g.nest[1].present + g.nest[2].present;
       const bool hurry = options.bot == SIM_BOT_GREEDY ? waiting < NEST_COUNT : rnd.Below(4) == 0;
       if (hurry && g.nextNest >= 0 && g.nextNest < NEST_COUNT && !g.nest[g.nextNest].present) {
-        PressNest(g.nextNest);
+        const int next = g.nextNest;
+        if (PressNest(next) != NEST_NOTHING) Record(options, PLAY_ACTION_NEST, uint8_t(next));
       } else {
         plan = ChoosePlan(options.bot, rnd, false);
-        if (plan.valid && PressNest(plan.nest) == NEST_PICKED_UP) plan.nest = -1;
+        const NestAction picked = plan.valid ? PressNest(plan.nest) : NEST_NOTHING;
+        if (picked != NEST_NOTHING) Record(options, PLAY_ACTION_NEST, uint8_t(plan.nest));
+        if (picked == NEST_PICKED_UP) plan.nest = -1;
         else plan.valid = false;
       }
     }
@@ -341,6 +405,8 @@ SimResult SimPlayGame(const SimOptions& options) {
   result.cracks = g.cracksInGame;
   result.frames = check.frame;
   result.ended = g.gameOver != 0 && TextEquals(g.gameOverText, "Game Over|(Out of Space)", true);
-  if (!result.ended && result.failedChecks == 0) check.Fail("the game ended without running out of space");
+  if (!result.ended && !quit && result.failedChecks == 0) check.Fail("the game ended without running out of space");
+  GamePlayHooks() = kept;
+  if (options.record && g.gameOver) ReplayWriterEnd(*options.record, ReplayEndOfGame(check.frame));
   return result;
 }

@@ -15,12 +15,25 @@ enum SimBot {
   SIM_BOT_GREEDY = 1,  // prefers placements completing rows and keeping the board open
 };
 
+struct ReplayWriter;
+
 struct SimOptions {
   int16_t kind;          // GAME_EASY .. GAME_RELAXED
   SimBot bot;
   uint32_t startMs;      // the clock at the game's start; it also seeds the game
   uint64_t botSeed;      // the bot's own choices (the game's generator is never drawn by the bot)
   uint32_t frameLimit;   // 0: SIM_FRAME_LIMIT
+  // A player's pace and clock, and the game recorded as a replay (all off
+  // by default): the bot acts on every waitFrames-th frame only; with
+  // realClock the frames take 31 ms give or take one or two, as a real
+  // frame clock jitters (a fifth of them off by one, in pairs that keep
+  // the time); with quitAtLimit a game still running at the frame limit
+  // is quit (and counts as no failure); record, when set, receives the game
+  // from its start to its end.
+  uint32_t waitFrames;
+  bool realClock;
+  bool quitAtLimit;
+  ReplayWriter* record;
 };
 
 struct SimResult {

@@ -4,27 +4,45 @@
 //   yolkshaper-sim [--games N] [--seed S] [--kind easy|medium|hard|relaxed]
 //                  [--bot random|greedy] [--jobs J]
 //   yolkshaper-sim --random SEED COUNT
+//   yolkshaper-sim --replay FILE.rpl
+//   yolkshaper-sim --record FILE.rpl [--kind K] [--seed S] [--minutes M]
 //
 // Without --kind every kind is played N times. Output: one line per game,
 // then a summary per kind. Exit status 0, 1 when a check failed (or a job
 // died), 2 for bad arguments. The same arguments always give the same games,
 // in the same order, with any number of jobs (processes playing side by
 // side; by default one per processor this process may use).
+//
+// --replay plays a replay again through the rules alone and prints one line,
+// "replay: kind K score S level L placements P minutes M frames F", exit
+// status 0; or one line on standard error naming what is wrong, status 1.
+// --record plays one game with the greedy bot at a player's pace (an action
+// every RECORD_WAIT_FRAMES frames) on a clock that jitters as a real one,
+// quits it after M minutes (10) if it still runs, and writes its replay.
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "engine/core/text.h"
 #include "tools/sim/autoplay.h"
 #include "tools/sim/sim_jobs.h"
 #include "game/play/game_state.h"
 #include "game/play/random.h"
+#include "game/play/replay_format.h"
+#include "game/play/replay_player.h"
+#include "tools/common/whole_file.h"
 
 namespace {
 
 constexpr int64_t GAMES_MAX = 10000000;
 constexpr int64_t RANDOM_COUNT_MAX = 100000000;
+constexpr uint32_t RECORD_WAIT_FRAMES = 30;  // about a second between two actions
+constexpr int64_t RECORD_MINUTES_MAX = 240;
 
 struct KindName {
   const char* name;
@@ -36,7 +54,55 @@ void Usage() {
   std::fprintf(stderr,
                "usage: yolkshaper-sim [--games N] [--seed S] [--kind easy|medium|hard|relaxed] "
                "[--bot random|greedy] [--jobs J]\n"
-               "       yolkshaper-sim --random SEED COUNT\n");
+               "       yolkshaper-sim --random SEED COUNT\n"
+               "       yolkshaper-sim --replay FILE.rpl\n"
+               "       yolkshaper-sim --record FILE.rpl [--kind K] [--seed S] [--minutes M]\n");
+}
+int RecordGame(const char* path, int16_t kind, int64_t seed, int64_t minutes) {
+  SimOptions options = {};
+  options.kind = kind;
+  options.bot = SIM_BOT_GREEDY;
+  options.startMs = uint32_t(seed) * 2654435761u;
+  options.botSeed = uint64_t(uint32_t(seed)) << 32;
+  options.frameLimit = uint32_t(minutes * 60000 / SIM_FRAME_MS);
+  options.waitFrames = RECORD_WAIT_FRAMES;
+  options.realClock = true;
+  options.quitAtLimit = true;
+  ReplayWriter writer;
+  options.record = &writer;
+  const SimResult r = SimPlayGame(options);
+  FILE* file = writer.out.failed ? nullptr : std::fopen(path, "wb");
+  const bool written = file && std::fwrite(writer.out.data, 1, writer.out.size, file) == writer.out.size;
+  if ((file && std::fclose(file) != 0) || !written) {
+    std::fprintf(stderr, "yolkshaper-sim: %s cannot be written\n", path);
+    ReplayWriterFree(writer);
+    return 1;
+  }
+  std::printf("recorded: score %d level %d placements %u frames %u, %zu bytes\n", r.score, int(r.level),
+              r.placements, r.frames, writer.out.size);
+  ReplayWriterFree(writer);
+  return r.failedChecks > 0 ? 1 : 0;
+}
+
+int PlayReplay(const char* path) {
+  std::vector<uint8_t> bytes;
+  if (!ReadWholeFile(path, REPLAY_BYTES_LIMIT, &bytes)) {
+    struct stat info;
+    if (stat(path, &info) == 0 && S_ISREG(info.st_mode) && size_t(info.st_size) > REPLAY_BYTES_LIMIT)
+      std::fprintf(stderr, "yolkshaper-sim: %s: larger than %zu bytes\n", path, REPLAY_BYTES_LIMIT);
+    else
+      std::fprintf(stderr, "yolkshaper-sim: %s: cannot be read (%s)\n", path, std::strerror(errno ? errno : EIO));
+    return 1;
+  }
+  ReplayResult r;
+  char reason[REPLAY_REASON_CAPACITY];
+  if (!ReplayPlay(bytes.data(), bytes.size(), ReplayLimits(), &r, reason, sizeof reason)) {
+    std::fprintf(stderr, "yolkshaper-sim: %s: %s\n", path, reason);
+    return 1;
+  }
+  std::printf("replay: kind %s score %d level %d placements %d minutes %d frames %u\n", ReplayKindName(r.kind),
+              int(r.score), int(r.level), int(r.placements), int(r.minutes), unsigned(r.frames));
+  return 0;
 }
 
 // A whole decimal number within [low, high]; false for anything else.
@@ -60,7 +126,8 @@ int PrintRandom(int64_t seed, int64_t count) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  int64_t games = 10, seed = 1;
+  int64_t games = 10, seed = 1, minutes = 10;
+  const char* recordPath = nullptr;
   int kindFirst = 0, kindLast = 3;
   SimBot bot = SIM_BOT_GREEDY;
   int64_t jobs = SimProcessorCount();
@@ -78,7 +145,26 @@ int main(int argc, char** argv) {
       }
       return PrintRandom(s, count);
     }
-    if (std::strcmp(arg, "--games") == 0) {
+    if (std::strcmp(arg, "--replay") == 0) {
+      if (!value || i + 2 != argc) {
+        std::fprintf(stderr, "yolkshaper-sim: --replay needs one file and nothing else\n");
+        return 2;
+      }
+      return PlayReplay(value);
+    }
+    if (std::strcmp(arg, "--record") == 0) {
+      if (!value) {
+        std::fprintf(stderr, "yolkshaper-sim: --record needs a file\n");
+        return 2;
+      }
+      recordPath = value;
+    } else if (std::strcmp(arg, "--minutes") == 0) {
+      if (!ParseNumber(value, 1, RECORD_MINUTES_MAX, &minutes)) {
+        std::fprintf(stderr, "yolkshaper-sim: --minutes needs a number from 1 to %lld\n",
+                     (long long)RECORD_MINUTES_MAX);
+        return 2;
+      }
+    } else if (std::strcmp(arg, "--games") == 0) {
       if (!ParseNumber(value, 1, GAMES_MAX, &games)) {
         std::fprintf(stderr, "yolkshaper-sim: --games needs a number from 1 to %lld\n", (long long)GAMES_MAX);
         return 2;
@@ -117,6 +203,8 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
+
+  if (recordPath) return RecordGame(recordPath, KINDS[kindFirst].kind, seed, minutes);
 
   uint64_t failedGames = 0;
   for (int k = kindFirst; k <= kindLast; ++k) {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "tools/vantor-data/image_commands.h"
+#include "tools/vantor-data/replay_commands.h"
 #include "tools/vantor-data/scores_command.h"
 #include "tools/vantor-data/sound_commands.h"
 
@@ -16,6 +17,8 @@ void Usage() {
                "  to-vxp IN.png OUT.vxp             PNG to a 24-bit zlib VXP1\n"
                "  sprites OUT.png [FOLDER]          every game sprite (data from FOLDER/data)\n"
                "  scores FILE                       a scores.vhs table and its seal\n"
+               "  replay-export SCORES.vhs RANK OUT.rpl  the replay of the entry at RANK (1 = best)\n"
+               "  replay-info FILE.rpl [--actions]  a replay's kind, frames, size and end\n"
                "  sounds-list FILE.var              the sound archive's entries\n"
                "  sounds-extract FILE.var NAME OUT.wav\n"
                "  to-raw IN.wav OUT.raw             decoded 16-bit PCM\n");
@@ -28,7 +31,8 @@ int main(int argc, char** argv) {
     return argc < 2 ? 2 : 0;
   }
   using Command = int (*)(int, char**);
-  const Command commands[] = {VantorDataImageCommand, VantorDataScoresCommand, VantorDataSoundCommand};
+  const Command commands[] = {VantorDataImageCommand, VantorDataScoresCommand, VantorDataReplayCommand,
+                             VantorDataSoundCommand};
   for (Command command : commands) {
     int status = command(argc - 1, argv + 1);
     if (status >= 0) return status;

@@ -17,17 +17,12 @@ constexpr size_t SCORES_FILE_LIMIT = size_t(64) << 20;  // bytes; a table of 200
 
 }  // namespace
 
-int VantorDataScoresCommand(int argc, char** argv) {
-  if (std::strcmp(argv[0], "scores") != 0) return -1;
-  if (argc != 2) {
-    std::fprintf(stderr, "usage: vantor-data scores FILE\n");
-    return 2;
-  }
-  std::string path = argv[1];
+bool VantorDataLoadScores(const char* command, const char* file, ScoresFileRead* read) {
+  std::string path = file;
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(path.c_str(), SCORES_FILE_LIMIT, &bytes)) {
-    std::fprintf(stderr, "vantor-data scores: cannot read %s (or it is larger than 64 MB)\n", path.c_str());
-    return 1;
+    std::fprintf(stderr, "vantor-data %s: cannot read %s (or it is larger than 64 MB)\n", command, path.c_str());
+    return false;
   }
   bool sealed = CheckSealedBytes(bytes.data(), int32_t(bytes.size()));
 
@@ -44,24 +39,37 @@ int VantorDataScoresCommand(int argc, char** argv) {
   SetScoreListLength(SCORE_LIST_MAX);
   ScoresClear();
   bool loaded = sealed && ScoresLoad(name.c_str());
-
-  std::printf("%s: %zu bytes, seal %s\n", path.c_str(), bytes.size(), sealed ? "intact" : "BROKEN");
+  if (read) *read = {true, sealed, bytes.size()};
   if (!sealed) {
-    std::fprintf(stderr, "vantor-data scores: the seal of %s does not hold; the game ignores this file\n",
+    std::fprintf(stderr, "vantor-data %s: the seal of %s does not hold; the game ignores this file\n", command,
                  path.c_str());
-    return 1;
+    return false;
   }
   if (!loaded) {
-    std::fprintf(stderr, "vantor-data scores: %s is sealed but not a Yolkshaper score table\n", path.c_str());
-    return 1;
+    std::fprintf(stderr, "vantor-data %s: %s is sealed but not a Yolkshaper score table\n", command, path.c_str());
+    return false;
   }
+  return true;
+}
+
+int VantorDataScoresCommand(int argc, char** argv) {
+  if (std::strcmp(argv[0], "scores") != 0) return -1;
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: vantor-data scores FILE\n");
+    return 2;
+  }
+  ScoresFileRead read;
+  const bool loaded = VantorDataLoadScores("scores", argv[1], &read);
+  if (read.read) std::printf("%s: %zu bytes, seal %s\n", argv[1], read.bytes, read.sealed ? "intact" : "BROKEN");
+  if (!loaded) return 1;
   std::printf("%4s  %-24s %-8s %5s %10s %7s  %s\n", "rank", "name", "kind", "level", "score", "minutes", "id");
   for (uint32_t rank = 0; rank < uint32_t(ScoreListLength()); ++rank) {
     const ScoreEntry* e = ScoreEntryAt(rank);
     if (!e || e->id == SCORE_EMPTY) continue;
-    std::printf("%4u  %-24.24s %-8.8s %5d %10d %7d  %d\n", rank + 1, ScoreText(rank, SCORE_TEXT_NAME),
+    std::printf("%4u  %-24.24s %-8.8s %5d %10d %7d  %d%s\n", rank + 1, ScoreText(rank, SCORE_TEXT_NAME),
                 ScoreText(rank, SCORE_TEXT_MODE), ScoreValue(rank, SCORE_VALUE_LEVEL),
-                ScoreValue(rank, SCORE_VALUE_SCORE), ScoreValue(rank, SCORE_VALUE_MINUTES), e->id);
+                ScoreValue(rank, SCORE_VALUE_SCORE), ScoreValue(rank, SCORE_VALUE_MINUTES), e->id,
+                e->attachmentSize > 0 ? "  replay" : "");
   }
   return 0;
 }

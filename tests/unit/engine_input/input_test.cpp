@@ -257,3 +257,18 @@ TEST_F(Input, HitTestOverlappingRegionsAndEdges) {
 }
 
 }  // namespace
+
+TEST_F(Input, MouseActivityCountsMovesToAnotherPixelAndButtonPresses) {
+  const uint32_t start = MouseActivity();
+  OnMouseMove(10, 10);
+  EXPECT_EQ(MouseActivity(), start + 1);
+  OnMouseMove(10, 10);  // the same pixel: not a move
+  EXPECT_EQ(MouseActivity(), start + 1);
+  OnMouseDown(MOUSE_LEFT);
+  OnMouseUp(MOUSE_LEFT);
+  EXPECT_EQ(MouseActivity(), start + 2);
+  OnMouseDown(MOUSE_WHEEL_FORWARD);  // the wheel turns, it does not point
+  OnMouseUp(MOUSE_WHEEL_FORWARD);
+  OnKeyDown(VK_A);
+  EXPECT_EQ(MouseActivity(), start + 2);
+}

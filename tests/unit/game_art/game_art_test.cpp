@@ -291,3 +291,34 @@ TEST_F(GameArt, OddLogoTakesItsAlphaFromTheRowsJustBelow) {
 }
 
 }  // namespace
+
+namespace {
+
+// The focus of the keyboard and the pads: alpha-only outlines the game
+// tints, every one with room for its glow.
+TEST_F(GameArt, CutsTheFocusOutlines) {
+  ASSERT_TRUE(LoadGameArt()) << AppStartFailure();
+  static const SpriteCase focus[] = {
+      {"button focus left end", 370, 370, 46, 77, ALPHA_ONLY},
+      {"button focus middle", 371, 371, 38, 77, ALPHA_ONLY},
+      {"button focus right end", 372, 372, 46, 77, ALPHA_ONLY},
+      {"cell focus", 373, 373, 96, 80, ALPHA_ONLY},
+      {"nest focus", 374, 374, 180, 96, ALPHA_ONLY},
+  };
+  for (const SpriteCase& c : focus) {
+    SCOPED_TRACE(c.name);
+    const Sprite* s = SpriteAt(c.first);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(SpriteWidth(c.first), c.width);
+    EXPECT_EQ(SpriteHeight(c.first), c.height);
+    EXPECT_EQ(s->pixels, nullptr);
+    ASSERT_NE(s->alpha, nullptr);
+    // Clear at the picture's corner (the glow keeps inside), bright somewhere.
+    EXPECT_EQ(s->alpha[0], 0);
+    uint8_t brightest = 0;
+    for (int i = 0; i < c.width * c.height; ++i) brightest = s->alpha[i] > brightest ? s->alpha[i] : brightest;
+    EXPECT_GT(brightest, 200);
+  }
+}
+
+}  // namespace

@@ -7,6 +7,7 @@
 
 #include "engine/app/display_settings.h"
 #include "engine/app/input.h"
+#include "engine/app/pad_input.h"
 #include "engine/app/screen_manager.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine_settings.h"
@@ -16,6 +17,7 @@
 #include "engine/storage/file_table.h"
 #include "engine/storage/settings_store.h"
 #include "game/frontend/game_config.h"
+#include "game/frontend/nav_input.h"
 #include "game/play/moves.h"
 #include "game/play/play_draw.h"
 #include "game/play/save_game.h"
@@ -599,4 +601,201 @@ TEST_F(PlayScreen, BoardBehindThePauseScreenKeepsItsTimer) {
   SetCurrentScreen(SCREEN_PLAY);
   DrawPlayArea();
   EXPECT_EQ(g.refillTimer, timer + 2);
+}
+
+// --- the keys and the pads -------------------------------------------------------------
+
+namespace {
+
+constexpr uint32_t KEY_Q = KEY_A + ('Q' - 'A'), KEY_E = KEY_A + ('E' - 'A');
+constexpr uint32_t KEY_NEST1 = KEY_0 + 1;
+constexpr int32_t PAD = 5;  // the platform's number of the test's pad
+
+class PlayKeys : public PlayScreen {
+ protected:
+  void SetUp() override {
+    PlayScreen::SetUp();
+    NavInputResetForTest();
+    PadInputResetForTest();
+  }
+  void TearDown() override {
+    NavInputResetForTest();
+    PadInputResetForTest();
+    PlayScreen::TearDown();
+  }
+  void Pad(uint32_t button) {
+    OnPadButton(PAD, button, true);
+    OnPadButton(PAD, button, false);
+    Frame();
+  }
+  // Walks the board cursor to the target with the arrow keys (or the
+  // D-pad), the shortest way.
+  void WalkTo(const BoardCursor& target, bool pad = false) {
+    static const uint32_t keys[] = {KEY_UP, KEY_DOWN, KEY_LEFT, KEY_RIGHT};
+    static const uint32_t buttons[] = {PAD_DPAD_UP, PAD_DPAD_DOWN, PAD_DPAD_LEFT, PAD_DPAD_RIGHT};
+    std::vector<std::pair<BoardCursor, std::vector<int>>> open = {{PlayCursor(), {}}};
+    for (size_t i = 0; i < open.size(); ++i) {
+      if (SameCursor(open[i].first, target)) {
+        for (int step : open[i].second) pad ? Pad(buttons[step]) : Key(keys[step]);
+        return;
+      }
+      for (int step = 0; step < 4; ++step) {
+        const BoardCursor next = MoveBoardCursor(open[i].first, CursorStep(step));
+        bool seen = false;
+        for (const auto& o : open) seen = seen || SameCursor(o.first, next);
+        if (seen) continue;
+        std::vector<int> path = open[i].second;
+        path.push_back(step);
+        open.push_back({next, path});
+      }
+    }
+    FAIL() << "the cursor cannot reach the target";
+  }
+  // A cell where the formation in hand fits as it lies.
+  BoardCursor FittingCell() {
+    BoardCursor c;
+    for (int v = 0; v < BOARD_SIZE; ++v)
+      for (int u = 0; u < BOARD_SIZE; ++u)
+        if (InPlayArea(u, v) && FormationFits(u, v, Game().hand)) {
+          c.u = int8_t(u);
+          c.v = int8_t(v);
+          return c;
+        }
+    return c;
+  }
+};
+
+}  // namespace
+
+TEST_F(PlayKeys, NestKeysHurryPickUpSwapAndPutBackAsClicksDo) {
+  Open(GAME_EASY);
+  Frame();
+  GameState& g = Game();
+  ASSERT_EQ(g.nextNest, 2);
+  // "3" on the empty next nest hurries it, the instructions still showing.
+  Key(KEY_NEST1 + 2);
+  EXPECT_EQ(g.refillTimer, REFILL_TIMER_FULL);
+  EXPECT_TRUE(InstructionsShowing());
+  // Return takes the instructions away and does nothing else.
+  Key(KEY_RETURN);
+  EXPECT_FALSE(InstructionsShowing());
+  FillNests();
+  const int8_t shape0 = g.nest[0].shape, shape1 = g.nest[1].shape;
+  Key(KEY_NEST1);
+  ASSERT_TRUE(g.hand.present);
+  EXPECT_EQ(g.hand.shape, shape0);
+  EXPECT_EQ(g.hand.sourceNest, 0);
+  EXPECT_EQ(Cursor(), CURSOR_HOLDING_SPRITE);
+  Key(KEY_NEST1 + 1);  // another nest: swap
+  EXPECT_EQ(g.hand.shape, shape1);
+  EXPECT_EQ(g.nest[0].shape, shape0);
+  Key(KEY_NEST1 + 1);  // its own nest: back
+  EXPECT_FALSE(g.hand.present);
+  EXPECT_EQ(g.nest[1].shape, shape1);
+  EXPECT_EQ(Cursor(), CURSOR_POINTER_SPRITE);
+}
+
+TEST_F(PlayKeys, QAndETurnAsTheWheelForwardAndTheRightButton) {
+  Open(GAME_EASY);
+  Dismiss();
+  FillNests();
+  Key(KEY_NEST1);
+  ASSERT_TRUE(Game().hand.present);
+  Formation once = Game().hand;
+  RotateFormation(once);
+  Key(KEY_E);
+  EXPECT_EQ(Game().hand.anchorU, once.anchorU);
+  EXPECT_EQ(Game().hand.anchorV, once.anchorV);
+  EXPECT_EQ(std::memcmp(Game().hand.colour, once.colour, sizeof once.colour), 0);
+  Key(KEY_Q);
+  Formation back = once;
+  for (int i = 0; i < 5; ++i) RotateFormation(back);
+  EXPECT_EQ(std::memcmp(Game().hand.colour, back.colour, sizeof back.colour), 0);
+}
+
+TEST_F(PlayKeys, TheHandFollowsWhicheverMovedLastAndReturnDropsItThere) {
+  Open(GAME_EASY);
+  Dismiss();
+  FillNests();
+  GameState& g = Game();
+  Key(KEY_NEST1);
+  ASSERT_TRUE(g.hand.present);
+  int16_t x, y;
+  PlayPointer(&x, &y);
+  EXPECT_EQ(x, MouseX());  // the mouse moved last
+  EXPECT_EQ(y, MouseY());
+  EXPECT_FALSE(PlayCursorShown());
+  // The first arrow only shows the cursor where it was.
+  Key(KEY_RIGHT);
+  EXPECT_TRUE(PlayCursorShown());
+  EXPECT_TRUE(SameCursor(PlayCursor(), BoardCursor()));
+  const ScreenPoint centre = BoardCursorPoint(BoardCursor());
+  PlayPointer(&x, &y);
+  EXPECT_EQ(x, centre.x);
+  EXPECT_EQ(y, centre.y);
+  const BoardCursor target = FittingCell();
+  WalkTo(target);
+  ASSERT_TRUE(SameCursor(PlayCursor(), target));
+  const int16_t placed = g.placedInGame;
+  Key(KEY_RETURN);
+  EXPECT_EQ(g.placedInGame, placed + 1);
+  EXPECT_FALSE(g.hand.present);
+  EXPECT_GE(CellAt(target.u, target.v).state, CELL_EGG);  // the anchor egg landed on the cursor
+  // The mouse moved last: Return drops at the mouse, the cursor hides.
+  Frames(20);
+  Key(KEY_NEST1 + 1);
+  ASSERT_TRUE(g.hand.present);
+  int32_t mx, my;
+  ASSERT_TRUE(FittingPoint(mx, my));
+  OnMouseMove(int16_t(mx), int16_t(my));
+  Frame();
+  EXPECT_FALSE(PlayCursorShown());
+  const GridPos atMouse = FindTargetCell(mx, my, g.hand);
+  Key(KEY_SPACE);
+  EXPECT_EQ(g.placedInGame, placed + 2);
+  EXPECT_GE(CellAt(atMouse.u, atMouse.v).state, CELL_EGG);
+}
+
+TEST_F(PlayKeys, PadPicksTurnsPutsBackUndoesOpensTheMenuAndPausesWhenItGoes) {
+  OnPadConnected(PAD);
+  Open(GAME_EASY);
+  Frame();
+  Pad(PAD_A);  // takes the instructions away
+  EXPECT_FALSE(InstructionsShowing());
+  FillNests();
+  GameState& g = Game();
+  // Left past the board's edge to the top nest, A picks its formation up.
+  Pad(PAD_DPAD_LEFT);  // shows the cursor
+  BoardCursor nest;
+  nest.nest = 0;
+  WalkTo(nest, true);
+  ASSERT_EQ(PlayCursor().nest, 0);
+  const int8_t shape0 = g.nest[0].shape;
+  Pad(PAD_A);
+  ASSERT_TRUE(g.hand.present);
+  EXPECT_EQ(g.hand.shape, shape0);
+  Pad(PAD_B);  // back into its nest
+  EXPECT_FALSE(g.hand.present);
+  EXPECT_EQ(g.nest[0].shape, shape0);
+  Pad(PAD_A);
+  ASSERT_TRUE(g.hand.present);
+  Formation once = g.hand;
+  RotateFormation(once);
+  Pad(PAD_RIGHT_SHOULDER);
+  EXPECT_EQ(std::memcmp(g.hand.colour, once.colour, sizeof once.colour), 0);
+  Pad(PAD_X);  // the other way
+  const BoardCursor target = FittingCell();
+  WalkTo(target, true);
+  const std::string before = GameText();
+  Pad(PAD_A);
+  ASSERT_EQ(g.placedInGame, 1);
+  Pad(PAD_BACK);  // undo
+  EXPECT_EQ(GameText(), before);
+  Pad(PAD_START);
+  EXPECT_EQ(g_opened[SCREEN_GAME_MENU], 1);
+  SetCurrentScreen(SCREEN_PLAY);
+  OnPadDisconnected(PAD);
+  Frame();
+  EXPECT_EQ(g_opened[SCREEN_PAUSE], 1);
+  EXPECT_EQ(PadsConnected(), 0);
 }
