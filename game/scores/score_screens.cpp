@@ -92,6 +92,30 @@ void DrawReplayMark(int16_t y, bool hot) {
   }
 }
 
+// The seal of a row whose replay the score server verified in this run: a
+// gold disc with a green tick, in the level column's free right part.
+constexpr int16_t VERIFIED_SEAL_X = 558;  // its centre
+constexpr int16_t VERIFIED_SEAL_RADIUS = 9;
+
+void DrawDisc(int16_t cx, int16_t cy, int16_t radius, uint16_t colour) {
+  for (int16_t dy = int16_t(-radius); dy <= radius; ++dy) {
+    int16_t w = 0;
+    while ((w + 1) * (w + 1) + dy * dy <= radius * radius + radius) ++w;
+    DrawLine(int16_t(cx - w), int16_t(cy + dy), int16_t(cx + w), int16_t(cy + dy), colour, DRAW_MODE_SOLID);
+  }
+}
+
+void DrawVerifiedSeal(int16_t cx, int16_t cy) {
+  DrawDisc(int16_t(cx + 2), int16_t(cy + 2), VERIFIED_SEAL_RADIUS, Colours().black);
+  DrawDisc(cx, cy, VERIFIED_SEAL_RADIUS, MakeColour(170, 150, 20));
+  DrawDisc(cx, cy, int16_t(VERIFIED_SEAL_RADIUS - 2), MakeColour(246, 216, 74));
+  const uint16_t tick = MakeColour(20, 80, 30);
+  for (int16_t t = 0; t < 2; ++t) {
+    DrawLine(int16_t(cx - 4), int16_t(cy + t), int16_t(cx - 1), int16_t(cy + 3 + t), tick, DRAW_MODE_SOLID);
+    DrawLine(int16_t(cx - 1), int16_t(cy + 3 + t), int16_t(cx + 4), int16_t(cy - 2 + t), tick, DRAW_MODE_SOLID);
+  }
+}
+
 FinishedGame LastGame() {
   if (g_finishedGame) return g_finishedGame();
   return {"", 0, 0, 0, 0, 0};
@@ -302,6 +326,7 @@ void DrawRows() {
       TextFormat(text, sizeof text, "%d", int(level));
       DrawText(480, y, text, TEXT_SHADOW, white, DRAW_ALPHA_DEFAULT);
     }
+    if (ScoreVerifyStatus(i) == VERIFY_OK) DrawVerifiedSeal(VERIFIED_SEAL_X, int16_t(y + 11));
     const int32_t score = ScoreValue(i, SCORE_VALUE_SCORE);
     TextFormat(text, sizeof text, "%d", int(score));
     DrawText(580, y, text, TEXT_SHADOW, white, DRAW_ALPHA_DEFAULT);
@@ -344,11 +369,12 @@ void DrawRows() {
 }
 
 // Sends every shown row that has a level and was not sent in this run, in
-// row order. Each goes out over the whole screen as it stands (the table
-// with the rows sent so far and their icons, the buttons), the waiting
-// animation turning beside its score. Once a row fails for want of a
-// connection or an answer the rest fail without being tried, so a dead
-// server costs one wait, not one per row.
+// row order, each with its replay for verification. Each goes out over the
+// whole screen as it stands (the table with the rows sent so far and their
+// icons, the buttons), the waiting animation turning beside its score. Once
+// a row or its replay fails for want of a connection or an answer the rest
+// fail without being tried, so a dead server costs one wait, not one per
+// row.
 void ShareRows() {
   const uint32_t shown = uint32_t(ScoreListLength() < SCORE_SHOWN ? ScoreListLength() : SCORE_SHOWN);
   for (uint32_t i = 0; i < shown; ++i) {
@@ -364,7 +390,7 @@ void ShareRows() {
     TextFormat(text, sizeof text, "%d", int(ScoreValue(i, SCORE_VALUE_SCORE)));
     SetShareAnimation(SPRITE_WAITING, int16_t(590 + MeasureText(text, 0)), int16_t(ROW_TOP + ROW_STEP * int(i) + 3),
                       3);
-    if (SubmitScore(i, "Yolkshaper") == SHARE_FAILED) g_shareGivenUp = true;
+    if (SubmitScore(i, "Yolkshaper") == SHARE_FAILED || ScoreVerifyStatus(i) == VERIFY_FAILED) g_shareGivenUp = true;
   }
 }
 
