@@ -1,6 +1,8 @@
 #include "game/scores/score_screens.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 
 #include "engine/app/display_settings.h"
 #include "engine/app/input.h"
@@ -93,26 +95,42 @@ void DrawReplayMark(int16_t y, bool hot) {
 }
 
 // The seal of a row whose replay the score server verified in this run: a
-// gold disc with a green tick, in the level column's free right part.
-constexpr int16_t VERIFIED_SEAL_X = 558;  // its centre
-constexpr int16_t VERIFIED_SEAL_RADIUS = 9;
+// gold rosette with a green tick, in the level column's free right part.
+constexpr int16_t VERIFIED_SEAL_X = 556;     // its centre
+constexpr float VERIFIED_SEAL_RADIUS = 10.5f;  // pixels, to the middle of its notched rim
+constexpr int VERIFIED_SEAL_POINTS = 12;
 
-void DrawDisc(int16_t cx, int16_t cy, int16_t radius, uint16_t colour) {
-  for (int16_t dy = int16_t(-radius); dy <= radius; ++dy) {
-    int16_t w = 0;
-    while ((w + 1) * (w + 1) + dy * dy <= radius * radius + radius) ++w;
-    DrawLine(int16_t(cx - w), int16_t(cy + dy), int16_t(cx + w), int16_t(cy + dy), colour, DRAW_MODE_SOLID);
-  }
+// The rosette's outline: the radius at a point, notched VERIFIED_SEAL_POINTS times.
+bool InSeal(int dx, int dy) {
+  const float angle = std::atan2(float(dy), float(dx));
+  const float edge = VERIFIED_SEAL_RADIUS + 1.0f * std::cos(float(VERIFIED_SEAL_POINTS) * angle);
+  return float(dx * dx + dy * dy) <= edge * edge;
 }
 
 void DrawVerifiedSeal(int16_t cx, int16_t cy) {
-  DrawDisc(int16_t(cx + 2), int16_t(cy + 2), VERIFIED_SEAL_RADIUS, Colours().black);
-  DrawDisc(cx, cy, VERIFIED_SEAL_RADIUS, MakeColour(170, 150, 20));
-  DrawDisc(cx, cy, int16_t(VERIFIED_SEAL_RADIUS - 2), MakeColour(246, 216, 74));
-  const uint16_t tick = MakeColour(20, 80, 30);
-  for (int16_t t = 0; t < 2; ++t) {
-    DrawLine(int16_t(cx - 4), int16_t(cy + t), int16_t(cx - 1), int16_t(cy + 3 + t), tick, DRAW_MODE_SOLID);
-    DrawLine(int16_t(cx - 1), int16_t(cy + 3 + t), int16_t(cx + 4), int16_t(cy - 2 + t), tick, DRAW_MODE_SOLID);
+  const int reach = int(VERIFIED_SEAL_RADIUS) + 2;
+  for (int dy = -reach; dy <= reach; ++dy)
+    for (int dx = -reach; dx <= reach; ++dx)
+      if (InSeal(dx - 2, dy - 2))
+        DrawLine(int16_t(cx + dx), int16_t(cy + dy), int16_t(cx + dx), int16_t(cy + dy), Colours().black,
+                 DRAW_MODE_SOLID);
+  for (int dy = -reach; dy <= reach; ++dy) {
+    for (int dx = -reach; dx <= reach; ++dx) {
+      if (!InSeal(dx, dy)) continue;
+      const float d = std::sqrt(float(dx * dx + dy * dy));
+      // The rim darker; the face lit from above, brighter at its top.
+      const int light = 30 - 3 * dy;
+      const uint16_t colour =
+          d > VERIFIED_SEAL_RADIUS - 2.5f
+              ? MakeColour(176, 140, 24)
+              : MakeColour(uint8_t(std::min(255, 215 + light / 2)), uint8_t(std::min(255, 180 + light)), 60);
+      DrawLine(int16_t(cx + dx), int16_t(cy + dy), int16_t(cx + dx), int16_t(cy + dy), colour, DRAW_MODE_SOLID);
+    }
+  }
+  const uint16_t tick = MakeColour(24, 96, 40);
+  for (int16_t t = 0; t < 3; ++t) {
+    DrawLine(int16_t(cx - 5), int16_t(cy - 1 + t), int16_t(cx - 2), int16_t(cy + 2 + t), tick, DRAW_MODE_SOLID);
+    DrawLine(int16_t(cx - 2), int16_t(cy + 2 + t), int16_t(cx + 5), int16_t(cy - 5 + t), tick, DRAW_MODE_SOLID);
   }
 }
 
