@@ -12,14 +12,15 @@ const char* ModeOfKind(int kind) { return kind >= 1 && kind <= SCORED_MODE_COUNT
 
 // Where a replay's game and the entry part: "" when they agree.
 std::string Difference(const ScoreRecord& entry, int kind, int32_t score, int32_t level, int32_t minutes) {
-  if (entry.mode != ModeOfKind(kind)) return std::string("the replay is of a ") + ModeOfKind(kind) + " game, the entry of a " + entry.mode + " one";
+  if (entry.mode != ModeOfKind(kind))
+    return std::string("the replay is of a game of ") + ModeOfKind(kind) + ", the entry of " + entry.mode;
   if (score != entry.score)
     return "the replay's game scores " + std::to_string(score) + ", the entry " + std::to_string(entry.score);
   if (level != entry.level)
     return "the replay's game reaches level " + std::to_string(level) + ", the entry " + std::to_string(entry.level);
   if (minutes != entry.minutes)
-    return "the replay's game lasts " + std::to_string(minutes) + " minutes, the entry " +
-           std::to_string(entry.minutes);
+    return "minutes played: " + std::to_string(minutes) + " in the replay's game, " +
+           std::to_string(entry.minutes) + " in the entry";
   return std::string();
 }
 
