@@ -5,7 +5,9 @@
 // 0 is the first one (the scores alone), 1 adds the verified replays. Open
 // brings an older database up to date in place, in one transaction; a
 // database of a newer version is refused, so an older server never writes
-// into a layout it does not know.
+// into a layout it does not know. The database runs in write-ahead-log
+// mode (files FILE-wal and FILE-shm beside it while it is open), every
+// commit synced before the request is answered.
 #pragma once
 
 #include <mutex>
