@@ -1,6 +1,5 @@
 #include "tools/scored/score_request.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "game/scores/score_check.h"
