@@ -42,6 +42,13 @@ void InstallCloseSignals() {
   sigemptyset(&action.sa_mask);
   sigaction(SIGINT, &action, nullptr);
   sigaction(SIGTERM, &action, nullptr);
+  // A write to a peer that has gone (the X server's socket when the desktop
+  // session ends) must fail as a result, not end the process before the
+  // release has kept the game.
+  struct sigaction ignore = {};
+  ignore.sa_handler = SIG_IGN;
+  sigemptyset(&ignore.sa_mask);
+  sigaction(SIGPIPE, &ignore, nullptr);
 }
 
 void MainLoop() {

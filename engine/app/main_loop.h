@@ -27,5 +27,7 @@ int32_t FrameDrift();
 void FrameDriftResetForTest();
 
 // SIGINT and SIGTERM request an orderly close: the handler only sets a flag,
-// which the loop turns into RequestClose before the next message.
+// which the loop turns into RequestClose before the next message. SIGPIPE is
+// ignored, so a write to a vanished display server fails instead of killing
+// the process.
 void InstallCloseSignals();

@@ -257,6 +257,21 @@ int32_t NetSendText(NetHandle handle, const char* text) {
   return NetSend(handle, text == nullptr ? "" : text, length);
 }
 
+int64_t NetSendSome(NetHandle handle, const void* bytes, size_t count, uint32_t milliseconds) {
+  if (FindSlot(handle) < 0) return -1;
+  if (count == 0) return 0;
+  pollfd p = {handle, POLLOUT, 0};
+  const int ready = poll(&p, 1, milliseconds > uint32_t(INT_MAX) ? INT_MAX : int(milliseconds));
+  if (ready == 0 || (ready < 0 && errno == EINTR)) return 0;
+  if (ready < 0) return -1;
+  ssize_t sent;
+  do {
+    sent = send(handle, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+  } while (sent < 0 && errno == EINTR);
+  if (sent < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
+  return int64_t(sent);
+}
+
 int32_t NetReceiveLine(NetHandle handle, char* destination, int32_t maximum) {
   if (destination == nullptr) return -1;
   destination[0] = 0;

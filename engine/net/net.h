@@ -66,6 +66,12 @@ void NetSetBlocking(NetHandle handle, bool blocking);
 int32_t NetSend(NetHandle handle, const void* bytes, size_t count);
 // NetSend of the text's bytes, without its terminator.
 int32_t NetSendText(NetHandle handle, const char* text);
+// Sends as much of the bytes as the socket takes, waiting at most
+// milliseconds for room and never blocking past that: the count sent (0 when
+// no room came in time), -1 when the handle is not in the table or the send
+// failed. For bodies larger than a socket's buffer, sent in a loop that
+// keeps its own time limit.
+int64_t NetSendSome(NetHandle handle, const void* bytes, size_t count, uint32_t milliseconds);
 // Reads one line ending in CR or LF (the end is consumed, not stored) into
 // destination, which must hold maximum + 1 bytes; it is always terminated.
 // A line end left from the previous line (the LF of CR LF) is skipped first.

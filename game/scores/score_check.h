@@ -1,5 +1,5 @@
 // What the game and the score server (tools/scored) must agree on: the
-// request path, the reply markers and the check value sent with every score.
+// request paths, the reply markers and the check value sent with every score.
 //
 // The check value is a plain consistency check against scores edited by
 // hand in a request; it is no secret and no signature. Changing any number
@@ -10,12 +10,22 @@
 #include <cstdint>
 
 constexpr const char* SCORE_REQUEST_PATH = "/sendscores.php";
+// After an entry is stored (or found stored), its replay goes here: POST
+// with the same query and the replay's bytes as the body
+// (application/octet-stream), at most SCORE_REPLAY_BYTES_MAX of them (the
+// replay format's own cap).
+constexpr const char* SCORE_REPLAY_PATH = "/sendreplay.php";
+constexpr uint32_t SCORE_REPLAY_BYTES_MAX = 1u << 20;
 
 // Reply markers, searched anywhere in a reply line, case-sensitive, in this
 // order ("[BAD_GOT]" does not contain "[BAD]").
 constexpr const char* SCORE_MARKER_OK = "[OK]";            // stored
 constexpr const char* SCORE_MARKER_BAD = "[BAD]";          // refused
 constexpr const char* SCORE_MARKER_KNOWN = "[BAD_GOT]";    // already stored
+// Beside a marker: the server holds the entry with a replay it played again
+// and found to give the entry's score, level and minutes (it contains none
+// of the three above).
+constexpr const char* SCORE_MARKER_VERIFIED = "[VERIFIED]";
 
 // Check value = (id / DIVISOR) * W_ID + level * W_LEVEL + score * W_SCORE
 //             + extra' * W_EXTRA, in unsigned 32-bit arithmetic (wrapping),

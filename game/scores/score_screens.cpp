@@ -1,6 +1,8 @@
 #include "game/scores/score_screens.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cmath>
 
 #include "engine/app/display_settings.h"
 #include "engine/app/input.h"
@@ -89,6 +91,46 @@ void DrawReplayMark(int16_t y, bool hot) {
       DrawLine(int16_t(REPLAY_MARK_X + dx), int16_t(y + r + dx), int16_t(REPLAY_MARK_X + dx + w), int16_t(y + r + dx),
                colour, DRAW_MODE_SOLID);
     }
+  }
+}
+
+// The seal of a row whose replay the score server verified in this run: a
+// gold rosette with a green tick, in the level column's free right part.
+constexpr int16_t VERIFIED_SEAL_X = 556;     // its centre
+constexpr float VERIFIED_SEAL_RADIUS = 10.5f;  // pixels, to the middle of its notched rim
+constexpr int VERIFIED_SEAL_POINTS = 12;
+
+// The rosette's outline: the radius at a point, notched VERIFIED_SEAL_POINTS times.
+bool InSeal(int dx, int dy) {
+  const float angle = std::atan2(float(dy), float(dx));
+  const float edge = VERIFIED_SEAL_RADIUS + 1.0f * std::cos(float(VERIFIED_SEAL_POINTS) * angle);
+  return float(dx * dx + dy * dy) <= edge * edge;
+}
+
+void DrawVerifiedSeal(int16_t cx, int16_t cy) {
+  const int reach = int(VERIFIED_SEAL_RADIUS) + 2;
+  for (int dy = -reach; dy <= reach; ++dy)
+    for (int dx = -reach; dx <= reach; ++dx)
+      if (InSeal(dx - 2, dy - 2))
+        DrawLine(int16_t(cx + dx), int16_t(cy + dy), int16_t(cx + dx), int16_t(cy + dy), Colours().black,
+                 DRAW_MODE_SOLID);
+  for (int dy = -reach; dy <= reach; ++dy) {
+    for (int dx = -reach; dx <= reach; ++dx) {
+      if (!InSeal(dx, dy)) continue;
+      const float d = std::sqrt(float(dx * dx + dy * dy));
+      // The rim darker; the face lit from above, brighter at its top.
+      const int light = 30 - 3 * dy;
+      const uint16_t colour =
+          d > VERIFIED_SEAL_RADIUS - 2.5f
+              ? MakeColour(176, 140, 24)
+              : MakeColour(uint8_t(std::min(255, 215 + light / 2)), uint8_t(std::min(255, 180 + light)), 60);
+      DrawLine(int16_t(cx + dx), int16_t(cy + dy), int16_t(cx + dx), int16_t(cy + dy), colour, DRAW_MODE_SOLID);
+    }
+  }
+  const uint16_t tick = MakeColour(24, 96, 40);
+  for (int16_t t = 0; t < 3; ++t) {
+    DrawLine(int16_t(cx - 5), int16_t(cy - 1 + t), int16_t(cx - 2), int16_t(cy + 2 + t), tick, DRAW_MODE_SOLID);
+    DrawLine(int16_t(cx - 2), int16_t(cy + 2 + t), int16_t(cx + 5), int16_t(cy - 5 + t), tick, DRAW_MODE_SOLID);
   }
 }
 
@@ -302,6 +344,7 @@ void DrawRows() {
       TextFormat(text, sizeof text, "%d", int(level));
       DrawText(480, y, text, TEXT_SHADOW, white, DRAW_ALPHA_DEFAULT);
     }
+    if (ScoreVerifyStatus(i) == VERIFY_OK) DrawVerifiedSeal(VERIFIED_SEAL_X, int16_t(y + 11));
     const int32_t score = ScoreValue(i, SCORE_VALUE_SCORE);
     TextFormat(text, sizeof text, "%d", int(score));
     DrawText(580, y, text, TEXT_SHADOW, white, DRAW_ALPHA_DEFAULT);
@@ -344,11 +387,12 @@ void DrawRows() {
 }
 
 // Sends every shown row that has a level and was not sent in this run, in
-// row order. Each goes out over the whole screen as it stands (the table
-// with the rows sent so far and their icons, the buttons), the waiting
-// animation turning beside its score. Once a row fails for want of a
-// connection or an answer the rest fail without being tried, so a dead
-// server costs one wait, not one per row.
+// row order, each with its replay for verification. Each goes out over the
+// whole screen as it stands (the table with the rows sent so far and their
+// icons, the buttons), the waiting animation turning beside its score. Once
+// a row or its replay fails for want of a connection or an answer the rest
+// fail without being tried, so a dead server costs one wait, not one per
+// row.
 void ShareRows() {
   const uint32_t shown = uint32_t(ScoreListLength() < SCORE_SHOWN ? ScoreListLength() : SCORE_SHOWN);
   for (uint32_t i = 0; i < shown; ++i) {
@@ -364,7 +408,7 @@ void ShareRows() {
     TextFormat(text, sizeof text, "%d", int(ScoreValue(i, SCORE_VALUE_SCORE)));
     SetShareAnimation(SPRITE_WAITING, int16_t(590 + MeasureText(text, 0)), int16_t(ROW_TOP + ROW_STEP * int(i) + 3),
                       3);
-    if (SubmitScore(i, "Yolkshaper") == SHARE_FAILED) g_shareGivenUp = true;
+    if (SubmitScore(i, "Yolkshaper") == SHARE_FAILED || ScoreVerifyStatus(i) == VERIFY_FAILED) g_shareGivenUp = true;
   }
 }
 

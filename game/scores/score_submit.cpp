@@ -110,17 +110,125 @@ bool AwaitConnection(NetHandle connection) {
   return false;
 }
 
-int32_t AwaitReply(NetHandle connection) {
+// What a reply said: the share code of its first marker line (SHARE_FAILED
+// when none came), whether that line also held "[VERIFIED]", and whether
+// the status line said the server has no such path.
+struct ReplyMarker {
+  int32_t status = SHARE_FAILED;
+  bool verified = false;
+  bool noSuchPath = false;
+};
+
+// "HTTP/1.x 404 ...", 405 or 501: the server does not serve the path or
+// method at all, so no marker will come.
+bool SaysNoSuchPath(const char* line) {
+  if (TextFind(line, "HTTP/", true) != 0) return false;
+  const int space = TextFind(line, " ", true);
+  if (space < 0) return false;
+  const int32_t code = ParseInt(line + space + 1);
+  return code == 404 || code == 405 || code == 501;
+}
+
+// stopAtNoPath: a status line saying the path is not served ends the wait.
+ReplyMarker AwaitMarker(NetHandle connection, bool stopAtNoPath) {
+  ReplyMarker reply;
   for (int poll = 0; poll < SHARE_POLLS; ++poll) {
     if (NetReceiveLine(connection, g_replyLine, SHARE_REPLY_CHARS) > 3) {
-      if (TextFind(g_replyLine, SCORE_MARKER_OK, true) >= 0) return SHARE_ACCEPTED;
-      if (TextFind(g_replyLine, SCORE_MARKER_BAD, true) >= 0) return SHARE_REFUSED;
-      if (TextFind(g_replyLine, SCORE_MARKER_KNOWN, true) >= 0) return SHARE_KNOWN;
+      int32_t status = SHARE_FAILED;
+      if (TextFind(g_replyLine, SCORE_MARKER_OK, true) >= 0)
+        status = SHARE_ACCEPTED;
+      else if (TextFind(g_replyLine, SCORE_MARKER_BAD, true) >= 0)
+        status = SHARE_REFUSED;
+      else if (TextFind(g_replyLine, SCORE_MARKER_KNOWN, true) >= 0)
+        status = SHARE_KNOWN;
+      if (status != SHARE_FAILED) {
+        reply.status = status;
+        reply.verified = TextFind(g_replyLine, SCORE_MARKER_VERIFIED, true) >= 0;
+        return reply;
+      }
+      if (stopAtNoPath && SaysNoSuchPath(g_replyLine)) {
+        reply.noSuchPath = true;
+        return reply;
+      }
     }
-    if (!ShowWaitingFrame()) return SHARE_FAILED;
+    if (!ShowWaitingFrame()) return reply;
     SleepMs(SHARE_POLL_MS);
   }
-  return SHARE_FAILED;
+  return reply;
+}
+
+int32_t AwaitReply(NetHandle connection) { return AwaitMarker(connection, false).status; }
+
+int32_t VerifyStatusOf(const ReplyMarker& reply) {
+  if (reply.noSuchPath) return VERIFY_NONE;
+  if (reply.status == SHARE_FAILED) return VERIFY_FAILED;
+  // "[BAD] [VERIFIED]": refused because another copy of the entry's replay
+  // was verified first; the entry is verified all the same.
+  if (reply.verified) return VERIFY_OK;
+  return reply.status == SHARE_ACCEPTED ? VERIFY_OK : VERIFY_REFUSED;
+}
+
+// Sends the body in what pieces the socket takes, within SHARE_POLLS polls
+// of SHARE_POLL_MS, keeping the window alive between them.
+bool SendBody(NetHandle connection, const uint8_t* bytes, uint32_t size) {
+  uint32_t sent = 0;
+  for (int poll = 0; sent < size; ++poll) {
+    if (poll == SHARE_POLLS) return false;
+    const int64_t n = NetSendSome(connection, bytes + sent, size - sent, SHARE_POLL_MS);
+    if (n < 0) return false;
+    sent += uint32_t(n);
+    if (sent < size && !ShowWaitingFrame()) return false;
+  }
+  return true;
+}
+
+bool BuildRequestLine(char* dst, size_t capacity, const char* method, const char* path, const ScoreSubmission& e,
+                      const char* gameName) {
+  if (capacity == 0) return false;
+  TextClear(dst);
+  const uint32_t check = ScoreCheckValue(e.id, e.values[1], e.values[0], e.values[4]);
+  const bool built = TextAppend(dst, capacity, method) && TextAppend(dst, capacity, " ") &&
+                     TextAppend(dst, capacity, path) && TextAppend(dst, capacity, "?") &&
+                     AppendValue(dst, capacity, "g", gameName, true) &&
+                     AppendNumber(dst, capacity, "s", e.values[0]) &&
+                     AppendValue(dst, capacity, "n", e.texts[0], false) &&
+                     AppendNumber(dst, capacity, "l", e.values[1]) &&
+                     AppendNumber(dst, capacity, "t", e.values[4]) &&
+                     AppendValue(dst, capacity, "p", SCORE_PLATFORM, false) &&
+                     AppendNumber(dst, capacity, "x", check) && AppendNumber(dst, capacity, "i", e.id) &&
+                     AppendNumber(dst, capacity, "x2", e.values[2]) &&
+                     AppendNumber(dst, capacity, "x3", e.values[3]) &&
+                     AppendValue(dst, capacity, "d", e.texts[1], false) &&
+                     AppendValue(dst, capacity, "d2", e.texts[3], false) &&
+                     AppendValue(dst, capacity, "v", e.texts[2], false) &&
+                     TextAppend(dst, capacity, " HTTP/1.0\r\n");
+  if (!built) TextClear(dst);
+  return built;
+}
+
+// The replay of an entry the server holds, on a connection of its own
+// (HTTP/1.0: one request each). The verify status.
+int32_t SendReplay(const ScoreServerAddress& server, const ScoreSubmission& entry, const char* gameName) {
+  static char requestLine[SCORE_REQUEST_CHARS];
+  if (!BuildReplayRequestLine(requestLine, sizeof requestLine, entry, gameName)) return VERIFY_FAILED;
+  const NetHandle connection = NetConnectStart(server.host, server.port);
+  if (connection == 0) return VERIFY_FAILED;
+  BeginWait();
+  int32_t status = VERIFY_FAILED;
+  if (AwaitConnection(connection)) {
+    char head[sizeof server.hostHeader + 160];
+    TextFormat(head, sizeof head,
+               "Host: %s\r\nUser-Agent: %s\r\nContent-Type: application/octet-stream\r\n"
+               "Content-Length: %u\r\n\r\n",
+               server.hostHeader, SCORE_USER_AGENT, unsigned(entry.replaySize));
+    // The head is small; a failed send shows as a body that does not go out.
+    NetSendText(connection, requestLine);
+    NetSendText(connection, head);
+    if (SendBody(connection, entry.replay, entry.replaySize)) status = VerifyStatusOf(AwaitMarker(connection, true));
+  }
+  NetClose(connection);
+  EndWait();
+  return status;
 }
 
 }  // namespace
@@ -207,26 +315,19 @@ bool ParseScoreServer(const char* text, ScoreServerAddress* address) {
   return true;
 }
 
-bool BuildScoreRequestLine(char* dst, size_t capacity, const ScoreSubmission& e, const char* gameName) {
-  if (capacity == 0) return false;
-  TextClear(dst);
-  const uint32_t check = ScoreCheckValue(e.id, e.values[1], e.values[0], e.values[4]);
-  const bool built = TextAppend(dst, capacity, "GET ") && TextAppend(dst, capacity, SCORE_REQUEST_PATH) &&
-                     TextAppend(dst, capacity, "?") && AppendValue(dst, capacity, "g", gameName, true) &&
-                     AppendNumber(dst, capacity, "s", e.values[0]) &&
-                     AppendValue(dst, capacity, "n", e.texts[0], false) &&
-                     AppendNumber(dst, capacity, "l", e.values[1]) &&
-                     AppendNumber(dst, capacity, "t", e.values[4]) &&
-                     AppendValue(dst, capacity, "p", SCORE_PLATFORM, false) &&
-                     AppendNumber(dst, capacity, "x", check) && AppendNumber(dst, capacity, "i", e.id) &&
-                     AppendNumber(dst, capacity, "x2", e.values[2]) &&
-                     AppendNumber(dst, capacity, "x3", e.values[3]) &&
-                     AppendValue(dst, capacity, "d", e.texts[1], false) &&
-                     AppendValue(dst, capacity, "d2", e.texts[3], false) &&
-                     AppendValue(dst, capacity, "v", e.texts[2], false) &&
-                     TextAppend(dst, capacity, " HTTP/1.0\r\n");
-  if (!built) TextClear(dst);
-  return built;
+bool BuildScoreRequestLine(char* dst, size_t capacity, const ScoreSubmission& entry, const char* gameName) {
+  return BuildRequestLine(dst, capacity, "GET", SCORE_REQUEST_PATH, entry, gameName);
+}
+
+bool BuildReplayRequestLine(char* dst, size_t capacity, const ScoreSubmission& entry, const char* gameName) {
+  return BuildRequestLine(dst, capacity, "POST", SCORE_REPLAY_PATH, entry, gameName);
+}
+
+int32_t AwaitReplayReply(NetHandle connection) {
+  BeginWait();
+  const int32_t status = VerifyStatusOf(AwaitMarker(connection, true));
+  EndWait();
+  return status;
 }
 
 int32_t AwaitScoreReply(NetHandle connection) {
@@ -236,7 +337,9 @@ int32_t AwaitScoreReply(NetHandle connection) {
   return status;
 }
 
-int32_t SubmitScoreEntry(const ScoreSubmission& entry, const char* gameName) {
+int32_t SubmitScoreEntry(const ScoreSubmission& entry, const char* gameName, int32_t* verifyStatus) {
+  int32_t verify = VERIFY_NONE;
+  if (verifyStatus) *verifyStatus = verify;
   ScoreServerAddress server;
   if (!ParseScoreServer(SettingGet(SCORE_SERVER_SETTING), &server)) return SHARE_FAILED;
   static char requestLine[SCORE_REQUEST_CHARS];
@@ -256,10 +359,17 @@ int32_t SubmitScoreEntry(const ScoreSubmission& entry, const char* gameName) {
     NetSendText(connection, hostLine);
     NetSendText(connection, agentLine);
     NetSendText(connection, "\r\n");
-    status = AwaitReply(connection);
+    const ReplyMarker reply = AwaitMarker(connection, false);
+    status = reply.status;
+    if (reply.verified && status == SHARE_KNOWN) verify = VERIFY_OK;
   }
   NetClose(connection);  // nothing when a failed connection was closed already
+  const bool held = status == SHARE_ACCEPTED || status == SHARE_KNOWN;
+  if (held && verify == VERIFY_NONE && entry.replay && entry.replaySize > 0 &&
+      entry.replaySize <= SCORE_REPLAY_BYTES_MAX)
+    verify = SendReplay(server, entry, gameName);
   EndWait();
+  if (verifyStatus) *verifyStatus = verify;
   return status;
 }
 
@@ -274,7 +384,11 @@ int32_t SubmitScore(uint32_t rank, const char* gameName) {
     entry.values[i] = stored->values[i];
   }
   entry.id = stored->id;
-  const int32_t status = SubmitScoreEntry(entry, gameName);
+  entry.replay = stored->attachment;
+  entry.replaySize = stored->attachmentSize;
+  int32_t verify = VERIFY_NONE;
+  const int32_t status = SubmitScoreEntry(entry, gameName, &verify);
   SetScoreShareStatus(rank, status);
+  SetScoreVerifyStatus(rank, verify);
   return status;
 }

@@ -1,5 +1,10 @@
 // Online score submission: one high-score entry per HTTP/1.0 GET request to
-// the score server, the reply watched for a bracketed result marker.
+// the score server, the reply watched for a bracketed result marker. An
+// entry with a replay that the server then holds (accepted, or known
+// already) is verified next: the replay goes in a second request, POST
+// /sendreplay.php with the same query and the replay as the body, and the
+// server plays it again. Verification is an addition beside the share
+// status: whatever it gives, the share status is the one of the GET.
 //
 // A submission is synchronous: connect, send, poll, close. While it waits
 // (for the connection, then for the reply) it keeps the window alive (one
@@ -28,6 +33,12 @@ constexpr int32_t SHARE_REFUSED = 2;   // "[BAD]"
 constexpr int32_t SHARE_KNOWN = 3;     // "[BAD_GOT]": the server already has it
 constexpr int32_t SHARE_FAILED = 5;    // no connection, or no marker within the polls
 
+// Verification codes (kept per entry for the run, never saved).
+constexpr int32_t VERIFY_NONE = 0;     // not checked: no replay, the score not stored, a server that checks none
+constexpr int32_t VERIFY_OK = 1;       // the server played the replay again and it gave the entry: verified
+constexpr int32_t VERIFY_REFUSED = 2;  // "[BAD]": the server did not verify it
+constexpr int32_t VERIFY_FAILED = 5;   // no connection, the body not sent in time, or no marker within the polls
+
 constexpr int SHARE_POLLS = 200;           // reply lines read at most one per poll
 constexpr uint32_t SHARE_POLL_MS = 60;     // sleep after each poll
 constexpr int SHARE_CONNECT_POLLS = 50;    // waits of SHARE_POLL_MS for the connection (3 s)
@@ -45,9 +56,11 @@ constexpr size_t SCORE_REQUEST_CHARS = 4608;
 void SetShareAnimation(int16_t spriteBase, int16_t x, int16_t y, int16_t frameCount);
 
 // Submits the table entry at rank (below the list length) with the game's
-// name ("Yolkshaper"), stores the result as the entry's share status and
-// returns it. An entry outside the table, an empty one, or one already
-// submitted in this run is not sent again: its status is returned as it is.
+// name ("Yolkshaper"), then its replay (its attachment) for verification;
+// stores both results as the entry's share and verify statuses and returns
+// the share status. An entry outside the table, an empty one, or one
+// already submitted in this run is not sent again: its status is returned
+// as it is.
 int32_t SubmitScore(uint32_t rank, const char* gameName);
 
 // Polls an open connection for a reply line holding a marker; SHARE_FAILED
@@ -57,16 +70,21 @@ int32_t AwaitScoreReply(NetHandle connection);
 // --- the parts, for the table-independent path and for tests ---------------------
 
 // What a submission sends of an entry: its five texts, its five values (as
-// stored: the empty marker stays 2147483647) and its id.
+// stored: the empty marker stays 2147483647), its id, and its replay.
 struct ScoreSubmission {
   const char* texts[5];
   int32_t values[5];
   int32_t id;
+  const uint8_t* replay = nullptr;  // the entry's attachment; null or none: nothing to verify
+  uint32_t replaySize = 0;          // bytes; one over SCORE_REPLAY_BYTES_MAX is not sent
 };
 
-// Connects, sends the request and awaits the reply; the share status. The
-// screen sprite should hold the whole screen: the waits show it.
-int32_t SubmitScoreEntry(const ScoreSubmission& entry, const char* gameName);
+// Connects, sends the request and awaits the reply; then, when the server
+// holds the entry and it has a replay, verifies it (unless the reply said
+// it is verified already). The share status; the verify status in
+// *verifyStatus when given. The screen sprite should hold the whole screen:
+// the waits show it.
+int32_t SubmitScoreEntry(const ScoreSubmission& entry, const char* gameName, int32_t* verifyStatus = nullptr);
 
 // The server address parsed from the setting's text. hostHeader is the
 // trimmed text as written. False for an empty text, a port outside 1..65535
@@ -89,3 +107,11 @@ bool PercentEncodeValue(char* dst, size_t capacity, const char* text);
 // &i=..&x2=..&x3=..&d=..&d2=..&v=.. HTTP/1.0\r\n". False when it does not
 // fit capacity.
 bool BuildScoreRequestLine(char* dst, size_t capacity, const ScoreSubmission& entry, const char* gameName);
+// The same query for the replay: "POST /sendreplay.php?g=.. HTTP/1.0\r\n".
+bool BuildReplayRequestLine(char* dst, size_t capacity, const ScoreSubmission& entry, const char* gameName);
+
+// Polls an open connection for the reply to a replay; the verify status. A
+// status line that says the server serves no such path (404, 405, 501: a
+// server that verifies nothing) ends the wait at once with VERIFY_NONE.
+// Does not close the connection.
+int32_t AwaitReplayReply(NetHandle connection);

@@ -65,6 +65,7 @@ void ClearEntry(ScoreEntry& e) {
   e.id = SCORE_EMPTY;
   e.spare = 0;
   e.shareStatus = 0;
+  e.verifyStatus = 0;
 }
 
 bool SameEntry(const ScoreEntry& a, const ScoreEntry& b) {
@@ -383,6 +384,12 @@ int32_t ScoreShareStatus(uint32_t rank) { return rank < g_table.length ? g_table
 
 void SetScoreShareStatus(uint32_t rank, int32_t status) {
   if (rank < g_table.length) g_table.entries[rank].shareStatus = status;
+}
+
+int32_t ScoreVerifyStatus(uint32_t rank) { return rank < g_table.length ? g_table.entries[rank].verifyStatus : 0; }
+
+void SetScoreVerifyStatus(uint32_t rank, int32_t status) {
+  if (rank < g_table.length) g_table.entries[rank].verifyStatus = status;
 }
 
 bool ScoreQualifies(int32_t score) { return ScoreValue(SCORE_SHOWN - 1, SCORE_VALUE_SCORE) < score; }

@@ -59,6 +59,7 @@ struct ScoreEntry {
   int32_t id;                    // SCORE_EMPTY: empty entry; 0: default; 1 to 32767: a player's
   int32_t spare;                 // kept as read
   int32_t shareStatus;           // 0: not shared in this run; else the last submission's result
+  int32_t verifyStatus;          // 0: its replay not checked by the server in this run; else the result
 };
 
 // Where the table's random numbers come from (default names and scores,
@@ -101,6 +102,8 @@ const char* ScoreText(uint32_t rank, uint32_t index);    // "" outside the table
 int32_t ScoreValue(uint32_t rank, uint32_t index);       // 0 for SCORE_EMPTY or outside
 int32_t ScoreShareStatus(uint32_t rank);                 // 0 outside
 void SetScoreShareStatus(uint32_t rank, int32_t status); // ignored outside
+int32_t ScoreVerifyStatus(uint32_t rank);                // 0 outside
+void SetScoreVerifyStatus(uint32_t rank, int32_t status);// ignored outside
 const ScoreEntry* ScoreEntryAt(uint32_t rank);           // null outside the table
 // A finished game's score earns a place when it beats rank 15.
 bool ScoreQualifies(int32_t score);

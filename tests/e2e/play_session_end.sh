@@ -64,6 +64,10 @@ play_and_end() {
   click() { at "$1" "$2"; xdotool mousedown 1; sleep 0.15; xdotool mouseup 1; sleep 0.15; }
 
   sleep 2.5       # start-up and the fade in
+  # SDL may replace its first X window while the renderer comes up: the
+  # clicks go to the window shown now.
+  window=$(xdotool search --onlyvisible --class '^Yolkshaper$' 2>/dev/null | tail -n 1)
+  [ -n "$window" ] || fail "no visible window with class Yolkshaper after the start"
   click 400 175   # Play Game
   sleep 1
   click 220 265   # Easy Game

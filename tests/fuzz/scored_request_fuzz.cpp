@@ -9,38 +9,12 @@
 #include <string>
 #include <vector>
 
-// The handler is part of the server program, not of the libraries this
-// target links, so its source is compiled in here.
-#include "tools/scored/score_request.cpp"
+#include "game/scores/score_check.h"
+#include "tests/support/memory_score_store.h"
+#include "tools/scored/score_page.h"
+#include "tools/scored/score_request.h"
 
 namespace {
-
-class MemoryStore : public ScoreStore {
- public:
-  StoreResult Add(const ScoreRecord& r, int64_t received) override {
-    for (const Entry& e : entries)
-      if (e.record.id == r.id && e.record.name == r.name && e.record.score == r.score &&
-          e.record.level == r.level && e.record.mode == r.mode && e.record.minutes == r.minutes &&
-          e.record.spare == r.spare && e.record.extra == r.extra && e.record.note == r.note &&
-          e.record.version == r.version)
-        return STORE_KNOWN;
-    if (entries.size() >= 500) entries.clear();  // keep the fuzzer's memory flat
-    entries.push_back({r, received});
-    return STORE_ADDED;
-  }
-  bool Best(const std::string& mode, int limit, std::vector<StoredScore>* out) override {
-    out->clear();
-    for (const Entry& e : entries)
-      if (e.record.mode == mode && int(out->size()) < limit)
-        out->push_back({e.record.name, e.record.score, e.record.level, e.received});
-    return true;
-  }
-  struct Entry {
-    ScoreRecord record;
-    int64_t received;
-  };
-  std::vector<Entry> entries;
-};
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -49,20 +23,25 @@ void Check(bool condition) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static MemoryStore store;
+  static MemoryScoreStore store;
   static const char* const METHODS[] = {"GET", "HEAD", "POST", "get"};
   if (size < 1) return 0;
   const std::string method = METHODS[data[0] & 3];
   std::string target = (data[0] & 4) != 0 ? "/sendscores.php?" : "";
   target.append(reinterpret_cast<const char*>(data + 1), size - 1);
 
+  if (store.entries.size() >= 500) store.entries.clear();  // keep the fuzzer's memory flat
   const size_t before = store.entries.size();
-  ScoreReply reply = HandleScoreRequest(method, target, store, 1700000000 + int64_t(size));
+  ScoreRequest request;
+  request.method = method;
+  request.target = target;
+  request.now = 1700000000 + int64_t(size);
+  ScoreReply reply = HandleScoreRequest(request, store, ScoredPolicy());
   Check(reply.status >= 200 && reply.status < 600);
   Check(!reply.contentType.empty());
 
   if (reply.body.rfind(SCORE_MARKER_OK, 0) == 0) {
-    Check(store.entries.size() == before + 1 || (before >= 500 && store.entries.size() == 1));
+    Check(store.entries.size() == before + 1);
     const ScoreRecord& r = store.entries.back().record;
     Check(uint32_t(r.check) == ScoreCheckValue(r.id, r.level, r.score, r.extra));
     Check(r.name.size() <= SCORED_NAME_MAX && r.game == SCORED_GAME);
@@ -72,12 +51,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
 
   // Names reach the page only escaped: no markup characters, ASCII only.
-  for (const MemoryStore::Entry& e : store.entries) {
+  for (const MemoryScoreStore::Entry& e : store.entries) {
     const std::string escaped = HtmlEscape(e.record.name);
     for (unsigned char c : escaped) Check(c != '<' && c != '>' && c != '"' && c != '\'' && c < 0x80);
   }
   if (!store.entries.empty() && (data[0] & 8) != 0) {
-    ScoreReply page = RenderScoresPage(store);
+    ScoreReply page = RenderScoresPage(store, false);
     Check(page.status == 200 && page.body.find("<script") == std::string::npos);
   }
   return 0;

@@ -252,6 +252,18 @@ bool RunShareStatus(DriveCall& call) {
               Number(have).c_str());
 }
 
+bool RunVerifyStatus(DriveCall& call) {
+  int row = -1;
+  int32_t want = 0;
+  ParseRank(call, call.args[0], &row);
+  DriveParseInt(call.args[1], 0, 5, &want);
+  if (!NeedRow(call, row)) return false;
+  const int32_t have = ScoreVerifyStatus(uint32_t(row));
+  if (have == want) return true;
+  return Fail(call, "expected verify status %s at rank %s, it is %s", Number(want).c_str(), Number(row + 1).c_str(),
+              Number(have).c_str());
+}
+
 // Every row that has a level (a player's entry) has the share status
 // given; default rows must stay unsent. At least one row must have a level.
 bool RunSharedAll(DriveCall& call) {
@@ -475,6 +487,7 @@ const DriveCommand GAME_COMMANDS[] = {
     {"expect scores-view", 1, 1, "expect scores-view table|sharing|confirm", CheckScoresView, RunScoresView},
     {"expect score-name", 1, -1, "expect score-name RANK|new TEXT", CheckRankFirst, RunScoreName},
     {"expect share-status", 2, 2, "expect share-status RANK|new N", CheckShareStatus, RunShareStatus},
+    {"expect verify-status", 2, 2, "expect verify-status RANK|new N", CheckShareStatus, RunVerifyStatus},
     {"expect shared", 1, 1, "expect shared N", CheckStatusOnly, RunSharedAll},
     {"remember scores", 0, 0, "remember scores", nullptr, RunRememberScores},
     {"expect scores", 1, 1, "expect scores unchanged|changed|defaults|saved", CheckScoresState, RunScoresState},

@@ -4,10 +4,11 @@
 
 namespace {
 
-// The unique key is what makes an entry "already stored": the same entry
-// sent again (from this or another copy of its score file) is found, while
-// a player's new game always differs at least in its random id or score.
-constexpr const char* SCHEMA =
+// Version 0. The unique key is what makes an entry "already stored": the
+// same entry sent again (from this or another copy of its score file) is
+// found, while a player's new game always differs at least in its random id
+// or score.
+constexpr const char* SCHEMA_0 =
     "CREATE TABLE IF NOT EXISTS scores ("
     " row INTEGER PRIMARY KEY,"
     " game TEXT NOT NULL, entry_id INTEGER NOT NULL, name BLOB NOT NULL,"
@@ -18,60 +19,171 @@ constexpr const char* SCHEMA =
     " UNIQUE (game, entry_id, name, score, level, extra, spare, minutes, mode, note, version));"
     "CREATE INDEX IF NOT EXISTS scores_by_mode ON scores (mode, score DESC, received);";
 
+// Version 1: an entry is verified when it has a row here, holding the
+// replay that reproduced it, the game it plays (one entry per game) and
+// when it was verified (seconds since 1970). Only replays that passed are
+// kept, so the row is the verification.
+constexpr const char* SCHEMA_1 =
+    "CREATE TABLE IF NOT EXISTS replays ("
+    " entry INTEGER PRIMARY KEY REFERENCES scores (row),"
+    " game TEXT NOT NULL UNIQUE, bytes BLOB NOT NULL, verified INTEGER NOT NULL);";
+
 constexpr const char* INSERT =
     "INSERT INTO scores (game, entry_id, name, score, level, extra, platform, spare, minutes, mode, note,"
     " version, received) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"
     " ON CONFLICT DO NOTHING;";
 
+// The same fields as the unique key, so the key's index answers it.
+constexpr const char* FIND =
+    "SELECT s.row, EXISTS (SELECT 1 FROM replays r WHERE r.entry = s.row) FROM scores s"
+    " WHERE s.game = ?1 AND s.entry_id = ?2 AND s.name = ?3 AND s.score = ?4 AND s.level = ?5 AND s.extra = ?6"
+    " AND s.spare = ?7 AND s.minutes = ?8 AND s.mode = ?9 AND s.note = ?10 AND s.version = ?11;";
+
+constexpr const char* ADD_REPLAY =
+    "INSERT INTO replays (entry, game, bytes, verified) SELECT ?1, ?2, ?3, ?4"
+    " WHERE EXISTS (SELECT 1 FROM scores WHERE row = ?1) ON CONFLICT DO NOTHING;";
+
+// Why ADD_REPLAY wrote nothing: the entry's replay, the game's entry.
+constexpr const char* REPLAY_HELD =
+    "SELECT EXISTS (SELECT 1 FROM replays WHERE entry = ?1), EXISTS (SELECT 1 FROM replays WHERE game = ?2);";
+
+constexpr const char* REPLAY = "SELECT bytes FROM replays WHERE entry = ?1;";
+
 constexpr const char* BEST =
-    "SELECT name, score, level, received FROM scores WHERE mode = ?1"
-    " ORDER BY score DESC, received, row LIMIT ?2;";
+    "SELECT s.row, s.name, s.score, s.level, s.minutes, s.received, r.entry IS NOT NULL"
+    " FROM scores s LEFT JOIN replays r ON r.entry = s.row"
+    " WHERE s.mode = ?1 AND (?3 = 0 OR r.entry IS NOT NULL)"
+    " ORDER BY s.score DESC, s.received, s.row LIMIT ?2;";
 
 void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
   sqlite3_bind_text(statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
 }
 
-// Names and notes are Latin-1 bytes, not UTF-8: kept as blobs, byte for byte.
+// Names, notes and replays are bytes, not UTF-8: kept as blobs, byte for byte.
 void BindBytes(sqlite3_stmt* statement, int index, const std::string& bytes) {
   sqlite3_bind_blob(statement, index, bytes.data(), int(bytes.size()), SQLITE_TRANSIENT);
+}
+
+std::string ColumnBytes(sqlite3_stmt* statement, int column) {
+  const void* bytes = sqlite3_column_blob(statement, column);
+  const int size = sqlite3_column_bytes(statement, column);
+  if (bytes == nullptr || size <= 0) return std::string();
+  return std::string(static_cast<const char*>(bytes), size_t(size));
+}
+
+// The fields of the unique key, as ?1 .. ?11 of FIND.
+void BindKey(sqlite3_stmt* statement, const ScoreRecord& r) {
+  BindText(statement, 1, r.game);
+  sqlite3_bind_int(statement, 2, r.id);
+  BindBytes(statement, 3, r.name);
+  sqlite3_bind_int(statement, 4, r.score);
+  sqlite3_bind_int(statement, 5, r.level);
+  sqlite3_bind_int(statement, 6, r.extra);
+  sqlite3_bind_int(statement, 7, r.spare);
+  sqlite3_bind_int(statement, 8, r.minutes);
+  BindText(statement, 9, r.mode);
+  BindBytes(statement, 10, r.note);
+  BindText(statement, 11, r.version);
+}
+
+// Runs statement, which yields no rows; true when it did.
+bool Run(sqlite3_stmt* statement) {
+  const int result = sqlite3_step(statement);
+  sqlite3_reset(statement);
+  sqlite3_clear_bindings(statement);
+  return result == SQLITE_DONE;
 }
 
 }  // namespace
 
 SqliteScoreStore::~SqliteScoreStore() { Close(); }
 
-bool SqliteScoreStore::Open(const std::string& path, std::string* error) {
-  Close();
-  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
-    *error = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
-    Close();
-    return false;
-  }
-  sqlite3_busy_timeout(db_, 2000);
+bool SqliteScoreStore::Upgrade(std::string* error) {
   char* message = nullptr;
-  if (sqlite3_exec(db_, SCHEMA, nullptr, nullptr, &message) != SQLITE_OK ||
-      sqlite3_prepare_v2(db_, INSERT, -1, &insert_, nullptr) != SQLITE_OK ||
-      sqlite3_prepare_v2(db_, BEST, -1, &best_, nullptr) != SQLITE_OK) {
+  auto failed = [&] {
     *error = message != nullptr ? message : sqlite3_errmsg(db_);
     sqlite3_free(message);
-    Close();
+    sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    return false;
+  };
+  // IMMEDIATE: a second server opening the same file meanwhile waits for
+  // this one's upgrade instead of starting its own.
+  if (sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, &message) != SQLITE_OK) return failed();
+  sqlite3_stmt* statement = nullptr;
+  int version = -1;
+  if (sqlite3_prepare_v2(db_, "PRAGMA user_version;", -1, &statement, nullptr) == SQLITE_OK &&
+      sqlite3_step(statement) == SQLITE_ROW)
+    version = sqlite3_column_int(statement, 0);
+  sqlite3_finalize(statement);
+  if (version < 0) return failed();
+  if (version > SCORE_DB_VERSION) {
+    sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
+    *error = "its schema version " + std::to_string(version) + " is newer than this server's (" +
+             std::to_string(SCORE_DB_VERSION) + ")";
     return false;
   }
+  if (sqlite3_exec(db_, SCHEMA_0, nullptr, nullptr, &message) != SQLITE_OK ||
+      sqlite3_exec(db_, SCHEMA_1, nullptr, nullptr, &message) != SQLITE_OK)
+    return failed();
+  if (version < SCORE_DB_VERSION) {
+    const std::string set = "PRAGMA user_version = " + std::to_string(SCORE_DB_VERSION) + ";";
+    if (sqlite3_exec(db_, set.c_str(), nullptr, nullptr, &message) != SQLITE_OK) return failed();
+  }
+  if (sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, &message) != SQLITE_OK) return failed();
   return true;
 }
 
+bool SqliteScoreStore::Open(const std::string& path, std::string* error) {
+  std::lock_guard<std::mutex> hold(lock_);
+  CloseLocked();
+  if (sqlite3_open_v2(path.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK) {
+    *error = db_ != nullptr ? sqlite3_errmsg(db_) : "out of memory";
+    CloseLocked();
+    return false;
+  }
+  sqlite3_busy_timeout(db_, 2000);
+  bool ready = Upgrade(error);
+  // Write-ahead logging: a commit appends to the log and syncs it once,
+  // instead of a rollback journal's several syncs, and readers go on while
+  // a replay is written. Kept in the file, so every later opener uses it;
+  // a file system that cannot share the log's index keeps the old mode.
+  if (ready) sqlite3_exec(db_, "PRAGMA journal_mode = WAL;", nullptr, nullptr, nullptr);
+  if (ready) {
+    const struct {
+      const char* sql;
+      sqlite3_stmt** statement;
+    } statements[] = {{INSERT, &insert_}, {FIND, &find_}, {ADD_REPLAY, &addReplay_},
+                      {REPLAY_HELD, &replayHeld_},   {REPLAY, &replay_},
+                      {BEST, &best_}};
+    for (const auto& s : statements) {
+      if (sqlite3_prepare_v2(db_, s.sql, -1, s.statement, nullptr) != SQLITE_OK) {
+        *error = sqlite3_errmsg(db_);
+        ready = false;
+        break;
+      }
+    }
+  }
+  if (!ready) CloseLocked();
+  return ready;
+}
+
 void SqliteScoreStore::Close() {
-  sqlite3_finalize(insert_);
-  sqlite3_finalize(best_);
-  insert_ = best_ = nullptr;
+  std::lock_guard<std::mutex> hold(lock_);
+  CloseLocked();
+}
+
+void SqliteScoreStore::CloseLocked() {
+  for (sqlite3_stmt** statement : {&insert_, &find_, &addReplay_, &replayHeld_, &replay_, &best_}) {
+    sqlite3_finalize(*statement);
+    *statement = nullptr;
+  }
   if (db_ != nullptr) sqlite3_close(db_);
   db_ = nullptr;
 }
 
 StoreResult SqliteScoreStore::Add(const ScoreRecord& r, int64_t received) {
+  std::lock_guard<std::mutex> hold(lock_);
   if (insert_ == nullptr) return STORE_FAILED;
-  sqlite3_reset(insert_);
-  sqlite3_clear_bindings(insert_);
   BindText(insert_, 1, r.game);
   sqlite3_bind_int(insert_, 2, r.id);
   BindBytes(insert_, 3, r.name);
@@ -85,29 +197,81 @@ StoreResult SqliteScoreStore::Add(const ScoreRecord& r, int64_t received) {
   BindBytes(insert_, 11, r.note);
   BindText(insert_, 12, r.version);
   sqlite3_bind_int64(insert_, 13, received);
-  int result = sqlite3_step(insert_);
-  sqlite3_reset(insert_);
-  if (result != SQLITE_DONE) return STORE_FAILED;
+  if (!Run(insert_)) return STORE_FAILED;
   return sqlite3_changes(db_) == 0 ? STORE_KNOWN : STORE_ADDED;
 }
 
-bool SqliteScoreStore::Best(const std::string& mode, int limit, std::vector<StoredScore>* out) {
+LookupResult SqliteScoreStore::Find(const ScoreRecord& record, StoredEntry* entry) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (find_ == nullptr) return LOOKUP_FAILED;
+  BindKey(find_, record);
+  const int result = sqlite3_step(find_);
+  if (result == SQLITE_ROW) {
+    entry->id = sqlite3_column_int64(find_, 0);
+    entry->verified = sqlite3_column_int(find_, 1) != 0;
+  }
+  sqlite3_reset(find_);
+  sqlite3_clear_bindings(find_);
+  if (result == SQLITE_ROW) return LOOKUP_FOUND;
+  return result == SQLITE_DONE ? LOOKUP_MISSING : LOOKUP_FAILED;
+}
+
+StoreResult SqliteScoreStore::AddReplay(int64_t id, const std::string& replay, const std::string& game,
+                                        int64_t verifiedAt) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (addReplay_ == nullptr) return STORE_FAILED;
+  sqlite3_bind_int64(addReplay_, 1, id);
+  BindText(addReplay_, 2, game);
+  BindBytes(addReplay_, 3, replay);
+  sqlite3_bind_int64(addReplay_, 4, verifiedAt);
+  if (!Run(addReplay_)) return STORE_FAILED;
+  if (sqlite3_changes(db_) != 0) return STORE_ADDED;
+  sqlite3_bind_int64(replayHeld_, 1, id);
+  BindText(replayHeld_, 2, game);
+  StoreResult why = STORE_FAILED;  // no such entry
+  if (sqlite3_step(replayHeld_) == SQLITE_ROW) {
+    if (sqlite3_column_int(replayHeld_, 0) != 0)
+      why = STORE_KNOWN;
+    else if (sqlite3_column_int(replayHeld_, 1) != 0)
+      why = STORE_TAKEN;
+  }
+  sqlite3_reset(replayHeld_);
+  sqlite3_clear_bindings(replayHeld_);
+  return why;
+}
+
+LookupResult SqliteScoreStore::Replay(int64_t id, std::string* replay) {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (replay_ == nullptr) return LOOKUP_FAILED;
+  sqlite3_bind_int64(replay_, 1, id);
+  const int result = sqlite3_step(replay_);
+  if (result == SQLITE_ROW) *replay = ColumnBytes(replay_, 0);
+  sqlite3_reset(replay_);
+  sqlite3_clear_bindings(replay_);
+  if (result == SQLITE_ROW) return LOOKUP_FOUND;
+  return result == SQLITE_DONE ? LOOKUP_MISSING : LOOKUP_FAILED;
+}
+
+bool SqliteScoreStore::Best(const std::string& mode, int limit, bool verifiedOnly, std::vector<StoredScore>* out) {
+  std::lock_guard<std::mutex> hold(lock_);
   out->clear();
   if (best_ == nullptr) return false;
-  sqlite3_reset(best_);
   BindText(best_, 1, mode);
   sqlite3_bind_int(best_, 2, limit);
+  sqlite3_bind_int(best_, 3, verifiedOnly ? 1 : 0);
   int result;
   while ((result = sqlite3_step(best_)) == SQLITE_ROW) {
     StoredScore row;
-    const void* name = sqlite3_column_blob(best_, 0);
-    int size = sqlite3_column_bytes(best_, 0);
-    if (name != nullptr && size > 0) row.name.assign(static_cast<const char*>(name), size_t(size));
-    row.score = sqlite3_column_int(best_, 1);
-    row.level = sqlite3_column_int(best_, 2);
-    row.received = sqlite3_column_int64(best_, 3);
+    row.id = sqlite3_column_int64(best_, 0);
+    row.name = ColumnBytes(best_, 1);
+    row.score = sqlite3_column_int(best_, 2);
+    row.level = sqlite3_column_int(best_, 3);
+    row.minutes = sqlite3_column_int(best_, 4);
+    row.received = sqlite3_column_int64(best_, 5);
+    row.verified = sqlite3_column_int(best_, 6) != 0;
     out->push_back(row);
   }
   sqlite3_reset(best_);
+  sqlite3_clear_bindings(best_);
   return result == SQLITE_DONE;
 }

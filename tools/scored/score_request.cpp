@@ -1,9 +1,10 @@
 #include "tools/scored/score_request.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "game/scores/score_check.h"
+#include "tools/scored/replay_check.h"
+#include "tools/scored/score_page.h"
 
 namespace {
 
@@ -81,20 +82,6 @@ ScoreReply PlainReply(int status, const std::string& body) {
   reply.contentType = "text/plain; charset=us-ascii";
   reply.body = body;
   return reply;
-}
-
-void AppendNumber(std::string* out, int64_t value) {
-  char text[24];
-  std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
-  out->append(text);
-}
-
-std::string FormatDate(int64_t seconds) {
-  time_t t = time_t(seconds);
-  tm parts;
-  char text[32];
-  if (gmtime_r(&t, &parts) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d", &parts) == 0) return "-";
-  return text;
 }
 
 }  // namespace
@@ -196,109 +183,157 @@ bool ParseScoreQuery(const std::string& query, ScoreRecord* record, std::string*
   return true;
 }
 
-ScoreReply HandleScoreRequest(const std::string& method, const std::string& target, ScoreStore& store,
-                              int64_t now) {
-  if (target.size() > SCORED_TARGET_MAX) return PlainReply(414, std::string(SCORE_MARKER_BAD) + " request too long\n");
-  size_t question = target.find('?');
-  std::string path = target.substr(0, question);
-  std::string query = question == std::string::npos ? std::string() : target.substr(question + 1);
+namespace {
 
-  if (path == SCORE_REQUEST_PATH) {
-    if (method != "GET") return PlainReply(405, std::string(SCORE_MARKER_BAD) + " only GET is served\n");
-    ScoreRecord record;
-    std::string reason;
-    if (!ParseScoreQuery(query, &record, &reason))
-      return PlainReply(400, std::string(SCORE_MARKER_BAD) + " " + reason + "\n");
-    switch (store.Add(record, now)) {
-      case STORE_ADDED:
-        return PlainReply(200, std::string(SCORE_MARKER_OK) + " score stored\n");
-      case STORE_KNOWN:
-        return PlainReply(200, std::string(SCORE_MARKER_KNOWN) + " score already stored\n");
-      case STORE_FAILED:
-        break;
-    }
-    return PlainReply(503, "score store unavailable, try again later\n");
-  }
-  if (path == "/" || path == "/index.html") {
-    if (method != "GET" && method != "HEAD") return PlainReply(405, "only GET is served\n");
-    return RenderScoresPage(store);
-  }
-  return PlainReply(404, "not found\n");
-}
-
-std::string HtmlEscape(const std::string& text) {
-  std::string out;
-  out.reserve(text.size());
-  for (unsigned char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
-      default:
-        if (c >= 0x80) {
-          out += "&#";
-          AppendNumber(&out, c);
-          out += ';';
-        } else if (c < 0x20 || c == 0x7F) {
-          out += "&#xFFFD;";
-        } else {
-          out += char(c);
-        }
-    }
+// Reasons come from the checks and the replay player: printable ASCII on
+// one line, and no brackets, so a reply line holds the one marker put in
+// front of it.
+std::string OneLine(const std::string& text) {
+  std::string out = text;
+  for (char& c : out) {
+    const unsigned char u = static_cast<unsigned char>(c);
+    if (u < 0x20 || u >= 0x7F) c = ' ';
+    if (c == '[') c = '(';
+    if (c == ']') c = ')';
   }
   return out;
 }
 
-ScoreReply RenderScoresPage(ScoreStore& store) {
-  std::string page =
-      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
-      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
-      "<title>Yolkshaper Online High Scores</title>\n<style>\n"
-      "body{margin:0;padding:2em 1em;background:#14281a;color:#f2efe0;"
-      "font-family:\"DejaVu Sans\",Verdana,sans-serif}\n"
-      "h1{text-align:center;color:#f6d84a;font-weight:normal;letter-spacing:.05em}\n"
-      ".modes{display:flex;flex-wrap:wrap;gap:1.5em;justify-content:center}\n"
-      "section{background:#1f3d26;border:2px solid #d4d428;border-radius:12px;padding:1em 1.5em;min-width:20em}\n"
-      "h2{margin:.2em 0 .6em;color:#f6d84a;font-weight:normal}\n"
-      "table{border-collapse:collapse;width:100%}\n"
-      "th{text-align:left;border-bottom:2px solid #d4d428;padding:.3em .6em;font-weight:normal;color:#d4d428}\n"
-      "td{padding:.25em .6em}\ntr:nth-child(even) td{background:#24472c}\n"
-      "td.n{text-align:right;font-variant-numeric:tabular-nums}\n"
-      "p.empty{color:#a8b8a0;font-style:italic}\n"
-      "</style>\n</head>\n<body>\n<h1>Yolkshaper Online High Scores</h1>\n<div class=\"modes\">\n";
-  for (const char* mode : SCORED_MODES) {
-    std::vector<StoredScore> rows;
-    if (!store.Best(mode, SCORED_PAGE_ROWS, &rows))
-      return PlainReply(503, "score store unavailable, try again later\n");
-    page += "<section>\n<h2>";
-    page += mode;
-    page += "</h2>\n";
-    if (rows.empty()) {
-      page += "<p class=\"empty\">No scores yet.</p>\n</section>\n";
-      continue;
-    }
-    page += "<table>\n<tr><th>#</th><th>Name</th><th>Score</th><th>Level</th><th>Date</th></tr>\n";
-    int rank = 1;
-    for (const StoredScore& row : rows) {
-      page += "<tr><td class=\"n\">";
-      AppendNumber(&page, rank++);
-      page += "</td><td>";
-      page += HtmlEscape(row.name);
-      page += "</td><td class=\"n\">";
-      AppendNumber(&page, row.score);
-      page += "</td><td class=\"n\">";
-      AppendNumber(&page, row.level);
-      page += "</td><td>";
-      page += FormatDate(row.received);
-      page += "</td></tr>\n";
-    }
-    page += "</table>\n</section>\n";
-  }
-  page += "</div>\n</body>\n</html>\n";
-  ScoreReply reply;
-  reply.contentType = "text/html; charset=utf-8";
-  reply.body = page;
+// "MARKER text\n", with "[VERIFIED]" after the marker when verified.
+ScoreReply MarkerReply(int status, const char* marker, bool verified, const std::string& text) {
+  std::string line = marker;
+  if (verified) line += std::string(" ") + SCORE_MARKER_VERIFIED;
+  return PlainReply(status, line + " " + OneLine(text) + "\n");
+}
+
+ScoreReply Unavailable() { return PlainReply(503, "score store unavailable, try again later\n"); }
+
+ScoreReply NotAllowed(const char* allow, bool marker) {
+  ScoreReply reply = marker ? MarkerReply(405, SCORE_MARKER_BAD, false, std::string("only ") + allow + " is served")
+                            : PlainReply(405, "only GET is served\n");
+  reply.headers.emplace_back("Allow", allow);
   return reply;
+}
+
+ScoreReply ServeSubmission(const std::string& query, const ScoreRequest& request, ScoreStore& store) {
+  ScoreRecord record;
+  std::string reason;
+  if (!ParseScoreQuery(query, &record, &reason)) return MarkerReply(400, SCORE_MARKER_BAD, false, reason);
+  switch (store.Add(record, request.now)) {
+    case STORE_ADDED:
+      return MarkerReply(200, SCORE_MARKER_OK, false, "score stored");
+    case STORE_KNOWN: {
+      StoredEntry entry;
+      const LookupResult found = store.Find(record, &entry);
+      if (found == LOOKUP_FAILED) return Unavailable();
+      const bool verified = found == LOOKUP_FOUND && entry.verified;
+      return MarkerReply(200, SCORE_MARKER_KNOWN, verified,
+                         verified ? "score already stored, its replay verified" : "score already stored");
+    }
+    case STORE_TAKEN:  // not an answer of Add
+    case STORE_FAILED:
+      break;
+  }
+  return Unavailable();
+}
+
+// The checks run from the cheapest: the query, the entry it names, then
+// the replay (its claimed end, then the whole game played again).
+ScoreReply ServeReplayUpload(const std::string& query, const ScoreRequest& request, ScoreStore& store) {
+  ScoreRecord record;
+  std::string reason;
+  if (!ParseScoreQuery(query, &record, &reason)) return MarkerReply(400, SCORE_MARKER_BAD, false, reason);
+  StoredEntry entry;
+  switch (store.Find(record, &entry)) {
+    case LOOKUP_FOUND:
+      break;
+    case LOOKUP_MISSING:
+      return MarkerReply(409, SCORE_MARKER_BAD, false, "no such entry on this server: its score must be shared first");
+    case LOOKUP_FAILED:
+      return Unavailable();
+  }
+  if (entry.verified) return MarkerReply(409, SCORE_MARKER_BAD, true, "the entry's replay is verified already");
+  if (request.body.size() > SCORED_REPLAY_MAX)
+    return MarkerReply(413, SCORE_MARKER_BAD, false,
+                       "the replay is over the limit of " + std::to_string(SCORED_REPLAY_MAX) + " bytes");
+  std::string game;
+  if (!CheckEntryReplay(record, reinterpret_cast<const uint8_t*>(request.body.data()), request.body.size(), &game,
+                        &reason))
+    return MarkerReply(422, SCORE_MARKER_BAD, false, reason);
+  switch (store.AddReplay(entry.id, request.body, game, request.now)) {
+    case STORE_ADDED:
+      return MarkerReply(200, SCORE_MARKER_OK, true,
+                         "replay verified: score " + std::to_string(record.score) + ", level " +
+                             std::to_string(record.level) + ", minutes " + std::to_string(record.minutes));
+    case STORE_KNOWN:  // another request verified it meanwhile
+      return MarkerReply(409, SCORE_MARKER_BAD, true, "the entry's replay is verified already");
+    case STORE_TAKEN:
+      return MarkerReply(409, SCORE_MARKER_BAD, false, "this game's replay verifies another entry already");
+    case STORE_FAILED:
+      break;
+  }
+  return Unavailable();
+}
+
+// "/replay/ID.rpl": ID in decimal without a leading zero, 1 to 18 digits.
+bool ParseReplayPath(const std::string& path, int64_t* id) {
+  const size_t prefix = std::strlen(SCORED_REPLAY_PREFIX), suffix = std::strlen(SCORED_REPLAY_SUFFIX);
+  if (path.size() <= prefix + suffix || path.compare(0, prefix, SCORED_REPLAY_PREFIX) != 0 ||
+      path.compare(path.size() - suffix, suffix, SCORED_REPLAY_SUFFIX) != 0)
+    return false;
+  const std::string digits = path.substr(prefix, path.size() - prefix - suffix);
+  if (digits.size() > 18 || digits[0] == '0') return false;
+  int64_t value = 0;
+  for (char c : digits) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  *id = value;
+  return true;
+}
+
+ScoreReply ServeReplayDownload(int64_t id, ScoreStore& store) {
+  ScoreReply reply;
+  switch (store.Replay(id, &reply.body)) {
+    case LOOKUP_FOUND:
+      break;
+    case LOOKUP_MISSING:
+      return PlainReply(404, "no verified replay of that entry\n");
+    case LOOKUP_FAILED:
+      return Unavailable();
+  }
+  reply.contentType = "application/octet-stream";
+  reply.headers.emplace_back("Content-Disposition",
+                             "attachment; filename=\"yolkshaper-" + std::to_string(id) + SCORED_REPLAY_SUFFIX + "\"");
+  return reply;
+}
+
+bool IsRead(const std::string& method) { return method == "GET" || method == "HEAD"; }
+
+}  // namespace
+
+ScoreReply HandleScoreRequest(const ScoreRequest& request, ScoreStore& store, const ScoredPolicy& policy) {
+  const std::string& target = request.target;
+  if (target.size() > SCORED_TARGET_MAX)
+    return MarkerReply(414, SCORE_MARKER_BAD, false, "request too long");
+  const size_t question = target.find('?');
+  const std::string path = target.substr(0, question);
+  const std::string query = question == std::string::npos ? std::string() : target.substr(question + 1);
+
+  if (path == SCORE_REQUEST_PATH) {
+    if (request.method != "GET") return NotAllowed("GET", true);
+    return ServeSubmission(query, request, store);
+  }
+  if (path == SCORE_REPLAY_PATH) {
+    if (request.method != "POST") return NotAllowed("POST", true);
+    return ServeReplayUpload(query, request, store);
+  }
+  const bool page = path == "/" || path == "/index.html";
+  const bool json = path == "/scores.json";
+  int64_t replay = 0;
+  const bool download = ParseReplayPath(path, &replay);
+  if (!page && !json && !download) return PlainReply(404, "not found\n");
+  if (!IsRead(request.method)) return NotAllowed("GET, HEAD", false);
+  if (download) return ServeReplayDownload(replay, store);
+  return json ? RenderScoresJson(store, policy.verifiedOnly) : RenderScoresPage(store, policy.verifiedOnly);
 }

@@ -1,11 +1,18 @@
 // yolkshaper-scored: the self-hostable score server.
 //
-//   yolkshaper-scored [--listen ADDRESS] [--port N] [--db FILE] [--run-for SECONDS]
+//   yolkshaper-scored [--listen ADDRESS] [--port N] [--db FILE] [--verified-only] [--run-for SECONDS]
 //
-// Serves GET /sendscores.php (the game's submissions) and GET / (the online
-// high-score page) over plain HTTP; other methods on them get 405. --port 0 picks a free port; the notice
-// line on standard output names the one in use. Stops cleanly on SIGINT and
-// SIGTERM, or by itself after --run-for seconds.
+// Serves over plain HTTP the game's submissions (GET /sendscores.php) and
+// their replays (POST /sendreplay.php, played again before they count), the
+// online high-score page (GET /), the same table as JSON (GET /scores.json)
+// and the verified replays (GET /replay/ID.rpl); other methods on them get
+// 405. --port 0 picks a free port; the notice line on standard output names
+// the one in use. Stops cleanly on SIGINT and SIGTERM, or by itself after
+// --run-for seconds.
+//
+// This file is the HTTP front end alone: requests are served by
+// HandleScoreRequest (score_request.h) on httplib's pool of threads, each
+// request on its own; the store locks what it must itself.
 #include <httplib.h>
 
 #include <atomic>
@@ -16,13 +23,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <mutex>
 #include <string>
 #include <thread>
 
 #include <pthread.h>
 
 #include "game/scores/score_check.h"
+#include "tools/scored/replay_check.h"
 #include "tools/scored/score_db.h"
 #include "tools/scored/score_request.h"
 
@@ -35,14 +42,16 @@ struct Options {
   int port = 8080;
   std::string db = "scores.db";
   long runFor = 0;  // seconds; 0 = until a signal
+  ScoredPolicy policy;
 };
 
 void Usage(FILE* out) {
   std::fprintf(out,
-               "usage: %s [--listen ADDRESS] [--port N] [--db FILE] [--run-for SECONDS]\n"
+               "usage: %s [--listen ADDRESS] [--port N] [--db FILE] [--verified-only] [--run-for SECONDS]\n"
                "  --listen ADDRESS   address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
                "  --port N           TCP port, 0 picks a free one (default 8080)\n"
                "  --db FILE          SQLite database, created when missing (default scores.db)\n"
+               "  --verified-only    the page and /scores.json show verified entries only\n"
                "  --run-for SECONDS  stop by itself after this many seconds (default: run until stopped)\n",
                PROGRAM);
 }
@@ -74,6 +83,14 @@ int ParseOptions(int argc, char** argv, Options* options, bool* help) {
     if (option == "--help" || option == "-h") {
       *help = true;
       return 0;
+    }
+    if (option == "--verified-only") {
+      if (hasValue) {
+        std::fprintf(stderr, "%s: --verified-only takes no value\n", PROGRAM);
+        return 2;
+      }
+      options->policy.verifiedOnly = true;
+      continue;
     }
     if (option != "--listen" && option != "--port" && option != "--db" && option != "--run-for") {
       std::fprintf(stderr, "%s: unknown option \"%s\" (see --help)\n", PROGRAM, argv[i]);
@@ -148,8 +165,9 @@ int main(int argc, char** argv) {
   }
 
   httplib::Server server;
-  std::mutex storeLock;  // the store is used by one request at a time
-  server.set_payload_max_length(SCORED_TARGET_MAX);
+  // A request body is a replay or nothing; a larger one is refused (413)
+  // before it reaches the handler.
+  server.set_payload_max_length(SCORED_REPLAY_MAX);
   server.set_read_timeout(5, 0);
   server.set_write_timeout(5, 0);
   server.set_keep_alive_max_count(10);
@@ -160,16 +178,17 @@ int main(int argc, char** argv) {
     setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
   });
   auto serve = [&](const httplib::Request& request, httplib::Response& response) {
-    ScoreReply reply;
-    {
-      std::lock_guard<std::mutex> hold(storeLock);
-      reply = HandleScoreRequest(request.method, request.target, store, int64_t(std::time(nullptr)));
-    }
+    ScoreRequest in;
+    in.method = request.method;
+    in.target = request.target;
+    in.body = request.body;
+    in.now = int64_t(std::time(nullptr));
+    const ScoreReply reply = HandleScoreRequest(in, store, options.policy);
     response.status = reply.status;
     response.set_header("X-Content-Type-Options", "nosniff");
     response.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
     response.set_header("Cache-Control", "no-store");
-    if (reply.status == 405) response.set_header("Allow", request.path == SCORE_REQUEST_PATH ? "GET" : "GET, HEAD");
+    for (const auto& [name, value] : reply.headers) response.set_header(name.c_str(), value);
     response.set_content(reply.body, reply.contentType.c_str());
   };
   server.Get(".*", serve);
@@ -183,7 +202,11 @@ int main(int argc, char** argv) {
   // Requests httplib itself refuses (malformed, too long, other methods)
   // still carry the refusal marker.
   server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-    if (response.body.empty()) response.set_content("[BAD] request not served\n", "text/plain; charset=us-ascii");
+    if (!response.body.empty()) return;
+    const std::string line = response.status == 413 ? std::string(SCORE_MARKER_BAD) + " the body is over the limit of " +
+                                                          std::to_string(SCORED_REPLAY_MAX) + " bytes\n"
+                                                    : std::string(SCORE_MARKER_BAD) + " request not served\n";
+    response.set_content(line, "text/plain; charset=us-ascii");
   });
 
   int port = options.port;
@@ -215,8 +238,8 @@ int main(int argc, char** argv) {
     }
   });
 
-  std::printf("%s: listening on http://%s:%d/ (database %s)\n", PROGRAM, UrlHost(options.listen).c_str(), port,
-              options.db.c_str());
+  std::printf("%s: listening on http://%s:%d/ (database %s%s)\n", PROGRAM, UrlHost(options.listen).c_str(), port,
+              options.db.c_str(), options.policy.verifiedOnly ? ", verified entries only" : "");
   std::fflush(stdout);
   bool listened = server.listen_after_bind();
   finished = true;

@@ -1,6 +1,11 @@
 #include "engine/app/main_loop.h"
 
 #include <gtest/gtest.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <vector>
 
@@ -165,4 +170,22 @@ TEST(Clock, RealClockIsMonotonicMilliseconds) {
   os.OsSleep(20);
   uint32_t b = os.OsClock();
   EXPECT_GE(b - a, 20u);  // the clock counts wall time through a sleep
+}
+
+// A write to a socket whose peer has gone (the display server at the end of
+// a desktop session) must come back as an error, so the release can still
+// keep the game: the process must not die of SIGPIPE.
+TEST(CloseSignals, AWriteToAVanishedPeerFailsInsteadOfEndingTheProcess) {
+  struct sigaction before[3] = {};
+  const int kept[3] = {SIGPIPE, SIGINT, SIGTERM};
+  for (int i = 0; i < 3; ++i) sigaction(kept[i], nullptr, &before[i]);
+  InstallCloseSignals();
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  close(pair[1]);
+  const char byte = 1;
+  EXPECT_EQ(write(pair[0], &byte, 1), -1);
+  EXPECT_EQ(errno, EPIPE);
+  close(pair[0]);
+  for (int i = 0; i < 3; ++i) sigaction(kept[i], &before[i], nullptr);
 }

@@ -229,6 +229,7 @@ TEST_F(NetTest, HandlesNotInTheTableFail) {
     char line[4] = "abc";
     EXPECT_EQ(NetSend(handle, "x", 1), NET_ERROR_NOT_OPEN);
     EXPECT_EQ(NetSendText(handle, "x"), NET_ERROR_NOT_OPEN);
+    EXPECT_EQ(NetSendSome(handle, "x", 1, 0), -1);
     EXPECT_EQ(NetReceiveLine(handle, line, 3), -1);
     EXPECT_EQ(line[0], 0);
     EXPECT_FALSE(NetIsConnected(handle));
@@ -248,6 +249,46 @@ TEST_F(NetTest, SendTextSendsTheBytesWithoutTerminator) {
   ssize_t n;
   while (WaitReadable(peer) && (n = recv(peer, buffer, sizeof buffer, 0)) > 0) got.append(buffer, size_t(n));
   EXPECT_EQ(got, "GET / HTTP/1.0\r\n");
+}
+
+// A peer that reads nothing: the socket's buffers fill, and then a send
+// gives 0 after its wait instead of blocking; once the peer reads, the
+// rest goes, byte for byte.
+TEST_F(NetTest, SendSomeNeverBlocksOnAPeerThatDoesNotRead) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  peers_.push_back(pair[1]);
+  NetHandle handle = NetAdopt(pair[0]);
+  ASSERT_EQ(handle, pair[0]);
+  std::vector<uint8_t> body(1 << 20);  // as large as a replay may be
+  for (size_t i = 0; i < body.size(); ++i) body[i] = uint8_t(i * 7 + i / 4096);
+  size_t sent = 0;
+  int64_t n;
+  while ((n = NetSendSome(handle, body.data() + sent, body.size() - sent, 10)) > 0) sent += size_t(n);
+  ASSERT_EQ(n, 0);
+  ASSERT_LT(sent, body.size());  // a socket pair holds a few hundred KB
+  EXPECT_EQ(NetSendSome(handle, body.data(), 0, 10), 0);
+
+  std::vector<uint8_t> got;
+  uint8_t buffer[65536];
+  while (got.size() < body.size()) {
+    ssize_t r = recv(pair[1], buffer, sizeof buffer, MSG_DONTWAIT);
+    if (r > 0) got.insert(got.end(), buffer, buffer + r);
+    if (sent < body.size()) {
+      n = NetSendSome(handle, body.data() + sent, body.size() - sent, 10);
+      ASSERT_GE(n, 0);
+      sent += size_t(n);
+    } else if (r <= 0) {
+      ASSERT_TRUE(WaitReadable(pair[1]));
+    }
+  }
+  EXPECT_TRUE(got == body);
+
+  close(pair[1]);
+  peers_.clear();
+  n = 0;
+  for (int i = 0; i < 50 && n >= 0; ++i) n = NetSendSome(handle, "x", 1, 10);
+  EXPECT_EQ(n, -1);  // the peer is gone: a failure, not a wait
 }
 
 TEST_F(NetTest, WritingToAClosedPeerFailsWithoutEndingTheProcess) {

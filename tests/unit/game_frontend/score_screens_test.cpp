@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <string>
+#include <thread>
 
 #include "engine/app/app_main.h"
 #include "engine/graphics/font.h"
@@ -31,6 +36,18 @@ void RecordWaitingFrame() {
       break;
     }
 }
+
+// Counts the reply polls' sleeps, sleeping them while real is set (a test
+// server answers from its own thread and needs the time).
+class SleepingCounter : public OSEnvironment {
+ public:
+  void OsSleep(uint32_t milliseconds) override {
+    if (milliseconds == SHARE_POLL_MS) ++pollSleeps;
+    if (real) usleep(useconds_t(milliseconds) * 1000);
+  }
+  std::atomic<int> pollSleeps{0};
+  std::atomic<bool> real{true};
+};
 
 // Remembers the last address handed to the browser.
 class BrowserOs : public OSEnvironment {
@@ -286,4 +303,51 @@ TEST_F(ScoreScreens, SharingWithADeadServerWaitsOnceOverTheWholeScreen) {
   EXPECT_EQ(g_waitingFrames, SHARE_POLLS);
   EXPECT_EQ(g_wholeScreens, SHARE_POLLS);  // the buttons were drawn in every waiting frame
   EXPECT_EQ(g_animated, SHARE_POLLS);
+}
+
+TEST_F(ScoreScreens, SharingGivesUpWhenAReplayIsNeverAnswered) {
+  // Three entries with replays; a server that stores the first score and
+  // then takes its replay and never answers.
+  const uint8_t replay[] = {'Y', 'S', 'R', 'P', 1, 1};
+  ScoreEnterPlayer("Ann", GAME_EASY, 3000, 5, 900, replay, sizeof replay);
+  ScoreEnterPlayer("Bob", GAME_EASY, 2000, 4, 900, replay, sizeof replay);
+  ScoreEnterPlayer("Cy", GAME_EASY, 1000, 3, 900, replay, sizeof replay);
+  Listener listener;
+  SettingSet(SETTING_SCORE_SERVER, ("127.0.0.1:" + std::to_string(listener.port())).c_str());
+  SleepingCounter os;
+  OsInstall(&os);
+  NetStart();
+  std::atomic<bool> done{false};
+  std::string upload;
+  std::thread server([&] {
+    int peer = listener.Accept();
+    if (peer < 0) return;
+    ReadRequestHead(peer);
+    SendAll(peer, "HTTP/1.0 200 OK\r\n\r\n[OK] stored\r\n");
+    close(peer);
+    peer = listener.Accept();
+    if (peer < 0) return;
+    upload = ReadRequestHead(peer);
+    os.real = false;  // silent from here on: the polls need not pass in real time
+    while (!done) usleep(1000);
+    close(peer);
+  });
+  GoToScreen(SCREEN_HIGH_SCORES, 0);
+  bed.Frames(1);
+  bed.Click(350, 550);  // Share Scores
+  bed.Frames(1);        // the sharing view sends its rows
+  done = true;
+  server.join();
+  OsInstall(nullptr);
+  NetStop();
+
+  EXPECT_EQ(upload.rfind("POST /sendreplay.php?", 0), 0u);
+  EXPECT_EQ(ScoreShareStatus(0), SHARE_ACCEPTED);  // the score's own result stands
+  EXPECT_EQ(ScoreVerifyStatus(0), VERIFY_FAILED);
+  for (uint32_t rank = 1; rank < 3; ++rank) {
+    EXPECT_EQ(ScoreShareStatus(rank), SHARE_FAILED) << "rank " << rank;
+    EXPECT_EQ(ScoreVerifyStatus(rank), VERIFY_NONE) << "rank " << rank;
+  }
+  EXPECT_EQ(listener.Waiting(), 0);  // the rows after it were not tried
+  EXPECT_LT(os.pollSleeps, SHARE_POLLS + 12);
 }

@@ -4,6 +4,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
@@ -311,4 +313,152 @@ TEST_F(SubmitTest, ClosingTheProgramEndsTheWait) {
   EXPECT_EQ(StatusFor("HTTP/1.0 200 OK\r\n"), SHARE_FAILED);
   EXPECT_EQ(g_presents, 1);  // one frame, then the wait gave up
   SetRunning(true);
+}
+
+namespace {
+
+// One request as a test server reads it: the head, and the body its
+// Content-Length announces.
+struct ReadRequest {
+  std::string head;
+  std::string body;
+};
+
+ReadRequest ReadWholeRequest(int fd) {
+  ReadRequest request;
+  std::string bytes = ReadRequestHead(fd);
+  const size_t end = bytes.find("\r\n\r\n");
+  if (end == std::string::npos) return request;
+  request.head = bytes.substr(0, end + 4);
+  request.body = bytes.substr(end + 4);
+  const size_t length = request.head.find("Content-Length: ");
+  const size_t want = length == std::string::npos ? 0 : size_t(std::atol(request.head.c_str() + length + 16));
+  char buffer[4096];
+  while (request.body.size() < want && WaitReadable(fd)) {
+    const ssize_t n = recv(fd, buffer, sizeof buffer, 0);
+    if (n <= 0) break;
+    request.body.append(buffer, size_t(n));
+  }
+  return request;
+}
+
+std::string Ok(const std::string& line) { return "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + line + "\r\n"; }
+
+// Counts the reply polls' sleeps and sleeps them while real is set: the
+// test's server answers from its own thread, so those waits must give it
+// the time; once it has all it wants, the rest need not pass.
+class SleepingCounter : public OSEnvironment {
+ public:
+  void OsSleep(uint32_t milliseconds) override {
+    if (milliseconds == SHARE_POLL_MS) ++pollSleeps;
+    if (real) usleep(useconds_t(milliseconds) * 1000);
+  }
+  std::atomic<int> pollSleeps{0};
+  std::atomic<bool> real{true};
+};
+
+}  // namespace
+
+// After the score, an entry's replay goes to the server when it holds the
+// entry, unless it said the entry is verified already; the verify status
+// comes from that second reply and the share status stays the first's.
+TEST_F(SubmitTest, TheReplayFollowsAScoreTheServerHolds) {
+  std::string replay(5000, '\0');
+  for (size_t i = 0; i < replay.size(); ++i) replay[i] = char(i * 31 + 7);  // any bytes, line ends and zeros too
+  ScoreSubmission withReplay = PLAYER_ENTRY;
+  withReplay.replay = reinterpret_cast<const uint8_t*>(replay.data());
+  withReplay.replaySize = uint32_t(replay.size());
+  struct Case {
+    const char* name;
+    bool hasReplay;
+    std::string scoreReply;
+    std::string replayReply;  // empty: no second request expected
+    int32_t share, verify;
+  };
+  const Case cases[] = {
+      {"stored, then verified", true, Ok("[OK] score stored"), Ok("[OK] [VERIFIED] replay verified"), SHARE_ACCEPTED,
+       VERIFY_OK},
+      {"known, replay refused", true, Ok("[BAD_GOT] already stored"), "HTTP/1.0 422 x\r\n\r\n[BAD] another game\r\n",
+       SHARE_KNOWN, VERIFY_REFUSED},
+      {"known and verified: nothing more sent", true, Ok("[BAD_GOT] [VERIFIED] already stored"), "", SHARE_KNOWN,
+       VERIFY_OK},
+      {"verified by another copy first", true, Ok("[OK] stored"), Ok("[BAD] [VERIFIED] verified already"),
+       SHARE_ACCEPTED, VERIFY_OK},
+      {"a server that verifies nothing", true, Ok("[OK] stored"), "HTTP/1.1 404 Not Found\r\n\r\nnot found\r\n",
+       SHARE_ACCEPTED, VERIFY_NONE},
+      {"score refused: no replay sent", true, "HTTP/1.0 400 x\r\n\r\n[BAD] check value\r\n", "", SHARE_REFUSED,
+       VERIFY_NONE},
+      {"no replay to send", false, Ok("[OK] stored"), "", SHARE_ACCEPTED, VERIFY_NONE},
+  };
+  SleepingCounter os;
+  OsInstall(&os);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Listener listener;
+    const std::string setting = "127.0.0.1:" + std::to_string(listener.port());
+    SettingSet(SCORE_SERVER_SETTING, setting.c_str());
+    ReadRequest score, upload;
+    std::thread server([&] {
+      for (int request = 0; request < (c.replayReply.empty() ? 1 : 2); ++request) {
+        const int peer = listener.Accept();
+        if (peer < 0) return;
+        (request == 0 ? score : upload) = ReadWholeRequest(peer);
+        SendAll(peer, request == 0 ? c.scoreReply : c.replayReply);
+        close(peer);
+      }
+    });
+    os.pollSleeps = 0;
+    int32_t verify = -1;
+    EXPECT_EQ(SubmitScoreEntry(c.hasReplay ? withReplay : PLAYER_ENTRY, "Yolkshaper", &verify), c.share);
+    server.join();
+    EXPECT_EQ(verify, c.verify);
+    EXPECT_EQ(listener.Waiting(), 0);  // no request beyond those expected
+    EXPECT_LT(os.pollSleeps, 12);      // each wait ended at its marker (a line a poll), none ran out
+    EXPECT_EQ(NetOpenCount(), 0);
+    if (c.replayReply.empty()) continue;
+    // The same query as the score's, the replay's bytes exactly.
+    std::string query = Expected(PLAYER_ENTRY, "A%26B%20C", 0);
+    query.replace(0, std::string("GET /sendscores.php").size(), "POST /sendreplay.php");
+    EXPECT_EQ(upload.head, query + "Host: " + setting +
+                               "\r\nUser-Agent: Vantor/1.0\r\nContent-Type: application/octet-stream\r\n"
+                               "Content-Length: 5000\r\n\r\n");
+    EXPECT_TRUE(upload.body == replay);
+  }
+  OsInstall(nullptr);
+}
+
+TEST_F(SubmitTest, AServerThatTakesTheReplayAndNeverAnswersIsGivenUpOn) {
+  const std::string replay = "YSRP replay bytes";
+  ScoreSubmission entry = PLAYER_ENTRY;
+  entry.replay = reinterpret_cast<const uint8_t*>(replay.data());
+  entry.replaySize = uint32_t(replay.size());
+  Listener listener;
+  SettingSet(SCORE_SERVER_SETTING, ("127.0.0.1:" + std::to_string(listener.port())).c_str());
+  SleepingCounter os;
+  OsInstall(&os);
+  std::atomic<bool> givenUp{false};
+  std::string received;
+  std::thread server([&] {
+    int peer = listener.Accept();
+    if (peer < 0) return;
+    ReadWholeRequest(peer);
+    SendAll(peer, Ok("[OK] stored"));
+    close(peer);
+    peer = listener.Accept();
+    if (peer < 0) return;
+    received = ReadWholeRequest(peer).body;
+    os.real = false;  // silent from here on: the client's polls need not pass in real time
+    while (!givenUp) usleep(1000);
+    close(peer);
+  });
+  int32_t verify = -1;
+  EXPECT_EQ(SubmitScoreEntry(entry, "Yolkshaper", &verify), SHARE_ACCEPTED);
+  givenUp = true;
+  server.join();
+  EXPECT_EQ(verify, VERIFY_FAILED);
+  EXPECT_EQ(received, replay);  // the replay did go out, to a server that kept silent
+  EXPECT_GE(os.pollSleeps, SHARE_POLLS);
+  EXPECT_LT(os.pollSleeps, SHARE_POLLS + 12);  // the score's wait, then every poll of the replay's
+  EXPECT_EQ(NetOpenCount(), 0);
+  OsInstall(nullptr);
 }
