@@ -38,6 +38,16 @@ run play_draw_bench yes
 run graphics_bench yes
 run present_bench yes
 run rules_bench yes
+run frame_wait_bench yes
+run replay_bench yes
+run scored_bench yes --benchmark_filter=BM_VerifyUpload
+cp "$work/scored_bench.json" "$work/scored_one.json"
+# The server under 50 clients runs once a process (each recorded game
+# verifies once): three processes, the median of them.
+for n in 1 2 3; do
+  run scored_bench no --benchmark_filter=BM_ServerUploads --benchmark_repetitions=1
+  cp "$work/scored_bench.json" "$work/scored_many$n.json"
+done
 run game_bench yes --benchmark_filter=BM_MainMenuFrame
 cp "$work/game_bench.json" "$work/game_menu.json"
 run game_bench no --benchmark_filter=BM_StartToFirstFrame
@@ -82,10 +92,16 @@ python3 - "$work" "$menu_dummy" "$menu_x" "$sim_one" "$sim_all" "$processors" "$
 import json, sys
 work, menu_dummy, menu_x, sim_one, sim_all, processors, out = sys.argv[1:]
 
-def medians(name):
+def medians(name, clock="real_time"):
     with open(f"{work}/{name}.json") as f:
         runs = json.load(f)["benchmarks"]
-    return {r["run_name"]: (r["real_time"], r["time_unit"]) for r in runs if r.get("aggregate_name") == "median"}
+    return {r["run_name"]: (r[clock], r["time_unit"]) for r in runs if r.get("aggregate_name") == "median"}
+
+def per_second(name):
+    with open(f"{work}/{name}.json") as f:
+        runs = json.load(f)["benchmarks"]
+    rates = [r.get("items_per_second", 0) for r in runs if r.get("aggregate_name", "median") == "median"]
+    return rates[0] if rates else 0.0
 
 def t(table, run, unit="ms"):
     value, have = table[run]
@@ -94,6 +110,8 @@ def t(table, run, unit="ms"):
 
 draw, graphics, present = medians("play_draw_bench"), medians("graphics_bench"), medians("present_bench")
 rules, menu, start = medians("rules_bench"), medians("game_menu"), medians("game_bench")
+wait = medians("frame_wait_bench", "cpu_time")
+replay = medians("replay_bench")
 rows = [
     ("busy play frame (61 eggs, 30 popups, 40 sparkles)", f"{t(draw, 'BM_DrawPlayArea'):.3f} ms", "<= 1.0 ms"),
     ("its 30 popups and 40 sparkles", f"{t(draw, 'BM_PopupsAndSparkles', 'us'):.0f} us", "-"),
@@ -102,6 +120,8 @@ rows = [
      f"{t(draw, 'BM_PopupOutlines/merged:1/spread:2', 'us'):.0f} us", "-"),
     ("main menu frame, drawn and presented (dummy driver)",
      f"{t(menu, 'BM_MainMenuFrame/manual_time', 'us'):.0f} us", "-"),
+    ("frame wait at 30 frames/s, CPU a frame: 1 ms steps / one sleep",
+     f"{t(wait, 'BM_FrameWait/one_sleep:0', 'us'):.0f} / {t(wait, 'BM_FrameWait/one_sleep:1', 'us'):.0f} us", "-"),
     ("main menu, share of one processor (dummy driver)", f"{menu_dummy} %", "<= 2.5 %"),
     ("main menu, share of one processor (Xvfb)", f"{menu_x} %" if menu_x != "-" else "- (no Xvfb)", "<= 10 %"),
     ("ConvertScreen 5-6-5 to 32 bits / memcpy of the 32-bit frame",
@@ -116,6 +136,10 @@ rows = [
     ("greedy simulator, one job", f"{sim_one} games/s", "-"),
     (f"greedy simulator, {processors} jobs", f"{sim_all} games/s", ">= 200 games/s"),
     ("greedy Easy game (rules only)", f"{t(rules, 'BM_WholeGame/kind:1/bot:1'):.1f} ms", "-"),
+    ("ten-minute replay played again / inspected",
+     f"{t(replay, 'BM_ReplayTenMinutes'):.1f} ms / {t(replay, 'BM_InspectTenMinutes', 'us'):.0f} us", "-"),
+    ("score server: uploads verified, one core", f"{per_second('scored_one'):.0f} /s", "-"),
+    ("score server: uploads verified under 50 clients", f"{sorted(per_second(f'scored_many{n}') for n in (1, 2, 3))[1]:.0f} /s", "-"),
 ]
 width = max(len(r[0]) for r in rows)
 lines = ["| figure | median | goal |", "|---|---|---|"] + [f"| {a} | {b} | {c} |" for a, b, c in rows]

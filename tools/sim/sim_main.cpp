@@ -58,6 +58,7 @@ void Usage() {
                "       yolkshaper-sim --replay FILE.rpl\n"
                "       yolkshaper-sim --record FILE.rpl [--kind K] [--seed S] [--minutes M]\n");
 }
+
 int RecordGame(const char* path, int16_t kind, int64_t seed, int64_t minutes) {
   SimOptions options = {};
   options.kind = kind;
