@@ -1,8 +1,10 @@
 // The score server's storage: one SQLite database file. Every statement is
 // prepared once with bound parameters; no request text is ever part of SQL.
 //
-// The schema carries its version in the database header (user_version):
-// 0 is the first one (the scores alone), 1 adds the verified replays. Open
+// The schema carries its version in the table schema_version, as on every
+// back end, and in the database header (user_version), which servers from
+// before the table read: 0 is the first one (the scores alone), 1 adds the
+// verified replays. Open
 // brings an older database up to date in place, in one transaction; a
 // database of a newer version is refused, so an older server never writes
 // into a layout it does not know. The database runs in write-ahead-log
@@ -38,9 +40,12 @@ class SqliteScoreStore : public ScoreStore {
   StoreResult AddReplay(int64_t id, const std::string& replay, const std::string& game, int64_t verifiedAt) override;
   LookupResult Replay(int64_t id, std::string* replay) override;
   bool Best(const std::string& mode, int limit, bool verifiedOnly, std::vector<StoredScore>* out) override;
+  bool Ping() override;
 
  private:
   bool Upgrade(std::string* error);
+  bool ReadVersion(const char* sql, int* version);  // the first column of the first row
+  bool ReadTableExists(bool* exists);               // of schema_version
   void CloseLocked();
 
   // The connection and its statements serve one request thread at a time.
@@ -52,4 +57,5 @@ class SqliteScoreStore : public ScoreStore {
   sqlite3_stmt* replayHeld_ = nullptr;
   sqlite3_stmt* replay_ = nullptr;
   sqlite3_stmt* best_ = nullptr;
+  sqlite3_stmt* ping_ = nullptr;
 };
