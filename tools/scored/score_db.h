@@ -20,8 +20,6 @@
 struct sqlite3;
 struct sqlite3_stmt;
 
-constexpr int SCORE_DB_VERSION = 1;
-
 class SqliteScoreStore : public ScoreStore {
  public:
   SqliteScoreStore() = default;

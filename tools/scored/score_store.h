@@ -15,6 +15,10 @@
 #include <string>
 #include <vector>
 
+// The version of the tables every back end keeps (its table
+// schema_version): 0 the scores alone, 1 with the verified replays.
+constexpr int SCORE_DB_VERSION = 1;
+
 // One submitted entry, as the query carries it.
 struct ScoreRecord {
   std::string game;      // g

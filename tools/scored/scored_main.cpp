@@ -1,6 +1,6 @@
 // yolkshaper-scored: the self-hostable score server.
 //
-//   yolkshaper-scored [--listen ADDRESS] [--port N] [--db FILE] [--verified-only] [--run-for SECONDS]
+//   yolkshaper-scored [--listen ADDRESS] [--port N] [--db FILE|URI] [--verified-only] [--run-for SECONDS]
 //
 // Serves over plain HTTP the game's submissions (GET /sendscores.php) and
 // their replays (POST /sendreplay.php, played again before they count), the
@@ -30,7 +30,7 @@
 
 #include "game/scores/score_check.h"
 #include "tools/scored/replay_check.h"
-#include "tools/scored/score_db.h"
+#include "tools/scored/score_open.h"
 #include "tools/scored/score_request.h"
 
 namespace {
@@ -50,7 +50,8 @@ void Usage(FILE* out) {
                "usage: %s [--listen ADDRESS] [--port N] [--db FILE] [--verified-only] [--run-for SECONDS]\n"
                "  --listen ADDRESS   address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
                "  --port N           TCP port, 0 picks a free one (default 8080)\n"
-               "  --db FILE          SQLite database, created when missing (default scores.db)\n"
+               "  --db FILE|URI      SQLite database file, created when missing (default scores.db), or a\n"
+               "                     PostgreSQL URI postgresql://user@host:port/database (password from ~/.pgpass)\n"
                "  --verified-only    the page and /scores.json show verified entries only\n"
                "  --run-for SECONDS  stop by itself after this many seconds (default: run until stopped)\n",
                PROGRAM);
@@ -157,12 +158,15 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
-  SqliteScoreStore store;
+  // One database connection per request thread of httplib's pool.
   std::string error;
-  if (!store.Open(options.db, &error)) {
-    std::fprintf(stderr, "%s: cannot open database \"%s\": %s\n", PROGRAM, options.db.c_str(), error.c_str());
+  std::unique_ptr<ScoreStore> opened = OpenScoreStore(options.db, CPPHTTPLIB_THREAD_POOL_COUNT, &error);
+  if (!opened) {
+    std::fprintf(stderr, "%s: cannot open database \"%s\": %s\n", PROGRAM, ScoreStoreNameForLog(options.db).c_str(),
+                 error.c_str());
     return 1;
   }
+  ScoreStore& store = *opened;
 
   httplib::Server server;
   // A request body is a replay or nothing; a larger one is refused (413)
@@ -239,12 +243,12 @@ int main(int argc, char** argv) {
   });
 
   std::printf("%s: listening on http://%s:%d/ (database %s%s)\n", PROGRAM, UrlHost(options.listen).c_str(), port,
-              options.db.c_str(), options.policy.verifiedOnly ? ", verified entries only" : "");
+              ScoreStoreNameForLog(options.db).c_str(), options.policy.verifiedOnly ? ", verified entries only" : "");
   std::fflush(stdout);
   bool listened = server.listen_after_bind();
   finished = true;
   stopper.join();
-  store.Close();
+  opened.reset();
   if (!listened) {
     std::fprintf(stderr, "%s: the server stopped with an error\n", PROGRAM);
     return 1;
