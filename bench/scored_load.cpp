@@ -469,7 +469,7 @@ int main(int argc, char** argv) {
       const auto begin = Clock::now();
       std::string reply;
       const bool ok = Exchange(options.ports[size_t(k) % options.ports.size()], 0, request, &reply) == OUT_OK &&
-                      reply.rfind("HTTP/1.1 200", 0) == 0;
+                      reply.rfind("HTTP/1.", 0) == 0 && reply.compare(8, 5, " 200 ") == 0;
       const double ms = MsSince(begin);
       {
         std::lock_guard<std::mutex> hold(results.lock);
