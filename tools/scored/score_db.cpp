@@ -177,7 +177,7 @@ bool SqliteScoreStore::Open(const std::string& path, std::string* error) {
   // instead of a rollback journal's several syncs, and readers go on while
   // a replay is written. Kept in the file, so every later opener uses it;
   // a file system that cannot share the log's index keeps the old mode.
-  if (ready) sqlite3_exec(db_, "PRAGMA journal_mode = WAL;", nullptr, nullptr, nullptr);
+  if (ready) sqlite3_exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
   if (ready) {
     const struct {
       const char* sql;
