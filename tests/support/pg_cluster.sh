@@ -4,7 +4,7 @@
 # refuses to run as root, so under root the cluster belongs to "nobody".
 #
 #   pg_find            sets PG_BIN (initdb, pg_ctl, postgres); 1 when none is installed
-#   pg_start           makes and starts the cluster; sets PG_DIR, PG_PORT and
+#   pg_start           makes and starts the cluster (fsync off unless PG_FSYNC=on); sets PG_DIR, PG_PORT and
 #                      PG_URI (postgresql://scored@127.0.0.1:PORT/scores), and
 #                      exports PGPASSFILE, which holds the password the URI leaves out
 #   pg_stop [MODE]     stops it (pg_ctl's mode, fast by default), folder kept
@@ -55,8 +55,8 @@ pg_start() {
 port = $PG_PORT
 listen_addresses = '127.0.0.1'
 unix_socket_directories = '$PG_DIR'
-fsync = off
-full_page_writes = off
+fsync = ${PG_FSYNC:-off}
+full_page_writes = ${PG_FSYNC:-off}
 EOF
     pg_again && break
     PG_PORT=

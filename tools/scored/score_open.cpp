@@ -15,3 +15,5 @@ std::unique_ptr<ScoreStore> OpenScoreStore(const std::string& db, int connection
 }
 
 std::string ScoreStoreNameForLog(const std::string& db) { return IsPostgresUri(db) ? PgUriForLog(db) : db; }
+
+int ScoreStoreWorkers(const std::string& db) { return IsPostgresUri(db) ? SCORE_PG_POOL_MAX : 0; }

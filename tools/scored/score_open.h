@@ -14,6 +14,12 @@
 // be opened.
 std::unique_ptr<ScoreStore> OpenScoreStore(const std::string& db, int connections, std::string* error);
 
+// Request threads the store db names is best served by, 0 for the front
+// end's own default: PostgreSQL commits of many connections share one log
+// flush, so a thread per pooled connection (SCORE_PG_POOL_MAX) keeps them
+// busy; SQLite's writes take turns whatever the number.
+int ScoreStoreWorkers(const std::string& db);
+
 // db as the server's messages show it: a PostgreSQL URI that may hold a
 // password is withheld (its scheme alone), anything else shown as given.
 std::string ScoreStoreNameForLog(const std::string& db);

@@ -62,13 +62,14 @@ void Usage(FILE* out) {
                "                     PostgreSQL URI postgresql://user@host:port/database (password from ~/.pgpass)\n"
                "  --verified-only    the page and /scores.json show verified entries only\n"
                "  --run-for SECONDS  stop by itself after this many seconds (default: run until stopped)\n"
-               "  --workers N        request threads (default: one per core, here %d)\n"
+               "  --workers N        request threads (default: one per core, here %d; %d with PostgreSQL)\n"
                "  --max-connections N  open connections in all (default %d, or what the descriptor limit allows)\n"
                "  --max-per-address N  open connections from one client address, 0 for no cap (default %d;\n"
                "                     raise it or use 0 behind a reverse proxy, whose address every client shares)\n"
                "  --request-timeout SECONDS  a whole request, from connecting to the last byte of the reply,\n"
                "                     or the wait for the next one on a kept-alive connection (default %d)\n",
-               PROGRAM, int(std::strlen(PROGRAM)), "", ScoredDefaultWorkers(), SCORED_CONNECTIONS_DEFAULT,
+               PROGRAM, int(std::strlen(PROGRAM)), "", ScoredDefaultWorkers(), ScoreStoreWorkers("postgresql://"),
+               SCORED_CONNECTIONS_DEFAULT,
                SCORED_PER_ADDRESS_DEFAULT, SCORED_REQUEST_SECONDS_DEFAULT);
 }
 
@@ -268,6 +269,7 @@ int main(int argc, char** argv) {
   if (!FitDescriptors(&options)) return 1;
 
   // One database connection per request thread.
+  if (options.limits.workers == 0) options.limits.workers = ScoreStoreWorkers(options.db);
   std::string error;
   std::unique_ptr<ScoreStore> opened = OpenScoreStore(
       options.db, options.limits.workers > 0 ? options.limits.workers : ScoredDefaultWorkers(), &error);
