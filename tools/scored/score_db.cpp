@@ -173,9 +173,10 @@ bool SqliteScoreStore::Open(const std::string& path, std::string* error) {
   }
   sqlite3_busy_timeout(db_, 2000);
   bool ready = Upgrade(error);
-  // Write-ahead logging: a commit appends to the log and syncs it once,
-  // instead of a rollback journal's several syncs, and readers go on while
-  // a replay is written. Kept in the file, so every later opener uses it;
+  // Write-ahead logging: a commit appends to the log, synced only at
+  // checkpoints (synchronous NORMAL: durable across a crash of the
+  // server, not of the machine), and readers go on while a replay is
+  // written. Kept in the file, so every later opener uses it;
   // a file system that cannot share the log's index keeps the old mode.
   if (ready) sqlite3_exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
   if (ready) {

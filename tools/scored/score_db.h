@@ -4,12 +4,13 @@
 // The schema carries its version in the table schema_version, as on every
 // back end, and in the database header (user_version), which servers from
 // before the table read: 0 is the first one (the scores alone), 1 adds the
-// verified replays. Open
-// brings an older database up to date in place, in one transaction; a
-// database of a newer version is refused, so an older server never writes
-// into a layout it does not know. The database runs in write-ahead-log
-// mode (files FILE-wal and FILE-shm beside it while it is open), every
-// commit synced before the request is answered.
+// verified replays. Open brings an older database up to date in place, in
+// one transaction; a database of a newer version is refused, so an older
+// server never writes into a layout it does not know. The database runs in write-ahead-log
+// mode (files FILE-wal and FILE-shm beside it while it is open): a commit
+// is in the log before the request is answered, so it outlives a crash of
+// the server; the log reaches the disk at its checkpoints (synchronous
+// NORMAL), so a power cut may lose the last commits, never the file.
 #pragma once
 
 #include <mutex>
