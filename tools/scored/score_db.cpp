@@ -147,6 +147,11 @@ bool SqliteScoreStore::Open(const std::string& path, std::string* error) {
   // instead of a rollback journal's several syncs, and readers go on while
   // a replay is written. Kept in the file, so every later opener uses it;
   // a file system that cannot share the log's index keeps the old mode.
+  // synchronous = NORMAL (per connection): a commit is in the log before
+  // its answer, so it survives the server's crash or kill; only a power
+  // loss or a system crash can lose the last commits, which the game sends
+  // again on its next share. No sync per commit is what lets one server
+  // take thousands of submissions a second.
   if (ready) sqlite3_exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
   if (ready) {
     const struct {
