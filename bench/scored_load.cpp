@@ -19,9 +19,10 @@
 // drops is counted and opened again, so the pressure stays. Meanwhile one
 // probe asks for the page (GET /) every --page-every ms and reports its
 // latency. Submitters and holders connect from --addresses K loopback
-// addresses (127.0.0.2 .. 127.0.0.K+1, spread evenly) so a per-address cap
-// of the server does not simply refuse the pressure: held connections then
-// cost what they cost from many addresses. Every figure is printed as
+// addresses (127.0.0.2 .. 127.0.0.K+1, spread evenly; default: 127.0.0.1)
+// so a per-address cap of the server does not simply refuse the pressure:
+// held connections then cost what they cost from many addresses. The page
+// probe always comes from 127.0.0.1. Every figure is printed as
 // "key value" lines (see Report) for scripts to read.
 //
 // Everything is bounded: at most 600 s, 5000 clients, 20000 held
@@ -74,7 +75,7 @@ struct Options {
   int idle = 0;
   int trickle = 0;
   int trickleEveryMs = 3000;
-  int addresses = 1;
+  int addresses = 0;  // 0: the kernel's choice (127.0.0.1)
   int pageEveryMs = 200;
   std::string server = YS_BUILD_DIR "/yolkshaper-scored";
   std::vector<std::string> serverArgs;
@@ -95,10 +96,10 @@ bool ParseNumber(const char* text, long low, long high, long* out) {
   return true;
 }
 
-// 127.0.0.(2 + index % count) in network order; count 0 or 1 gives 127.0.0.2
-// only when asked for spreading, else the kernel's choice (0).
+// 127.0.0.(2 + index % count) in network order; count 0 leaves the choice
+// to the kernel (0).
 uint32_t SourceAddress(int index, int count) {
-  if (count <= 1) return 0;
+  if (count <= 0) return 0;
   return htonl(0x7F000000u | uint32_t(2 + index % count));
 }
 
@@ -268,6 +269,7 @@ struct HeldCounts {
   long dropped = 0;        // closed by the server
   long refusedOpen = 0;    // connect failed
   double longestMs = 0;    // longest life of a dropped connection
+  double oldestOpenMs = 0; // age of the oldest connection still open at the end
 };
 
 void HoldConnections(const Options& options, std::atomic<bool>* stop, HeldCounts* counts) {
@@ -327,7 +329,10 @@ void HoldConnections(const Options& options, std::atomic<bool>* stop, HeldCounts
     }
   }
   for (Holder& h : holders)
-    if (h.fd >= 0) close(h.fd);
+    if (h.fd >= 0) {
+      counts->oldestOpenMs = std::max(counts->oldestOpenMs, MsSince(h.opened));
+      close(h.fd);
+    }
   close(ep);
 }
 
@@ -397,7 +402,7 @@ int ParseOptions(int argc, char** argv, Options* o) {
       if (!number_in(10, 60000)) return 2;
       o->trickleEveryMs = int(number);
     } else if (option == "--addresses") {
-      if (!number_in(1, 250)) return 2;
+      if (!number_in(0, 250)) return 2;
       o->addresses = int(number);
     } else if (option == "--page-every") {
       if (!number_in(10, 60000)) return 2;
@@ -522,7 +527,7 @@ int main(int argc, char** argv) {
               results.pageMs.size(), results.pageFailures, Percentile(results.pageMs, 0.50),
               Percentile(results.pageMs, 0.99), pageMax);
   if (options.idle + options.trickle > 0)
-    std::printf("held_opened %ld\nheld_dropped %ld\nheld_refused %ld\nheld_longest_ms %.0f\n", held.opened,
-                held.dropped, held.refusedOpen, held.longestMs);
+    std::printf("held_opened %ld\nheld_dropped %ld\nheld_refused %ld\nheld_longest_ms %.0f\nheld_oldest_open_ms %.0f\n",
+                held.opened, held.dropped, held.refusedOpen, held.longestMs, held.oldestOpenMs);
   return 0;
 }

@@ -173,11 +173,15 @@ bool SqliteScoreStore::Open(const std::string& path, std::string* error) {
   }
   sqlite3_busy_timeout(db_, 2000);
   bool ready = Upgrade(error);
-  // Write-ahead logging: a commit appends to the log, synced only at
-  // checkpoints (synchronous NORMAL: durable across a crash of the
-  // server, not of the machine), and readers go on while a replay is
-  // written. Kept in the file, so every later opener uses it;
-  // a file system that cannot share the log's index keeps the old mode.
+  // Write-ahead logging: a commit appends to the log, and readers go on
+  // while a replay is written. Kept in the file, so every later opener
+  // uses it; a file system that cannot share the log's index keeps the
+  // old mode.
+  // synchronous = NORMAL (per connection): a commit is in the log before
+  // its answer, so it survives the server's crash or kill; only a power
+  // loss or a system crash can lose the last commits, which the game sends
+  // again on its next share. No sync per commit is what lets one server
+  // take thousands of submissions a second.
   if (ready) sqlite3_exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
   if (ready) {
     const struct {
