@@ -30,7 +30,7 @@ ScoreRecord Entry(int32_t id, const std::string& name) {
   return r;
 }
 
-class ScoreStoreRaceTest : public ::testing::TestWithParam<ScoreBackend> {
+class ScoreStoreDatabaseTest : public ::testing::TestWithParam<ScoreBackend> {
  protected:
   static constexpr int SERVERS = 3;
   static constexpr int THREADS = 8;  // per server
@@ -70,7 +70,7 @@ class ScoreStoreRaceTest : public ::testing::TestWithParam<ScoreBackend> {
 
 }  // namespace
 
-TEST_P(ScoreStoreRaceTest, RacingRequestsStoreOnce) {
+TEST_P(ScoreStoreDatabaseTest, RacingRequestsStoreOnce) {
   const int all = SERVERS * THREADS;
   const ScoreRecord same = Entry(2718, "Hen");
   std::vector<int> added = Race([&](ScoreStore& store, int) { return store.Add(same, 1767225600); });
@@ -108,7 +108,7 @@ TEST_P(ScoreStoreRaceTest, RacingRequestsStoreOnce) {
   EXPECT_TRUE(servers_[2]->Ping());
 }
 
-TEST_P(ScoreStoreRaceTest, ANewerSchemaIsRefused) {
+TEST_P(ScoreStoreDatabaseTest, ANewerSchemaIsRefused) {
   for (auto& server : servers_) server.reset();
   std::string error;
   if (GetParam() == BACKEND_POSTGRES) {
@@ -124,7 +124,7 @@ TEST_P(ScoreStoreRaceTest, ANewerSchemaIsRefused) {
   EXPECT_EQ(error, "its schema version 2 is newer than this server's (1)");
 }
 
-INSTANTIATE_TEST_SUITE_P(Stores, ScoreStoreRaceTest, ::testing::ValuesIn(ScoreBackends(true)),
+INSTANTIATE_TEST_SUITE_P(Stores, ScoreStoreDatabaseTest, ::testing::ValuesIn(ScoreBackends(true)),
                          [](const ::testing::TestParamInfo<ScoreBackend>& info) {
                            return std::string(ScoreBackendName(info.param));
                          });
