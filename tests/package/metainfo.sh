@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # The AppStream metainfo passes appstreamcli's validation without the
-# network, and `make install` puts it into share/metainfo beside the desktop
+# network, its newest release is the build's and the package's version, and
+# `make install` puts it into share/metainfo beside the desktop
 # entry its launchable names, where validate-tree accepts the two together.
 # Usage: metainfo.sh BUILD_DIR SOURCE_DIR
 set -u
@@ -18,6 +19,15 @@ id=$(sed -n 's|.*<id>\(.*\)</id>.*|\1|p' "$metainfo")
 [ "$(basename "$metainfo")" = "$id.metainfo.xml" ] || fail "the file is not named after its id $id"
 desktop=$(sed -n 's|.*<launchable type="desktop-id">\(.*\)</launchable>.*|\1|p' "$metainfo")
 [ -n "$desktop" ] || fail "no desktop-id launchable"
+
+# One version everywhere: the build's, the newest release listed, the package's.
+project=$(sed -n 's/^project(Yolkshaper VERSION \([^ )]*\).*/\1/p' "$source/CMakeLists.txt")
+release=$(sed -n 's|.*<release version="\([^"]*\)".*|\1|p' "$metainfo" | head -n 1)
+[ -n "$project" ] && [ "$release" = "$project" ] || fail "the newest release is \"$release\", the build's version \"$project\""
+if command -v dpkg-parsechangelog >/dev/null; then
+  package=$(dpkg-parsechangelog -l "$source/debian/changelog" -S Version)
+  [ "$package" = "$project" ] || fail "debian/changelog is at \"$package\", the build at \"$project\""
+fi
 
 DESTDIR="$work/stage" cmake --install "$build" --prefix /usr >"$work/install.log" 2>&1 ||
   { cat "$work/install.log"; fail "cmake --install failed"; }
