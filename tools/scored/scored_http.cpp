@@ -225,7 +225,7 @@ void Reap(ScoredHttpServer* server) {
 
 }  // namespace
 
-int ScoredDefaultWorkers() { return std::clamp(int(std::thread::hardware_concurrency()) / 2, 2, 8); }
+int ScoredDefaultWorkers() { return std::clamp(int(std::thread::hardware_concurrency()) / 4, 2, 4); }
 
 ScoredHttpServer* ScoredHttpStart(int listenFd, const ScoredHttpLimits& limits, ScoredHandler handler, int logFd,
                                   std::string* error) {

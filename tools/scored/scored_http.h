@@ -40,10 +40,12 @@ struct ScoredHttpLimits {
   int requestSeconds = SCORED_REQUEST_SECONDS_DEFAULT;    // the deadline of one request, 1 .. 3600
 };
 
-// The default number of request threads: half the cores, 2 to 8. Writes
-// to the database take turns, so more threads only queue at its lock
-// (measured: p99 at 200 clients 24 ms with 4, 51 ms with 15 on 15 cores),
-// while a replay check keeps one core busy for a few milliseconds.
+// The default number of request threads: a quarter of the cores, 2 to 4.
+// Writes to the database take turns, so more threads only queue at its
+// lock, and the unlucky ones wait long (200 clients on 15 cores: p99
+// 28-38 ms with 3 or 4 threads, 45-57 ms with 7, over 100 ms with 15, at
+// the same rate), while a replay check keeps a core busy for a few
+// milliseconds.
 int ScoredDefaultWorkers();
 
 using ScoredHandler = std::function<ScoreReply(const ScoreRequest&)>;

@@ -62,7 +62,7 @@ void Usage(FILE* out) {
                "                     PostgreSQL URI postgresql://user@host:port/database (password from ~/.pgpass)\n"
                "  --verified-only    the page and /scores.json show verified entries only\n"
                "  --run-for SECONDS  stop by itself after this many seconds (default: run until stopped)\n"
-               "  --workers N        request threads (default: one per core, here %d; %d with PostgreSQL)\n"
+               "  --workers N        request threads (default: a quarter of the cores, 2 to 4, here %d; %d with PostgreSQL)\n"
                "  --max-connections N  open connections in all (default %d, or what the descriptor limit allows)\n"
                "  --max-per-address N  open connections from one client address, 0 for no cap (default %d;\n"
                "                     raise it or use 0 behind a reverse proxy, whose address every client shares)\n"
