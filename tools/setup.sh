@@ -12,7 +12,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick valgrind curl
-  debhelper dpkg-dev fakeroot lintian appstream libpq-dev
+  debhelper dpkg-dev fakeroot lintian appstream
 )
 
 missing=()
