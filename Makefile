@@ -5,11 +5,12 @@ BUILD      ?= build
 FUZZ_BUILD ?= build-fuzz
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
+DEB_OUT    ?= build-deb
 
 # The builds run make underneath; their "Entering directory" lines are noise.
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: all setup configure build run test test-unit fuzz bench screenshots install uninstall clean
+.PHONY: all setup configure build run test test-unit fuzz bench screenshots install uninstall deb clean
 
 all: build
 
@@ -52,5 +53,9 @@ install: build
 uninstall: build
 	@PREFIX="$(PREFIX)" DESTDIR="$(DESTDIR)" bash tools/uninstall.sh $(BUILD)
 
+# The Debian packages (debian/), built from a copy of the tree into DEB_OUT.
+deb: setup
+	@bash tools/build-deb.sh $(DEB_OUT) $(JOBS)
+
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(DEB_OUT)

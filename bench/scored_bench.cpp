@@ -144,7 +144,7 @@ void StopServer() {
   if (g_server == nullptr || g_server->pid <= 0) return;
   kill(g_server->pid, SIGTERM);
   waitpid(g_server->pid, nullptr, 0);
-  for (const char* file : {"/scores.db", "/scores.db-journal"}) unlink((g_server->folder + file).c_str());
+  for (const char* file : {"/scores.db", "/scores.db-wal", "/scores.db-shm", "/scores.db-journal"}) unlink((g_server->folder + file).c_str());
   rmdir(g_server->folder.c_str());
   g_server->pid = -1;
 }

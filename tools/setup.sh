@@ -8,10 +8,11 @@ PACKAGES=(
   build-essential cmake pkg-config python3
   libsdl2-dev libsdl2-mixer-dev zlib1g-dev libpng-dev
   libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-comfortaa
-  libpixman-1-dev libcpp-httplib-dev libsqlite3-dev
+  libpixman-1-dev libmicrohttpd-dev libsqlite3-dev libpq-dev postgresql
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick valgrind curl
+  debhelper dpkg-dev fakeroot lintian appstream
 )
 
 missing=()

@@ -119,12 +119,12 @@ const bool g_platformSinkFilled = (PlatformSinks() = ApplicationSink(), true);
 // "data/" and the other relative names resolve in the folder that holds the
 // game's data, from whatever folder the program was started in: the
 // executable's own folder when "data/" is there (the build tree, an unpacked
-// archive), else the installed share folder "../share/yolkshaper" next to the
-// executable's folder (PREFIX/bin or PREFIX/games beside PREFIX/share). When
-// neither holds "data/", the executable's folder stays current and the start
-// reports the missing data as usual.
-constexpr const char* INSTALLED_DATA_ROOT = "../share/yolkshaper";
-constexpr const char* INSTALLED_DATA_FOLDER = "../share/yolkshaper/data";
+// archive), else an installed share folder next to the executable's folder:
+// "../share/yolkshaper" (PREFIX/bin or PREFIX/games beside PREFIX/share),
+// then "../share/games/yolkshaper" (a distribution's games layout, /usr/games
+// beside /usr/share/games). When none holds "data/", the executable's folder
+// stays current and the start reports the missing data as usual.
+constexpr const char* INSTALLED_DATA_ROOTS[] = {"../share/yolkshaper", "../share/games/yolkshaper"};
 
 bool IsFolder(const char* path) {
   struct stat info;
@@ -143,7 +143,12 @@ void ChangeToExecutableFolder() {
   // Relative to the folder just entered, so a services object that moved
   // the first change elsewhere (the driver) is followed.
   if (IsFolder("data")) return;
-  if (IsFolder(INSTALLED_DATA_FOLDER)) Os().OsChangeFolder(INSTALLED_DATA_ROOT);
+  for (const char* root : INSTALLED_DATA_ROOTS) {
+    char folder[64];
+    if (!TextFormat(folder, sizeof folder, "%s/data", root) || !IsFolder(folder)) continue;
+    Os().OsChangeFolder(root);
+    return;
+  }
 }
 
 bool FailStart(const char* reason) {

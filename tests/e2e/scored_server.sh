@@ -1,8 +1,12 @@
 #!/usr/bin/env bash
 # yolkshaper-scored as a program: options, refusals, storage, the page,
-# clean stops. Usage: bash scored_server.sh BUILD_DIR SOURCE_DIR
+# clean stops; on a SQLite file, or with "postgres" on a throwaway
+# PostgreSQL cluster started here.
+# Usage: bash scored_server.sh BUILD_DIR SOURCE_DIR [sqlite|postgres]
 set -u
 BUILD_DIR=${1:?build folder}
+SOURCE_DIR=${2:-.}
+BACKEND=${3:-sqlite}
 SERVER="$BUILD_DIR/yolkshaper-scored"
 if [ ! -x "$SERVER" ]; then
   echo "skip: $SERVER is not built"
@@ -13,10 +17,20 @@ command -v curl >/dev/null || { echo "skip: curl is missing"; exit 0; }
 WORK=$(mktemp -d)
 PID=
 cleanup() {
-  [ -n "$PID" ] && kill -TERM "$PID" 2>/dev/null
+  [ -n "$PID" ] && kill -TERM "$PID" 2>/dev/null && wait "$PID" 2>/dev/null
+  [ "$BACKEND" = postgres ] && pg_remove
   rm -rf "$WORK"
 }
 trap cleanup EXIT
+if [ "$BACKEND" = postgres ]; then
+  # shellcheck source=../support/pg_cluster.sh
+  source "$SOURCE_DIR/tests/support/pg_cluster.sh"
+  pg_find || { echo "skip: PostgreSQL's server programs are not installed"; exit 0; }
+  pg_start || exit 1
+  DB=$PG_URI OTHER_DB=$PG_URI
+else
+  DB="$WORK/scores.db" OTHER_DB="$WORK/other.db"
+fi
 
 FAILED=0
 fail() { echo "FAIL: $*"; FAILED=1; }
@@ -77,16 +91,26 @@ for bad in "--bogus" "--port abc" "--port 70000" "--port" "--run-for 0" "--db=";
   expect_eq "$?" 2 "exit status for '$bad'"
   grep -q "yolkshaper-scored: " "$WORK/err" || fail "no error line for '$bad'"
 done
-echo "not a database, just text" >"$WORK/notdb"
-"$SERVER" --port 0 --db "$WORK/notdb" >/dev/null 2>"$WORK/err"
-expect_eq "$?" 1 "exit status for a foreign database file"
-grep -q "cannot open database" "$WORK/err" || fail "no error line for a foreign database"
-"$SERVER" --port 0 --db "$WORK/missing/folder/s.db" >/dev/null 2>"$WORK/err"
-expect_eq "$?" 1 "exit status for an unwritable database path"
+if [ "$BACKEND" = postgres ]; then
+  # Nobody listening; a password in the URI, refused and never shown.
+  for bad in "postgresql://scored@127.0.0.1:1/scores" "${PG_URI/scored@/scored:Secret9@}" "$PG_URI?password=Secret9"; do
+    "$SERVER" --port 0 --db "$bad" >"$WORK/out" 2>"$WORK/err"
+    expect_eq "$?" 1 "exit status for database $bad"
+    grep -q "cannot open database" "$WORK/err" || fail "no error line for database $bad"
+    grep -q "Secret9" "$WORK/out" "$WORK/err" && fail "the password is shown: $(cat "$WORK/err")"
+  done
+else
+  echo "not a database, just text" >"$WORK/notdb"
+  "$SERVER" --port 0 --db "$WORK/notdb" >/dev/null 2>"$WORK/err"
+  expect_eq "$?" 1 "exit status for a foreign database file"
+  grep -q "cannot open database" "$WORK/err" || fail "no error line for a foreign database"
+  "$SERVER" --port 0 --db "$WORK/missing/folder/s.db" >/dev/null 2>"$WORK/err"
+  expect_eq "$?" 1 "exit status for an unwritable database path"
+fi
 
 # --- requests -----------------------------------------------------------------
-start "$WORK/scores.db" || exit 1
-grep -q "(database $WORK/scores.db)" "$WORK/out" || fail "the notice does not name the database"
+start "$DB" || exit 1
+grep -q "(database $DB)" "$WORK/out" || fail "the notice does not name the database"
 
 GOOD=$(query 2718 "Hen%20%26%20Co" 4730 9 Hard)
 X=$(check 2718 9 4730 2147483647)
@@ -142,10 +166,10 @@ expect_eq "$?" 0 "exit status after SIGTERM"
 grep -q "stopped" "$WORK/out" || fail "no stop notice"
 
 # --- the database outlives the process ------------------------------------------
-start "$WORK/scores.db" || exit 1
+start "$DB" || exit 1
 case "$(get "/")" in *"Hen &amp; Co"*) ;; *) fail "entry lost across a restart" ;; esac
 expect_eq "$(get "/sendscores.php?$GOOD" | head -c 9)" "[BAD_GOT]" "entry known after a restart"
-"$SERVER" --port "$PORT" --db "$WORK/other.db" >/dev/null 2>"$WORK/err"
+"$SERVER" --port "$PORT" --db "$OTHER_DB" >/dev/null 2>"$WORK/err"
 expect_eq "$?" 1 "exit status for a port in use"
 grep -q "cannot listen" "$WORK/err" || fail "no error line for a port in use"
 kill -INT "$PID"
@@ -155,7 +179,7 @@ expect_eq "$?" 0 "exit status after SIGINT"
 PID=
 
 # --- --run-for stops by itself ----------------------------------------------------
-"$SERVER" --port 0 --db "$WORK/scores.db" --run-for 1 >/dev/null 2>&1 &
+"$SERVER" --port 0 --db "$DB" --run-for 1 >/dev/null 2>&1 &
 PID=$!
 for _ in $(seq 50); do kill -0 "$PID" 2>/dev/null || break; sleep 0.1; done
 if kill -0 "$PID" 2>/dev/null; then
@@ -166,5 +190,5 @@ else
 fi
 PID=
 
-[ "$FAILED" = 0 ] && echo "scored_server: all checks passed"
+[ "$FAILED" = 0 ] && echo "scored_server: all checks passed ($BACKEND)"
 exit "$FAILED"

@@ -75,6 +75,8 @@ class MemoryScoreStore : public ScoreStore {
     return true;
   }
 
+  bool Ping() override { return !failing; }
+
   int VerifiedCount() const {
     return int(std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return e.verified; }));
   }

@@ -28,6 +28,12 @@ constexpr const char* SCHEMA_1 =
     " entry INTEGER PRIMARY KEY REFERENCES scores (row),"
     " game TEXT NOT NULL UNIQUE, bytes BLOB NOT NULL, verified INTEGER NOT NULL);";
 
+// Where the schema version is kept, the same table on every back end; the
+// file's header (user_version) carries the same number, which is all a
+// server from before the table reads.
+constexpr const char* SCHEMA_VERSION_TABLE =
+    "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL);";
+
 constexpr const char* INSERT =
     "INSERT INTO scores (game, entry_id, name, score, level, extra, platform, spare, minutes, mode, note,"
     " version, received) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"
@@ -48,6 +54,9 @@ constexpr const char* REPLAY_HELD =
     "SELECT EXISTS (SELECT 1 FROM replays WHERE entry = ?1), EXISTS (SELECT 1 FROM replays WHERE game = ?2);";
 
 constexpr const char* REPLAY = "SELECT bytes FROM replays WHERE entry = ?1;";
+
+// Reads the file itself, not only the connection's cache.
+constexpr const char* PING = "SELECT version FROM schema_version;";
 
 constexpr const char* BEST =
     "SELECT s.row, s.name, s.score, s.level, s.minutes, s.received, r.entry IS NOT NULL"
@@ -98,6 +107,22 @@ bool Run(sqlite3_stmt* statement) {
 
 SqliteScoreStore::~SqliteScoreStore() { Close(); }
 
+bool SqliteScoreStore::ReadVersion(const char* sql, int* version) {
+  sqlite3_stmt* statement = nullptr;
+  bool read = sqlite3_prepare_v2(db_, sql, -1, &statement, nullptr) == SQLITE_OK && sqlite3_step(statement) == SQLITE_ROW;
+  if (read) *version = sqlite3_column_int(statement, 0);
+  sqlite3_finalize(statement);
+  return read;
+}
+
+bool SqliteScoreStore::ReadTableExists(bool* exists) {
+  int count = 0;
+  if (!ReadVersion("SELECT COUNT(*) FROM sqlite_master WHERE type = 'table' AND name = 'schema_version';", &count))
+    return false;
+  *exists = count != 0;
+  return true;
+}
+
 bool SqliteScoreStore::Upgrade(std::string* error) {
   char* message = nullptr;
   auto failed = [&] {
@@ -109,13 +134,15 @@ bool SqliteScoreStore::Upgrade(std::string* error) {
   // IMMEDIATE: a second server opening the same file meanwhile waits for
   // this one's upgrade instead of starting its own.
   if (sqlite3_exec(db_, "BEGIN IMMEDIATE;", nullptr, nullptr, &message) != SQLITE_OK) return failed();
-  sqlite3_stmt* statement = nullptr;
+  // The larger of the header's number and the table's: a file one of
+  // them calls newer is never written by this server.
   int version = -1;
-  if (sqlite3_prepare_v2(db_, "PRAGMA user_version;", -1, &statement, nullptr) == SQLITE_OK &&
-      sqlite3_step(statement) == SQLITE_ROW)
-    version = sqlite3_column_int(statement, 0);
-  sqlite3_finalize(statement);
-  if (version < 0) return failed();
+  if (!ReadVersion("PRAGMA user_version;", &version)) return failed();
+  int tableVersion = 0;
+  bool hasTable = false;
+  if (!ReadTableExists(&hasTable) || (hasTable && !ReadVersion("SELECT MAX(version) FROM schema_version;", &tableVersion)))
+    return failed();
+  if (tableVersion > version) version = tableVersion;
   if (version > SCORE_DB_VERSION) {
     sqlite3_exec(db_, "ROLLBACK;", nullptr, nullptr, nullptr);
     *error = "its schema version " + std::to_string(version) + " is newer than this server's (" +
@@ -123,10 +150,13 @@ bool SqliteScoreStore::Upgrade(std::string* error) {
     return false;
   }
   if (sqlite3_exec(db_, SCHEMA_0, nullptr, nullptr, &message) != SQLITE_OK ||
-      sqlite3_exec(db_, SCHEMA_1, nullptr, nullptr, &message) != SQLITE_OK)
+      sqlite3_exec(db_, SCHEMA_1, nullptr, nullptr, &message) != SQLITE_OK ||
+      sqlite3_exec(db_, SCHEMA_VERSION_TABLE, nullptr, nullptr, &message) != SQLITE_OK)
     return failed();
-  if (version < SCORE_DB_VERSION) {
-    const std::string set = "PRAGMA user_version = " + std::to_string(SCORE_DB_VERSION) + ";";
+  if (version < SCORE_DB_VERSION || !hasTable || tableVersion != SCORE_DB_VERSION) {
+    const std::string number = std::to_string(SCORE_DB_VERSION);
+    const std::string set = "DELETE FROM schema_version; INSERT INTO schema_version (version) VALUES (" + number +
+                            "); PRAGMA user_version = " + number + ";";
     if (sqlite3_exec(db_, set.c_str(), nullptr, nullptr, &message) != SQLITE_OK) return failed();
   }
   if (sqlite3_exec(db_, "COMMIT;", nullptr, nullptr, &message) != SQLITE_OK) return failed();
@@ -143,18 +173,23 @@ bool SqliteScoreStore::Open(const std::string& path, std::string* error) {
   }
   sqlite3_busy_timeout(db_, 2000);
   bool ready = Upgrade(error);
-  // Write-ahead logging: a commit appends to the log and syncs it once,
-  // instead of a rollback journal's several syncs, and readers go on while
-  // a replay is written. Kept in the file, so every later opener uses it;
-  // a file system that cannot share the log's index keeps the old mode.
-  if (ready) sqlite3_exec(db_, "PRAGMA journal_mode = WAL;", nullptr, nullptr, nullptr);
+  // Write-ahead logging: a commit appends to the log, and readers go on
+  // while a replay is written. Kept in the file, so every later opener
+  // uses it; a file system that cannot share the log's index keeps the
+  // old mode.
+  // synchronous = NORMAL (per connection): a commit is in the log before
+  // its answer, so it survives the server's crash or kill; only a power
+  // loss or a system crash can lose the last commits, which the game sends
+  // again on its next share. No sync per commit is what lets one server
+  // take thousands of submissions a second.
+  if (ready) sqlite3_exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
   if (ready) {
     const struct {
       const char* sql;
       sqlite3_stmt** statement;
     } statements[] = {{INSERT, &insert_}, {FIND, &find_}, {ADD_REPLAY, &addReplay_},
                       {REPLAY_HELD, &replayHeld_},   {REPLAY, &replay_},
-                      {BEST, &best_}};
+                      {BEST, &best_},     {PING, &ping_}};
     for (const auto& s : statements) {
       if (sqlite3_prepare_v2(db_, s.sql, -1, s.statement, nullptr) != SQLITE_OK) {
         *error = sqlite3_errmsg(db_);
@@ -173,7 +208,7 @@ void SqliteScoreStore::Close() {
 }
 
 void SqliteScoreStore::CloseLocked() {
-  for (sqlite3_stmt** statement : {&insert_, &find_, &addReplay_, &replayHeld_, &replay_, &best_}) {
+  for (sqlite3_stmt** statement : {&insert_, &find_, &addReplay_, &replayHeld_, &replay_, &best_, &ping_}) {
     sqlite3_finalize(*statement);
     *statement = nullptr;
   }
@@ -274,4 +309,12 @@ bool SqliteScoreStore::Best(const std::string& mode, int limit, bool verifiedOnl
   sqlite3_reset(best_);
   sqlite3_clear_bindings(best_);
   return result == SQLITE_DONE;
+}
+
+bool SqliteScoreStore::Ping() {
+  std::lock_guard<std::mutex> hold(lock_);
+  if (ping_ == nullptr) return false;
+  const int result = sqlite3_step(ping_);
+  sqlite3_reset(ping_);
+  return result == SQLITE_ROW;
 }

@@ -1,13 +1,16 @@
 // The score server's storage: one SQLite database file. Every statement is
 // prepared once with bound parameters; no request text is ever part of SQL.
 //
-// The schema carries its version in the database header (user_version):
-// 0 is the first one (the scores alone), 1 adds the verified replays. Open
-// brings an older database up to date in place, in one transaction; a
-// database of a newer version is refused, so an older server never writes
-// into a layout it does not know. The database runs in write-ahead-log
-// mode (files FILE-wal and FILE-shm beside it while it is open), every
-// commit synced before the request is answered.
+// The schema carries its version in the table schema_version, as on every
+// back end, and in the database header (user_version), which servers from
+// before the table read: 0 is the first one (the scores alone), 1 adds the
+// verified replays. Open brings an older database up to date in place, in
+// one transaction; a database of a newer version is refused, so an older
+// server never writes into a layout it does not know. The database runs in write-ahead-log
+// mode (files FILE-wal and FILE-shm beside it while it is open): a commit
+// is in the log before the request is answered, so it outlives a crash of
+// the server; the log reaches the disk at its checkpoints (synchronous
+// NORMAL), so a power cut may lose the last commits, never the file.
 #pragma once
 
 #include <mutex>
@@ -17,8 +20,6 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
-
-constexpr int SCORE_DB_VERSION = 1;
 
 class SqliteScoreStore : public ScoreStore {
  public:
@@ -38,9 +39,12 @@ class SqliteScoreStore : public ScoreStore {
   StoreResult AddReplay(int64_t id, const std::string& replay, const std::string& game, int64_t verifiedAt) override;
   LookupResult Replay(int64_t id, std::string* replay) override;
   bool Best(const std::string& mode, int limit, bool verifiedOnly, std::vector<StoredScore>* out) override;
+  bool Ping() override;
 
  private:
   bool Upgrade(std::string* error);
+  bool ReadVersion(const char* sql, int* version);  // the first column of the first row
+  bool ReadTableExists(bool* exists);               // of schema_version
   void CloseLocked();
 
   // The connection and its statements serve one request thread at a time.
@@ -52,4 +56,5 @@ class SqliteScoreStore : public ScoreStore {
   sqlite3_stmt* replayHeld_ = nullptr;
   sqlite3_stmt* replay_ = nullptr;
   sqlite3_stmt* best_ = nullptr;
+  sqlite3_stmt* ping_ = nullptr;
 };

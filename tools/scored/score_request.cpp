@@ -330,10 +330,12 @@ ScoreReply HandleScoreRequest(const ScoreRequest& request, ScoreStore& store, co
   }
   const bool page = path == "/" || path == "/index.html";
   const bool json = path == "/scores.json";
+  const bool health = path == SCORED_HEALTH_PATH;
   int64_t replay = 0;
   const bool download = ParseReplayPath(path, &replay);
-  if (!page && !json && !download) return PlainReply(404, "not found\n");
+  if (!page && !json && !health && !download) return PlainReply(404, "not found\n");
   if (!IsRead(request.method)) return NotAllowed("GET, HEAD", false);
+  if (health) return store.Ping() ? PlainReply(200, "ok\n") : PlainReply(503, "database unavailable\n");
   if (download) return ServeReplayDownload(replay, store);
   return json ? RenderScoresJson(store, policy.verifiedOnly) : RenderScoresPage(store, policy.verifiedOnly);
 }

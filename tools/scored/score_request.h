@@ -53,6 +53,9 @@ struct ScoreReply {
 constexpr const char* SCORED_REPLAY_PREFIX = "/replay/";
 constexpr const char* SCORED_REPLAY_SUFFIX = ".rpl";
 
+// The health check's path.
+constexpr const char* SCORED_HEALTH_PATH = "/health";
+
 // Decodes a query ("k=v&k=v", values percent-encoded; "+" is a plain plus)
 // and checks every field. On failure returns false with a short reason in
 // *reason (ASCII, no marker) and leaves *record unspecified.
@@ -67,7 +70,9 @@ bool ParseScoreQuery(const std::string& query, ScoreRecord* record, std::string*
 //   kept; "[BAD]" and a reason otherwise, changing nothing (with
 //   "[VERIFIED]" after it when the entry is verified already);
 // - GET /replay/ID.rpl: a verified entry's replay;
-// - GET / (the page) and GET /scores.json (the same table as JSON).
+// - GET / (the page) and GET /scores.json (the same table as JSON);
+// - GET /health: 200 "ok" when the store's database answers (Ping), 503
+//   otherwise, for load balancers and service monitors.
 // A store that fails gives 503 without a marker, so the game reports an
 // error and the player retries later. Other methods get 405, other paths 404.
 ScoreReply HandleScoreRequest(const ScoreRequest& request, ScoreStore& store, const ScoredPolicy& policy);

@@ -1,15 +1,23 @@
 // Where the score server keeps its entries and their verified replays: the
 // records the request handling and the storage exchange, and the storage
-// interface. The server uses SQLite (score_db.h); the tests and the fuzz
-// targets an in-memory double.
+// interface. The server uses SQLite (score_db.h) or PostgreSQL
+// (score_pg.h), chosen by score_open.h; the tests and the fuzz targets an
+// in-memory double.
 //
 // Every operation may be called from several request threads at once;
-// each is atomic on its own, so no caller holds a lock around one.
+// each is atomic on its own, so no caller holds a lock around one. Several
+// servers may share one PostgreSQL database: what makes an entry known and
+// a replay's game taken are constraints of the database itself, so racing
+// requests on any number of servers store each once.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The version of the tables every back end keeps (its table
+// schema_version): 0 the scores alone, 1 with the verified replays.
+constexpr int SCORE_DB_VERSION = 1;
 
 // One submitted entry, as the query carries it.
 struct ScoreRecord {
@@ -72,4 +80,8 @@ class ScoreStore {
   // verifiedOnly): highest score first, earlier entries first among equal
   // scores. False when the store cannot be read.
   virtual bool Best(const std::string& mode, int limit, bool verifiedOnly, std::vector<StoredScore>* out) = 0;
+  // True when the database answers a trivial query now (the health check);
+  // a store whose database went away reconnects by itself, so Ping turns
+  // true again once the database is back.
+  virtual bool Ping() = 0;
 };

@@ -1,21 +1,26 @@
 // yolkshaper-scored: the self-hostable score server.
 //
-//   yolkshaper-scored [--listen ADDRESS] [--port N] [--db FILE] [--verified-only] [--run-for SECONDS]
+//   yolkshaper-scored [--listen ADDRESS] [--port N] [--db FILE|URI] [--verified-only] [--run-for SECONDS]
+//                     [--workers N] [--max-connections N] [--max-per-address N] [--request-timeout SECONDS]
 //
 // Serves over plain HTTP the game's submissions (GET /sendscores.php) and
 // their replays (POST /sendreplay.php, played again before they count), the
 // online high-score page (GET /), the same table as JSON (GET /scores.json)
 // and the verified replays (GET /replay/ID.rpl); other methods on them get
 // 405. --port 0 picks a free port; the notice line on standard output names
-// the one in use. Stops cleanly on SIGINT and SIGTERM, or by itself after
-// --run-for seconds.
+// the one in use. One log line per request goes to standard error. Stops
+// cleanly on SIGINT and SIGTERM, or by itself after --run-for seconds.
 //
-// This file is the HTTP front end alone: requests are served by
-// HandleScoreRequest (score_request.h) on httplib's pool of threads, each
-// request on its own; the store locks what it must itself.
-#include <httplib.h>
+// This file is the command line alone: requests are served by
+// HandleScoreRequest (score_request.h) through the HTTP front end
+// (scored_http.h), several at once; the store locks what it must itself.
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
-#include <atomic>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -23,15 +28,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <memory>
 #include <string>
-#include <thread>
 
 #include <pthread.h>
 
-#include "game/scores/score_check.h"
 #include "tools/scored/replay_check.h"
-#include "tools/scored/score_db.h"
+#include "tools/scored/score_open.h"
 #include "tools/scored/score_request.h"
+#include "tools/scored/scored_http.h"
 
 namespace {
 
@@ -43,17 +48,29 @@ struct Options {
   std::string db = "scores.db";
   long runFor = 0;  // seconds; 0 = until a signal
   ScoredPolicy policy;
+  ScoredHttpLimits limits;
+  bool connectionsGiven = false;  // --max-connections on the command line
 };
 
 void Usage(FILE* out) {
   std::fprintf(out,
-               "usage: %s [--listen ADDRESS] [--port N] [--db FILE] [--verified-only] [--run-for SECONDS]\n"
+               "usage: %s [--listen ADDRESS] [--port N] [--db FILE|URI] [--verified-only] [--run-for SECONDS]\n"
+               "       %*s [--workers N] [--max-connections N] [--max-per-address N] [--request-timeout SECONDS]\n"
                "  --listen ADDRESS   address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
                "  --port N           TCP port, 0 picks a free one (default 8080)\n"
-               "  --db FILE          SQLite database, created when missing (default scores.db)\n"
+               "  --db FILE|URI      SQLite database file, created when missing (default scores.db), or a\n"
+               "                     PostgreSQL URI postgresql://user@host:port/database (password from ~/.pgpass)\n"
                "  --verified-only    the page and /scores.json show verified entries only\n"
-               "  --run-for SECONDS  stop by itself after this many seconds (default: run until stopped)\n",
-               PROGRAM);
+               "  --run-for SECONDS  stop by itself after this many seconds (default: run until stopped)\n"
+               "  --workers N        request threads (default: a quarter of the cores, 2 to 4, here %d; %d with PostgreSQL)\n"
+               "  --max-connections N  open connections in all (default %d, or what the descriptor limit allows)\n"
+               "  --max-per-address N  open connections from one client address, 0 for no cap (default %d;\n"
+               "                     raise it or use 0 behind a reverse proxy, whose address every client shares)\n"
+               "  --request-timeout SECONDS  a whole request, from connecting to the last byte of the reply,\n"
+               "                     or the wait for the next one on a kept-alive connection (default %d)\n",
+               PROGRAM, int(std::strlen(PROGRAM)), "", ScoredDefaultWorkers(), ScoreStoreWorkers("postgresql://"),
+               SCORED_CONNECTIONS_DEFAULT,
+               SCORED_PER_ADDRESS_DEFAULT, SCORED_REQUEST_SECONDS_DEFAULT);
 }
 
 bool ParseLong(const std::string& text, long low, long high, long* out) {
@@ -92,7 +109,9 @@ int ParseOptions(int argc, char** argv, Options* options, bool* help) {
       options->policy.verifiedOnly = true;
       continue;
     }
-    if (option != "--listen" && option != "--port" && option != "--db" && option != "--run-for") {
+    if (option != "--listen" && option != "--port" && option != "--db" && option != "--run-for" &&
+        option != "--workers" && option != "--max-connections" && option != "--max-per-address" &&
+        option != "--request-timeout") {
       std::fprintf(stderr, "%s: unknown option \"%s\" (see --help)\n", PROGRAM, argv[i]);
       return 2;
     }
@@ -122,6 +141,35 @@ int ParseOptions(int argc, char** argv, Options* options, bool* help) {
         return 2;
       }
       options->port = int(number);
+    } else if (option == "--workers") {
+      if (!ParseLong(value, 1, SCORED_WORKERS_MAX, &number)) {
+        std::fprintf(stderr, "%s: --workers must be a number from 1 to %d, not \"%s\"\n", PROGRAM, SCORED_WORKERS_MAX,
+                     value.c_str());
+        return 2;
+      }
+      options->limits.workers = int(number);
+    } else if (option == "--max-connections") {
+      if (!ParseLong(value, 1, SCORED_CONNECTIONS_MAX, &number)) {
+        std::fprintf(stderr, "%s: --max-connections must be a number from 1 to %d, not \"%s\"\n", PROGRAM,
+                     SCORED_CONNECTIONS_MAX, value.c_str());
+        return 2;
+      }
+      options->limits.maxConnections = int(number);
+      options->connectionsGiven = true;
+    } else if (option == "--max-per-address") {
+      if (!ParseLong(value, 0, SCORED_CONNECTIONS_MAX, &number)) {
+        std::fprintf(stderr, "%s: --max-per-address must be a number from 0 (no cap) to %d, not \"%s\"\n",
+                     PROGRAM, SCORED_CONNECTIONS_MAX, value.c_str());
+        return 2;
+      }
+      options->limits.maxPerAddress = int(number);
+    } else if (option == "--request-timeout") {
+      if (!ParseLong(value, 1, SCORED_REQUEST_SECONDS_MAX, &number)) {
+        std::fprintf(stderr, "%s: --request-timeout must be a number of seconds from 1 to %d, not \"%s\"\n",
+                     PROGRAM, SCORED_REQUEST_SECONDS_MAX, value.c_str());
+        return 2;
+      }
+      options->limits.requestSeconds = int(number);
     } else {
       if (!ParseLong(value, 1, 31536000, &number)) {
         std::fprintf(stderr, "%s: --run-for must be a number of seconds from 1 to 31536000, not \"%s\"\n", PROGRAM,
@@ -138,6 +186,67 @@ std::string UrlHost(const std::string& address) {
   return address.find(':') != std::string::npos ? "[" + address + "]" : address;
 }
 
+// A listening TCP socket on address and port (0: a free one, written back
+// to *port); -1 with errno set on failure. Address reuse lets a restart
+// bind at once; port reuse stays off, so a second server on the same port
+// fails instead of sharing it silently.
+int Listen(const std::string& address, int* port) {
+  addrinfo hints = {};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(*port);
+  if (getaddrinfo(address.c_str(), service.c_str(), &hints, &found) != 0 || found == nullptr) {
+    errno = EADDRNOTAVAIL;
+    return -1;
+  }
+  int fd = -1;
+  for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
+    fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (bind(fd, a->ai_addr, a->ai_addrlen) != 0 || listen(fd, SOMAXCONN) != 0) {
+      const int saved = errno;
+      close(fd);
+      fd = -1;
+      errno = saved;
+    }
+  }
+  freeaddrinfo(found);
+  if (fd < 0) return -1;
+  sockaddr_storage bound = {};
+  socklen_t size = sizeof bound;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &size) == 0)
+    *port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                              : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+  return fd;
+}
+
+// Raises the soft descriptor limit to the hard one and fits the connection
+// cap into it; false with a line on standard error when an explicit cap
+// cannot fit.
+bool FitDescriptors(Options* options) {
+  rlimit files = {};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return true;
+  if (files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    getrlimit(RLIMIT_NOFILE, &files);
+  }
+  if (files.rlim_cur == RLIM_INFINITY) return true;
+  const long room = long(files.rlim_cur) - SCORED_SPARE_DESCRIPTORS;
+  if (options->limits.maxConnections <= room) return true;
+  if (options->connectionsGiven) {
+    std::fprintf(stderr, "%s: --max-connections %d does not fit the limit of %ld open files (at most %ld)\n", PROGRAM,
+                 options->limits.maxConnections, long(files.rlim_cur), std::max(1L, room));
+    return false;
+  }
+  options->limits.maxConnections = int(std::max(1L, room));
+  return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -148,8 +257,8 @@ int main(int argc, char** argv) {
     return status;
   }
 
-  // Signals are taken by one waiting thread; every other thread (the
-  // server's pool included, created later) inherits the blocked mask.
+  // Signals are taken by the main thread's wait; every other thread (the
+  // request threads included, created later) inherits the blocked mask.
   sigset_t stopSignals;
   sigemptyset(&stopSignals);
   sigaddset(&stopSignals, SIGINT);
@@ -157,98 +266,48 @@ int main(int argc, char** argv) {
   pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
   std::signal(SIGPIPE, SIG_IGN);
 
-  SqliteScoreStore store;
+  if (!FitDescriptors(&options)) return 1;
+
+  // One database connection per request thread.
+  if (options.limits.workers == 0) options.limits.workers = ScoreStoreWorkers(options.db);
   std::string error;
-  if (!store.Open(options.db, &error)) {
-    std::fprintf(stderr, "%s: cannot open database \"%s\": %s\n", PROGRAM, options.db.c_str(), error.c_str());
+  std::unique_ptr<ScoreStore> opened = OpenScoreStore(
+      options.db, options.limits.workers > 0 ? options.limits.workers : ScoredDefaultWorkers(), &error);
+  if (!opened) {
+    std::fprintf(stderr, "%s: cannot open database \"%s\": %s\n", PROGRAM, ScoreStoreNameForLog(options.db).c_str(),
+                 error.c_str());
     return 1;
   }
-
-  httplib::Server server;
-  // A request body is a replay or nothing; a larger one is refused (413)
-  // before it reaches the handler.
-  server.set_payload_max_length(SCORED_REPLAY_MAX);
-  server.set_read_timeout(5, 0);
-  server.set_write_timeout(5, 0);
-  server.set_keep_alive_max_count(10);
-  // httplib's default also sets SO_REUSEPORT, which would let a second
-  // server share the port silently; address reuse alone allows restarts.
-  server.set_socket_options([](int sock) {
-    int yes = 1;
-    setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
-  });
-  auto serve = [&](const httplib::Request& request, httplib::Response& response) {
-    ScoreRequest in;
-    in.method = request.method;
-    in.target = request.target;
-    in.body = request.body;
-    in.now = int64_t(std::time(nullptr));
-    const ScoreReply reply = HandleScoreRequest(in, store, options.policy);
-    response.status = reply.status;
-    response.set_header("X-Content-Type-Options", "nosniff");
-    response.set_header("Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-    response.set_header("Cache-Control", "no-store");
-    for (const auto& [name, value] : reply.headers) response.set_header(name.c_str(), value);
-    response.set_content(reply.body, reply.contentType.c_str());
-  };
-  server.Get(".*", serve);
-  // The other methods reach the same handler, which refuses them on the
-  // paths it serves (405, with the refusal marker on the submission path).
-  server.Post(".*", serve);
-  server.Put(".*", serve);
-  server.Patch(".*", serve);
-  server.Delete(".*", serve);
-  server.Options(".*", serve);
-  // Requests httplib itself refuses (malformed, too long, other methods)
-  // still carry the refusal marker.
-  server.set_error_handler([](const httplib::Request&, httplib::Response& response) {
-    if (!response.body.empty()) return;
-    const std::string line = response.status == 413 ? std::string(SCORE_MARKER_BAD) + " the body is over the limit of " +
-                                                          std::to_string(SCORED_REPLAY_MAX) + " bytes\n"
-                                                    : std::string(SCORE_MARKER_BAD) + " request not served\n";
-    response.set_content(line, "text/plain; charset=us-ascii");
-  });
+  ScoreStore& store = *opened;
 
   int port = options.port;
-  bool bound = port == 0 ? (port = server.bind_to_any_port(options.listen)) > 0
-                         : server.bind_to_port(options.listen, port);
-  if (!bound) {
+  const int listenFd = Listen(options.listen, &port);
+  if (listenFd < 0) {
     std::fprintf(stderr, "%s: cannot listen on %s port %d: %s\n", PROGRAM, options.listen.c_str(), options.port,
                  errno != 0 ? std::strerror(errno) : "address not usable");
     return 1;
   }
-
-  std::atomic<bool> finished{false};
-  std::thread stopper([&] {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.runFor);
-    bool stopping = false;
-    while (!finished) {
-      timespec wait = {0, 200 * 1000 * 1000};
-      if (!stopping) {
-        int signal = sigtimedwait(&stopSignals, nullptr, &wait);
-        if (signal == SIGINT || signal == SIGTERM ||
-            (options.runFor > 0 && std::chrono::steady_clock::now() >= deadline))
-          stopping = true;
-      } else {
-        // stop() only acts once the server is listening, so it is repeated
-        // until listen has returned.
-        server.stop();
-        nanosleep(&wait, nullptr);
-      }
-    }
-  });
-
-  std::printf("%s: listening on http://%s:%d/ (database %s%s)\n", PROGRAM, UrlHost(options.listen).c_str(), port,
-              options.db.c_str(), options.policy.verifiedOnly ? ", verified entries only" : "");
-  std::fflush(stdout);
-  bool listened = server.listen_after_bind();
-  finished = true;
-  stopper.join();
-  store.Close();
-  if (!listened) {
-    std::fprintf(stderr, "%s: the server stopped with an error\n", PROGRAM);
+  ScoredHttpServer* server = ScoredHttpStart(
+      listenFd, options.limits,
+      [&](const ScoreRequest& request) { return HandleScoreRequest(request, store, options.policy); }, 2, &error);
+  if (server == nullptr) {
+    std::fprintf(stderr, "%s: cannot serve on %s port %d: %s\n", PROGRAM, options.listen.c_str(), port,
+                 error.c_str());
     return 1;
   }
+
+  std::printf("%s: listening on http://%s:%d/ (database %s%s)\n", PROGRAM, UrlHost(options.listen).c_str(), port,
+              ScoreStoreNameForLog(options.db).c_str(), options.policy.verifiedOnly ? ", verified entries only" : "");
+  std::fflush(stdout);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.runFor);
+  for (;;) {
+    timespec wait = {0, 200 * 1000 * 1000};
+    const int signal = sigtimedwait(&stopSignals, nullptr, &wait);
+    if (signal == SIGINT || signal == SIGTERM) break;
+    if (options.runFor > 0 && std::chrono::steady_clock::now() >= deadline) break;
+  }
+  ScoredHttpStop(server);
+  opened.reset();
   std::printf("%s: stopped\n", PROGRAM);
   return 0;
 }

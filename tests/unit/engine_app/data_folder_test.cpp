@@ -100,6 +100,32 @@ TEST(DataFolder, TheFolderHoldingDataBecomesCurrent) {
   }
 }
 
+// A distribution's games layout: /usr/games beside /usr/share/games/yolkshaper.
+TEST(DataFolder, TheGamesShareFolderServesAGamesLayout) {
+  static const struct {
+    const char* name;
+    bool plainShare;  // share/yolkshaper/data/ as well
+    const char* expected;
+  } cases[] = {
+      {"games share folder alone", false, "share/games/yolkshaper"},
+      {"the plain share folder comes first", true, "share/yolkshaper"},
+  };
+  const std::string here = CurrentFolder();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempFolder root;
+    for (const char* folder : {"games", "share", "share/games", "share/games/yolkshaper", "share/games/yolkshaper/data"})
+      ASSERT_EQ(mkdir(root.file(folder).c_str(), 0755), 0);
+    if (c.plainShare) {
+      ASSERT_EQ(mkdir(root.file("share/yolkshaper").c_str(), 0755), 0);
+      ASSERT_EQ(mkdir(root.file("share/yolkshaper/data").c_str(), 0755), 0);
+    }
+    const std::string folder = FolderAfterStart(root.file("games"));
+    ASSERT_EQ(chdir(here.c_str()), 0);
+    EXPECT_EQ(folder, RealPath(root.file(c.expected)));
+  }
+}
+
 TEST(DataFolder, AFailedFirstChangeLeavesTheFolderAlone) {
   const std::string here = CurrentFolder();
   TempFolder root;

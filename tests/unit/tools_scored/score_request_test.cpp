@@ -1,16 +1,18 @@
-// The score server's request handling over an in-memory store: replays
-// verify their own entry and nothing else, every refusal changes nothing,
-// the page and the JSON list show what is verified.
+// The score server's request handling over each store (memory, SQLite,
+// PostgreSQL when one is given): the same answers from every back end;
+// replays verify their own entry and nothing else, every refusal changes
+// nothing, the page and the JSON list show what is verified.
 #include "tools/scored/score_request.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <string>
 
 #include "game/scores/score_check.h"
-#include "tests/support/memory_score_store.h"
+#include "tests/support/score_backends.h"
 #include "tools/scored/replay_check.h"
 #include "tools/scored/score_page.h"
 
@@ -31,31 +33,52 @@ std::string Query(int id, const std::string& name, int score, int level, int min
 // relaxed_to_end.rpl: kind relaxed score 742 level 5 minutes 1.
 const std::string RELAXED = Query(100, "Pip", 742, 5, 1, "Relaxed");
 
-class ScoreRequestTest : public ::testing::Test {
+ScoreReply ServeFrom(ScoreStore& store, const std::string& method, const std::string& target,
+                     const std::string& body = "", bool verifiedOnly = false) {
+  ScoreRequest request;
+  request.method = method;
+  request.target = target;
+  request.body = body;
+  request.now = 1767225600;  // 2026-01-01
+  ScoredPolicy policy;
+  policy.verifiedOnly = verifiedOnly;
+  return HandleScoreRequest(request, store, policy);
+}
+
+class ScoreRequestTest : public ::testing::TestWithParam<ScoreBackend> {
  protected:
+  void SetUp() override {
+    std::string error;
+    store_ = backend_.OpenFresh(&error);
+    ASSERT_NE(store_, nullptr) << error;
+  }
   ScoreReply Serve(const std::string& method, const std::string& target, const std::string& body = "",
                    bool verifiedOnly = false) {
-    ScoreRequest request;
-    request.method = method;
-    request.target = target;
-    request.body = body;
-    request.now = 1767225600;  // 2026-01-01
-    ScoredPolicy policy;
-    policy.verifiedOnly = verifiedOnly;
-    return HandleScoreRequest(request, store_, policy);
+    return ServeFrom(*store_, method, target, body, verifiedOnly);
   }
   ScoreReply Share(const std::string& query) { return Serve("GET", "/sendscores.php?" + query); }
   ScoreReply Upload(const std::string& query, const std::string& body) {
     return Serve("POST", "/sendreplay.php?" + query, body);
   }
-  MemoryScoreStore store_;
+  // Stored entries of every mode (the verified ones alone when verifiedOnly).
+  int Count(bool verifiedOnly) {
+    int count = 0;
+    for (const char* mode : SCORED_MODES) {
+      std::vector<StoredScore> rows;
+      EXPECT_TRUE(store_->Best(mode, 1000, verifiedOnly, &rows));
+      count += int(rows.size());
+    }
+    return count;
+  }
+  ScoreBackendFixture backend_{GetParam()};
+  std::unique_ptr<ScoreStore> store_;
 };
 
 bool StartsWith(const std::string& text, const std::string& start) { return text.rfind(start, 0) == 0; }
 
 }  // namespace
 
-TEST_F(ScoreRequestTest, AReplayVerifiesItsEntryOnce) {
+TEST_P(ScoreRequestTest, AReplayVerifiesItsEntryOnce) {
   const std::string replay = Fixture("relaxed_to_end.rpl");
   ASSERT_FALSE(replay.empty());
   ASSERT_TRUE(StartsWith(Share(RELAXED).body, "[OK]"));
@@ -64,8 +87,10 @@ TEST_F(ScoreRequestTest, AReplayVerifiesItsEntryOnce) {
   const ScoreReply verified = Upload(RELAXED, replay);
   EXPECT_EQ(verified.status, 200);
   EXPECT_EQ(verified.body, "[OK] [VERIFIED] replay verified: score 742, level 5, minutes 1\n");
-  ASSERT_EQ(store_.VerifiedCount(), 1);
-  EXPECT_EQ(store_.entries[0].replay, replay);
+  ASSERT_EQ(Count(true), 1);
+  std::string kept;
+  ASSERT_EQ(store_->Replay(1, &kept), LOOKUP_FOUND);
+  EXPECT_EQ(kept, replay);
 
   // Told to the game when it shares the entry again, and refused as a second replay.
   EXPECT_EQ(Share(RELAXED).body, "[BAD_GOT] [VERIFIED] score already stored, its replay verified\n");
@@ -83,7 +108,7 @@ TEST_F(ScoreRequestTest, AReplayVerifiesItsEntryOnce) {
 
 // Each refusal answers one "[BAD]" line with its reason and changes
 // nothing; the same entry still verifies afterwards.
-TEST_F(ScoreRequestTest, BadReplaysAreRefusedAndChangeNothing) {
+TEST_P(ScoreRequestTest, BadReplaysAreRefusedAndChangeNothing) {
   const std::string replay = Fixture("relaxed_to_end.rpl");
   const std::string hard = Fixture("hard_to_end.rpl");
   ASSERT_TRUE(StartsWith(Share(RELAXED).body, "[OK]"));
@@ -118,15 +143,15 @@ TEST_F(ScoreRequestTest, BadReplaysAreRefusedAndChangeNothing) {
     if (c.held && c.query != RELAXED) {
       ASSERT_TRUE(StartsWith(Share(c.query).body, "[OK]"));
     }
-    const size_t entries = store_.entries.size();
+    const int entries = Count(false);
     const ScoreReply reply = Upload(c.query, c.body);
     EXPECT_EQ(reply.status, c.status);
     EXPECT_TRUE(StartsWith(reply.body, "[BAD] ")) << reply.body;
     EXPECT_NE(reply.body.find(c.reason), std::string::npos) << reply.body;
     EXPECT_EQ(reply.body.find('\n'), reply.body.size() - 1) << "one line";
     EXPECT_EQ(reply.body.find("[VERIFIED]"), std::string::npos);
-    EXPECT_EQ(store_.VerifiedCount(), 0);
-    EXPECT_EQ(store_.entries.size(), entries);
+    EXPECT_EQ(Count(true), 0);
+    EXPECT_EQ(Count(false), entries);
   }
   EXPECT_TRUE(StartsWith(Upload(RELAXED, replay).body, "[OK] [VERIFIED]"));
 
@@ -136,10 +161,10 @@ TEST_F(ScoreRequestTest, BadReplaysAreRefusedAndChangeNothing) {
   const ScoreReply taken = Upload(copy, replay);
   EXPECT_EQ(taken.status, 409);
   EXPECT_EQ(taken.body, "[BAD] this game's replay verifies another entry already\n");
-  EXPECT_EQ(store_.VerifiedCount(), 1);
+  EXPECT_EQ(Count(true), 1);
 }
 
-TEST_F(ScoreRequestTest, MethodsPathsAndAFailingStore) {
+TEST_P(ScoreRequestTest, MethodsAndPaths) {
   struct Case {
     const char* name;
     const char* method;
@@ -160,6 +185,8 @@ TEST_F(ScoreRequestTest, MethodsPathsAndAFailingStore) {
       {"19 digits", "GET", "/replay/1234567890123456789.rpl", 404, "not found", nullptr},
       {"another ending", "GET", "/replay/1.dat", 404, "not found", nullptr},
       {"the JSON list", "GET", "/scores.json", 200, "{\"game\": \"Yolkshaper\"", nullptr},
+      {"the health check", "GET", "/health", 200, "ok\n", nullptr},
+      {"POST to the health check", "POST", "/health", 405, "only GET", "GET, HEAD"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -173,17 +200,27 @@ TEST_F(ScoreRequestTest, MethodsPathsAndAFailingStore) {
     }
   }
 
-  // A store that cannot be read or written: 503 without a marker, so the game retries later.
-  ASSERT_TRUE(StartsWith(Share(RELAXED).body, "[OK]"));
-  store_.failing = true;
-  for (const ScoreReply& reply : {Share(RELAXED), Upload(RELAXED, Fixture("relaxed_to_end.rpl")),
-                                  Serve("GET", "/replay/1.rpl"), Serve("GET", "/scores.json"), Serve("GET", "/")}) {
+}
+
+// A store that cannot be read or written: 503 without a marker, so the
+// game retries later, and the health check says so.
+TEST(ScoreRequestFailingStore, AnswersUnavailable) {
+  MemoryScoreStore store;
+  ASSERT_TRUE(StartsWith(ServeFrom(store, "GET", "/sendscores.php?" + RELAXED).body, "[OK]"));
+  store.failing = true;
+  for (const ScoreReply& reply :
+       {ServeFrom(store, "GET", "/sendscores.php?" + RELAXED),
+        ServeFrom(store, "POST", "/sendreplay.php?" + RELAXED, Fixture("relaxed_to_end.rpl")),
+        ServeFrom(store, "GET", "/replay/1.rpl"), ServeFrom(store, "GET", "/scores.json"), ServeFrom(store, "GET", "/"),
+        ServeFrom(store, "GET", "/health")}) {
     EXPECT_EQ(reply.status, 503);
     EXPECT_EQ(reply.body.find('['), std::string::npos) << reply.body;
   }
+  store.failing = false;
+  EXPECT_EQ(ServeFrom(store, "GET", "/health").status, 200);
 }
 
-TEST_F(ScoreRequestTest, ThePageAndTheListShowWhatIsVerified) {
+TEST_P(ScoreRequestTest, ThePageAndTheListShowWhatIsVerified) {
   ASSERT_TRUE(StartsWith(Share(RELAXED).body, "[OK]"));
   ASSERT_TRUE(StartsWith(Upload(RELAXED, Fixture("relaxed_to_end.rpl")).body, "[OK]"));
   // A forged entry with a correct check value and no replay; a name the
@@ -215,3 +252,8 @@ TEST_F(ScoreRequestTest, ThePageAndTheListShowWhatIsVerified) {
   EXPECT_EQ(onlyPage.find("99990"), std::string::npos);
   EXPECT_NE(onlyPage.find("No verified scores yet."), std::string::npos);  // the other modes
 }
+
+INSTANTIATE_TEST_SUITE_P(Stores, ScoreRequestTest, ::testing::ValuesIn(ScoreBackends(false)),
+                         [](const ::testing::TestParamInfo<ScoreBackend>& info) {
+                           return std::string(ScoreBackendName(info.param));
+                         });
