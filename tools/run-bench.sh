@@ -7,8 +7,9 @@
 # them less; the start-up (which unpacks art on several processors) and the
 # simulator's all-jobs figure run on every processor. The main menu's share
 # of a processor is measured as tools/measure-menu.sh measures it, on SDL's
-# dummy driver and, when Xvfb is installed, on an X server of its own. The
-# table goes to standard output and to BUILD/bench/table.md.
+# dummy driver and, when Xvfb is installed, on an X server of its own; the
+# score server on PostgreSQL by bench/scored_pg_bench.sh when PostgreSQL is
+# installed. The table goes to standard output and to BUILD/bench/table.md.
 set -euo pipefail
 build=$(cd "${1:-build}" && pwd)
 reps=${2:-9}
@@ -88,20 +89,35 @@ processors=$(nproc)
 sim_one=$(pin bash -c "$(declare -f sim_rate); build=$build; sim_rate 1 60")
 sim_all=$(sim_rate "$processors" $((60 * processors)))
 
-python3 - "$work" "$menu_dummy" "$menu_x" "$sim_one" "$sim_all" "$processors" "$build/bench/table.md" <<'EOF'
+# The score server on PostgreSQL (one server and three, 200 clients), when
+# PostgreSQL's server programs are installed: three rounds of 5 s each.
+echo "bench: score server on PostgreSQL" >&2
+bash "$root/bench/scored_pg_bench.sh" "$build" 3 5 200 >"$work/pg.txt" 2>"$work/pg.log" || true
+pg_rate() { sed -nE "s/^postgresql servers $1 .*submissions_per_s median ([0-9.]+) .*latency_p99_ms median ([0-9.]+).*/\1 \2/p" "$work/pg.txt"; }
+pg_one=$(pg_rate 1)
+pg_three=$(pg_rate 3)
+
+python3 - "$work" "$menu_dummy" "$menu_x" "$sim_one" "$sim_all" "$processors" "$build/bench/table.md" \
+  "$pg_one" "$pg_three" <<'EOF'
 import json, sys
-work, menu_dummy, menu_x, sim_one, sim_all, processors, out = sys.argv[1:]
+work, menu_dummy, menu_x, sim_one, sim_all, processors, out, pg_one, pg_three = sys.argv[1:]
 
 def medians(name, clock="real_time"):
     with open(f"{work}/{name}.json") as f:
         runs = json.load(f)["benchmarks"]
-    return {r["run_name"]: (r[clock], r["time_unit"]) for r in runs if r.get("aggregate_name") == "median"}
+    return {r["run_name"]: (r[clock], r["time_unit"]) for r in runs if r.get("aggregate_name", "median") == "median"}
 
+# Items a second of a benchmark's median (or only) run; 0 for a run that
+# stopped with an error.
 def per_second(name):
     with open(f"{work}/{name}.json") as f:
         runs = json.load(f)["benchmarks"]
-    rates = [r.get("items_per_second", 0) for r in runs if r.get("aggregate_name", "median") == "median"]
+    rates = [r.get("items_per_second", 0) for r in runs
+             if r.get("aggregate_name", "median") == "median" and not r.get("error_occurred")]
     return rates[0] if rates else 0.0
+
+def rate(value):
+    return f"{value:.0f} /s" if value > 0 else "- (the run failed)"
 
 def t(table, run, unit="ms"):
     value, have = table[run]
@@ -138,10 +154,13 @@ rows = [
     ("greedy Easy game (rules only)", f"{t(rules, 'BM_WholeGame/kind:1/bot:1'):.1f} ms", "-"),
     ("ten-minute replay played again / inspected",
      f"{t(replay, 'BM_ReplayTenMinutes'):.1f} ms / {t(replay, 'BM_InspectTenMinutes', 'us'):.0f} us", "-"),
-    ("score server: uploads verified, one core", f"{per_second('scored_one'):.0f} /s", "-"),
-    ("score server: uploads verified under 50 clients", f"{sorted(per_second(f'scored_many{n}') for n in (1, 2, 3))[1]:.0f} /s", "-"),
+    ("score server: uploads verified, one core", rate(per_second('scored_one')), "-"),
+    ("score server: uploads verified under 50 clients", rate(sorted(per_second(f'scored_many{n}') for n in (1, 2, 3))[1]), "-"),
 ]
-width = max(len(r[0]) for r in rows)
+for servers, figures in (("one server", pg_one), ("three servers", pg_three)):
+    submissions, p99 = (figures.split() + ["-"])[:2] if figures else ("-", "-")
+    rows.append((f"score server on PostgreSQL, {servers}, 200 clients: submissions/s, p99 latency",
+                 f"{submissions} /s, {p99} ms" if figures else "- (no PostgreSQL)", "-"))
 lines = ["| figure | median | goal |", "|---|---|---|"] + [f"| {a} | {b} | {c} |" for a, b, c in rows]
 text = "\n".join(lines) + "\n"
 with open(out, "w") as f:
