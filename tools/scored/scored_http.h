@@ -25,7 +25,10 @@
 constexpr int SCORED_WORKERS_MAX = 1024;
 constexpr int SCORED_CONNECTIONS_DEFAULT = 4096;
 constexpr int SCORED_CONNECTIONS_MAX = 1000000;
-constexpr int SCORED_PER_ADDRESS_DEFAULT = 64;  // a club behind one NAT address fits
+// A club behind one NAT address fits. A connection the server has just
+// closed still counts until its thread next cleans up, so clients that
+// reconnect back to back reach the cap at about half this many at once.
+constexpr int SCORED_PER_ADDRESS_DEFAULT = 128;
 constexpr int SCORED_REQUEST_SECONDS_DEFAULT = 10;
 constexpr int SCORED_REQUEST_SECONDS_MAX = 3600;
 constexpr int SCORED_KEEP_ALIVE_REQUESTS = 100;
