@@ -14,6 +14,9 @@ PACKAGES=(
   xvfb xauth xdotool x11-utils imagemagick valgrind curl
   debhelper dpkg-dev fakeroot lintian appstream
 )
+# The server's package makes its system user through systemd-sysusers; a
+# container without systemd needs it for the package's install test.
+command -v systemd-sysusers >/dev/null 2>&1 || PACKAGES+=(systemd)
 
 missing=()
 for p in "${PACKAGES[@]}"; do
