@@ -139,6 +139,22 @@ Sprite* SpriteAt(uint32_t id) {
 // ---------------------------------------------------------------------------
 // Sprites
 // ---------------------------------------------------------------------------
+namespace {
+
+// A sprite's pixels become block (size bytes, already checked). Key pixels
+// are assumed until they are counted (drawing then checks every pixel).
+void InstallPixels(Sprite& sprite, void* block, uint64_t size, uint8_t bytesPerPixel, uint16_t width,
+                   uint16_t height) {
+  sprite.pixels = static_cast<uint8_t*>(block);
+  sprite.pixelBytes = int32_t(size);
+  sprite.bytesPerPixel = bytesPerPixel;
+  sprite.width = width;
+  sprite.height = height;
+  sprite.hasKeyPixels = true;
+}
+
+}  // namespace
+
 bool SpriteCreate(uint32_t id, uint16_t width, uint16_t height, uint8_t bitsPerPixel) {
   Sprite* sprite = SpriteAt(id);
   if (!sprite) return false;
@@ -156,12 +172,7 @@ bool SpriteCreate(uint32_t id, uint16_t width, uint16_t height, uint8_t bitsPerP
   if (size == 0 || size > 0x7FFFFFFFu) return false;
   void* block = MemAlloc(uint32_t(size), MEM_KEEP | MEM_ZERO);
   if (!block) return false;
-  sprite->pixels = static_cast<uint8_t*>(block);
-  sprite->pixelBytes = int32_t(size);
-  sprite->bytesPerPixel = bytesPerPixel;
-  sprite->width = width;
-  sprite->height = height;
-  sprite->hasKeyPixels = true;
+  InstallPixels(*sprite, block, size, bytesPerPixel, width, height);
   return true;
 }
 
@@ -176,12 +187,7 @@ bool SpriteAdoptPixels(uint32_t id, uint16_t width, uint16_t height, uint8_t bit
   ReleasePixels(*sprite);
   ReleaseAlpha(*sprite);
   sprite->originX = sprite->originY = 0;
-  sprite->pixels = static_cast<uint8_t*>(block);
-  sprite->pixelBytes = int32_t(size);
-  sprite->bytesPerPixel = bytesPerPixel;
-  sprite->width = width;
-  sprite->height = height;
-  sprite->hasKeyPixels = true;
+  InstallPixels(*sprite, block, size, bytesPerPixel, width, height);
   return true;
 }
 
