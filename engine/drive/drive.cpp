@@ -17,6 +17,7 @@
 #include "engine/graphics/sprite.h"
 #include "engine/os/os_environment.h"
 #include "engine/platform/window.h"
+#include "engine/sound/sound_device.h"
 
 namespace {
 
@@ -60,6 +61,9 @@ struct DriveSession {
   bool closePosted = false;
   int status = 0;
   bool (*realPump)() = nullptr;
+  FILE* digests = nullptr;    // DriveOptions::digestFile, open for the session
+  uint32_t framesRun = 0;
+  uint32_t soundEnds[SOUND_SLOT_COUNT] = {};  // each slot's end time after the last frame
 };
 
 DriveTable g_tables[DRIVE_TABLE_LIMIT];
@@ -593,6 +597,41 @@ bool DriveParseInt(const char* text, int32_t low, int32_t high, int32_t* value) 
   return true;
 }
 
+namespace {
+
+struct Fnv32 {
+  uint32_t hash = 2166136261u;
+  void Add(const uint8_t* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+      hash ^= bytes[i];
+      hash *= 16777619u;
+    }
+  }
+};
+
+// One line of the digest file for the frame just run. A slot counts as
+// started when its end time moved (every start sets it from the clock).
+void WriteFrameDigest(DriveSession& s) {
+  ++s.framesRun;
+  Fnv32 picture, sounds;
+  const Sprite* screen = SpriteAt(SPRITE_SCREEN);
+  if (screen && screen->pixels)
+    picture.Add(static_cast<const uint8_t*>(screen->pixels),
+                size_t(screen->width) * screen->height * screen->bytesPerPixel);
+  for (int slot = 0; slot < SOUND_SLOT_COUNT; ++slot) {
+    const SoundSlot* info = SoundSlotInfo(slot);
+    const uint32_t end = info ? info->endTimeMs : 0;
+    if (end == s.soundEnds[slot]) continue;
+    s.soundEnds[slot] = end;
+    const uint8_t id = uint8_t(slot);
+    sounds.Add(&id, 1);
+  }
+  fprintf(s.digests, "%u %d %08x %08x\n", unsigned(s.framesRun), CurrentScreenId(), unsigned(picture.hash),
+          unsigned(sounds.hash));
+}
+
+}  // namespace
+
 bool DriveFrames(int n) {
   DriveSession* s = g_session;
   if (!s) return false;
@@ -601,6 +640,7 @@ bool DriveFrames(int n) {
     }
     if (!IsRunning()) return false;
     RunFrame();
+    if (s->digests) WriteFrameDigest(*s);
   }
   return IsRunning();
 }
@@ -641,6 +681,10 @@ int DriveRun(const DriveOptions& options) {
   // The dummy video driver gives no window the keyboard focus, without
   // which SDL holds pad events back.
   setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+  if (options.digestFile && !(session.digests = fopen(options.digestFile, "w"))) {
+    fprintf(stderr, "%s: the digest file %s cannot be written\n", options.scriptName, options.digestFile);
+    return 2;
+  }
   SteppedClock clock(options.gameFolder);
   OsInstall(&clock);
   EngineSubsystems& subsystems = Subsystems();
@@ -657,6 +701,7 @@ int DriveRun(const DriveOptions& options) {
   subsystems.pumpOneMessage = session.realPump;
   g_session = nullptr;
   OsInstall(nullptr);
+  if (session.digests) fclose(session.digests);
   if (started != 0) {
     fprintf(stderr, "%s: the program did not start\n", options.scriptName);
     return 1;

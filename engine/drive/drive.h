@@ -72,6 +72,7 @@ struct DriveOptions {
   const char* gameFolder = nullptr;    // the folder the program runs in (data/ beside it); null: unchanged
   DriveImageWriter writeImage = nullptr;
   volatile int* currentLine = nullptr; // updated before each line runs (may be shared with a watcher)
+  const char* digestFile = nullptr;    // when set: one line per frame (see DriveFrames); null: none
   int argc = 0;                        // the program's command line; argv[0] its name
   char** argv = nullptr;
 };
@@ -89,7 +90,11 @@ int DriveRun(const DriveOptions& options);
 
 // --- for command handlers -------------------------------------------------------
 // Runs n frames, dispatching every waiting event before each as the main
-// loop does. Stops early when the program closes; false then.
+// loop does. Stops early when the program closes; false then. With a digest
+// file, each frame appends "FRAME SCREEN PICTURE SOUNDS": the frame's number
+// from 1, the current screen, and FNV-1a digests (8 hex digits) of sprite 0's
+// pixels and of the sound slots started in the frame, so two builds can be
+// compared frame by frame.
 bool DriveFrames(int n);
 // The folder pictures and other outputs of the session go to ("." outside
 // a session).

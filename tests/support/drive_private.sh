@@ -3,7 +3,7 @@
 # keeps the saved game's pairing value in its data folder (data/icons.vxp)
 # and checks it at every undo and continue, so scripts run side by side on
 # the build's own folder would see each other's values.
-# Usage: drive_private.sh DRIVER GAME OUT_FOLDER SCRIPT.drive
+# Usage: drive_private.sh DRIVER GAME OUT_FOLDER SCRIPT.drive [DRIVER OPTIONS...]
 set -u
 drive=$1 game=$2 out=$3 script=$4
 folder="$out/game"
@@ -15,4 +15,4 @@ for f in "$(dirname "$game")"/data/*; do
   [ "$(basename "$f")" = icons.vxp ] && continue
   cp "$f" "$folder/data/" || { echo "drive_private: $f cannot be copied"; exit 2; }
 done
-exec "$drive" --game "$folder/$(basename "$game")" --out "$out" "$script"
+exec "$drive" --game "$folder/$(basename "$game")" --out "$out" "$script" "${@:5}"

@@ -1,6 +1,6 @@
 // yolkshaper-drive: runs the game under a script in a child process.
 //
-//   yolkshaper-drive --game PROGRAM --out FOLDER [--home FOLDER] SCRIPT.drive [-- ARGUMENTS...]
+//   yolkshaper-drive --game PROGRAM --out FOLDER [--home FOLDER] [--digests FILE] SCRIPT.drive [-- ARGUMENTS...]
 //
 // The child runs the game's own code (linked into this program) with SDL's
 // dummy drivers and a stepped clock, from PROGRAM's folder so its data/
@@ -36,7 +36,7 @@ constexpr size_t SCRIPT_SIZE_LIMIT = 1 << 20;  // bytes
 
 int Usage(const char* message) {
   if (message) fprintf(stderr, "yolkshaper-drive: %s\n", message);
-  fprintf(stderr, "usage: yolkshaper-drive --game PROGRAM --out FOLDER [--home FOLDER] SCRIPT.drive [-- ARGUMENTS...]\n");
+  fprintf(stderr, "usage: yolkshaper-drive --game PROGRAM --out FOLDER [--home FOLDER] [--digests FILE] SCRIPT.drive [-- ARGUMENTS...]\n");
   return 2;
 }
 
@@ -76,6 +76,7 @@ int main(int argc, char** argv) {
   const char* out = nullptr;
   const char* home = nullptr;
   const char* script = nullptr;
+  const char* digests = nullptr;
   std::vector<char*> gameArgs;
   for (int i = 1; i < argc; ++i) {
     const char* a = argv[i];
@@ -83,9 +84,10 @@ int main(int argc, char** argv) {
       for (++i; i < argc; ++i) gameArgs.push_back(argv[i]);
       break;
     }
-    if ((strcmp(a, "--game") == 0 || strcmp(a, "--out") == 0 || strcmp(a, "--home") == 0)) {
+    if ((strcmp(a, "--game") == 0 || strcmp(a, "--out") == 0 || strcmp(a, "--home") == 0 ||
+         strcmp(a, "--digests") == 0)) {
       if (i + 1 >= argc) return Usage("an option is missing its value");
-      const char*& slot = a[2] == 'g' ? game : a[2] == 'o' ? out : home;
+      const char*& slot = a[2] == 'g' ? game : a[2] == 'o' ? out : a[2] == 'h' ? home : digests;
       slot = argv[++i];
     } else if (a[0] == '-' && a[1]) {
       return Usage((std::string("unknown option ") + a).c_str());
@@ -157,6 +159,7 @@ int main(int argc, char** argv) {
     options.gameFolder = gameFolder.c_str();
     options.writeImage = WritePngFile;
     options.currentLine = line;
+    options.digestFile = digests;
     options.argc = int(childArgv.size()) - 1;
     options.argv = childArgv.data();
     int status = DriveRun(options);
