@@ -15,7 +15,7 @@ MAKEFLAGS  += --no-print-directory
 all: build
 
 setup:
-	@bash tools/setup.sh
+	@bash scripts/setup.sh
 
 $(BUILD)/CMakeCache.txt:
 	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_INSTALL_PREFIX=$(PREFIX) >/dev/null
@@ -35,27 +35,27 @@ fuzz: setup $(FUZZ_BUILD)/CMakeCache.txt
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
 test: build fuzz
-	@bash tools/run-tests.sh $(BUILD) $(FUZZ_BUILD) $(JOBS)
+	@bash scripts/run-tests.sh $(BUILD) $(FUZZ_BUILD) $(JOBS)
 
 # Every benchmark with repetitions (REPS of them), one table of figure,
 # median and goal on the terminal and in $(BUILD)/bench/table.md.
 REPS ?= 9
 bench: build
-	@bash tools/run-bench.sh $(BUILD) $(REPS)
+	@bash scripts/run-bench.sh $(BUILD) $(REPS)
 
 screenshots: build
-	@bash tools/screenshots.sh $(BUILD)
+	@bash scripts/screenshots.sh $(BUILD)
 
 # DESTDIR (staged installs) is honoured from the command line or the environment.
 install: build
 	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix $(PREFIX)
 
 uninstall: build
-	@PREFIX="$(PREFIX)" DESTDIR="$(DESTDIR)" bash tools/uninstall.sh $(BUILD)
+	@PREFIX="$(PREFIX)" DESTDIR="$(DESTDIR)" bash scripts/uninstall.sh $(BUILD)
 
 # The Debian packages (debian/), built from a copy of the tree into DEB_OUT.
 deb: setup
-	@bash tools/build-deb.sh $(DEB_OUT) $(JOBS)
+	@bash scripts/build-deb.sh $(DEB_OUT) $(JOBS)
 
 clean:
 	rm -rf $(BUILD) $(FUZZ_BUILD) $(DEB_OUT)

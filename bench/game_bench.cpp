@@ -6,7 +6,7 @@
 //   of the main menu drawn and presented;
 // - BM_MainMenuFrame: one frame of the main menu, drawn and presented, as
 //   the main loop runs it, back to back (without the frame's wait; the
-//   share of a processor the paced menu takes is tools/measure-menu.sh's).
+//   share of a processor the paced menu takes is scripts/measure-menu.sh's).
 // Times are the child's own monotonic clock, handed over through a pipe.
 //
 //   taskset -c 2 build/bench/game_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true

@@ -24,11 +24,11 @@
 #include "engine/graphics/sprite.h"
 #include "game/frontend/game_art.h"
 #include "game/frontend/game_sprites.h"
-#include "game/play/moves.h"
+#include "game/rules/moves.h"
 #include "game/play/play_draw.h"
 #include "game/play/play_screen.h"
-#include "game/play/random.h"
-#include "game/play/supply.h"
+#include "game/rules/random.h"
+#include "game/rules/supply.h"
 
 namespace {
 

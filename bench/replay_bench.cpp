@@ -8,7 +8,7 @@
 #include <iterator>
 #include <vector>
 
-#include "game/play/replay_player.h"
+#include "game/rules/replay_player.h"
 
 namespace {
 

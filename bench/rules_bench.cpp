@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include "tools/sim/autoplay.h"
-#include "game/play/formation.h"
-#include "game/play/game_state.h"
-#include "game/play/moves.h"
-#include "game/play/random.h"
+#include "game/rules/formation.h"
+#include "game/rules/game_state.h"
+#include "game/rules/moves.h"
+#include "game/rules/random.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "game/frontend/game_config.h"
 #include "game/frontend/game_settings.h"
 #include "game/frontend/save_report.h"
-#include "game/play/game_state.h"
+#include "game/rules/game_state.h"
 #include "game/play/replay_watch.h"
 #include "game/play/save_game.h"
 

@@ -10,10 +10,10 @@
 #include "game/frontend/game_sound.h"
 #include "game/frontend/save_report.h"
 #include "game/frontend/widgets.h"
-#include "game/play/game_state.h"
-#include "game/play/play_actions.h"
+#include "game/rules/game_state.h"
+#include "game/rules/play_actions.h"
 #include "game/play/play_draw.h"
-#include "game/play/play_rules.h"
+#include "game/rules/play_rules.h"
 #include "game/play/play_screen.h"
 #include "game/play/save_game.h"
 

@@ -17,7 +17,7 @@
 #include "game/frontend/game_sound.h"
 #include "game/frontend/save_report.h"
 #include "game/frontend/widgets.h"
-#include "game/play/game_state.h"
+#include "game/rules/game_state.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "engine/graphics/font.h"
 #include "engine/graphics/sprite.h"
 #include "game/frontend/game_sprites.h"
-#include "game/play/random.h"
+#include "game/rules/random.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "game/play/board_cursor.h"
 
-#include "game/play/moves.h"
-#include "game/play/play_rules.h"
+#include "game/rules/moves.h"
+#include "game/rules/play_rules.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include <cstdint>
 
-#include "game/play/game_state.h"
+#include "game/rules/game_state.h"
 
 struct BoardCursor {
   int8_t u = 4, v = 4;   // the cell; kept while on a nest, for the way back

@@ -13,10 +13,10 @@
 #include "game/frontend/game_sound.h"
 #include "game/frontend/game_sprites.h"
 #include "game/frontend/widgets.h"
-#include "game/play/moves.h"
-#include "game/play/play_rules.h"
+#include "game/rules/moves.h"
+#include "game/rules/play_rules.h"
 #include "game/play/play_screen.h"
-#include "game/play/random.h"
+#include "game/rules/random.h"
 
 namespace {
 

@@ -13,9 +13,9 @@
 
 #include <cstdint>
 
-#include "game/play/formation.h"
-#include "game/play/game_state.h"
-#include "game/play/play_rules.h"
+#include "game/rules/formation.h"
+#include "game/rules/game_state.h"
+#include "game/rules/play_rules.h"
 
 // One frame of the whole play area, in its fixed order, with the nest rules
 // of play_rules.h: NestChoiceStep (next nest, drop animation) before anything

@@ -10,12 +10,12 @@
 #include "game/frontend/game_sound.h"
 #include "game/frontend/nav_input.h"
 #include "game/frontend/widgets.h"
-#include "game/play/moves.h"
+#include "game/rules/moves.h"
 #include "game/play/play_draw.h"
 #include "game/play/replay_record.h"
 #include "game/play/replay_watch.h"
 #include "game/play/save_game.h"
-#include "game/play/supply.h"
+#include "game/rules/supply.h"
 
 namespace {
 

@@ -34,8 +34,8 @@
 #include <cstdint>
 
 #include "game/play/board_cursor.h"
-#include "game/play/play_actions.h"
-#include "game/play/play_rules.h"
+#include "game/rules/play_actions.h"
+#include "game/rules/play_rules.h"
 
 // PlayScreenOpen's argument.
 constexpr uint8_t PLAY_OPEN_NEW = 0;

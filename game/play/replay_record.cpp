@@ -3,9 +3,9 @@
 #include <cstdio>
 
 #include "engine/core/engine_settings.h"
-#include "game/play/game_state.h"
-#include "game/play/random.h"
-#include "game/play/replay_player.h"
+#include "game/rules/game_state.h"
+#include "game/rules/random.h"
+#include "game/rules/replay_player.h"
 
 namespace {
 

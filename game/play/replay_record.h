@@ -12,8 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/play/play_actions.h"
-#include "game/play/replay_format.h"
+#include "game/rules/play_actions.h"
+#include "game/rules/replay_format.h"
 
 // What the session record takes from the game and its random numbers; read
 // just before StartGame.

@@ -15,7 +15,7 @@
 #include "game/frontend/widgets.h"
 #include "game/play/play_draw.h"
 #include "game/play/play_screen.h"
-#include "game/play/replay_player.h"
+#include "game/rules/replay_player.h"
 
 namespace {
 

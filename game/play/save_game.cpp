@@ -9,9 +9,9 @@
 #include "engine/storage/sealed_file.h"
 #include "engine/storage/settings_store.h"
 #include "game/frontend/game_settings.h"
-#include "game/play/game_state.h"
+#include "game/rules/game_state.h"
 #include "game/play/play_screen.h"
-#include "game/play/replay_format.h"
+#include "game/rules/replay_format.h"
 #include "game/play/replay_record.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "game/play/save_image.h"
+#include "game/rules/save_image.h"
 
 constexpr const char* SAVE_FILE_NAME = "fruitback.dat";          // user folder
 constexpr const char* SAVE_SIDE_FILE_NAME = "data/icons.vxp";    // data folder: pairing value, u16 big-endian

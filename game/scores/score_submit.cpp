@@ -11,7 +11,7 @@
 #include "engine/graphics/sprite.h"
 #include "engine/storage/mem_block.h"
 #include "engine/storage/settings_store.h"
-#include "game/scores/score_check.h"
+#include "protocol/score_check.h"
 #include "game/scores/score_table.h"
 
 namespace {

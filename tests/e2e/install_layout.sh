@@ -3,7 +3,7 @@
 # program, the data, the desktop entry, the icons and the man pages land in
 # their places; the installed game finds its data from PREFIX/bin (and from
 # a PREFIX/games copy) and reaches the main menu, through the driver and as
-# the real program; tools/uninstall.sh then leaves no file behind.
+# the real program; scripts/uninstall.sh then leaves no file behind.
 # Usage: install_layout.sh BUILD_DIR SOURCE_DIR
 set -u
 build=$1 source=$2
@@ -161,7 +161,7 @@ check_prefix() {
   run_real "$root/bin/yolkshaper" "$work/home-$count-${prefix//\//_}"
   continue_as_player "$root/bin/yolkshaper"
 
-  PREFIX="$prefix" DESTDIR="$stage" bash "$source/tools/uninstall.sh" "$build" >"$work/uninstall.log" 2>&1 ||
+  PREFIX="$prefix" DESTDIR="$stage" bash "$source/scripts/uninstall.sh" "$build" >"$work/uninstall.log" 2>&1 ||
     { cat "$work/uninstall.log"; fail "uninstall.sh failed for $prefix"; }
   local left
   left=$(find "$stage" ! -type d | head -n 5)
@@ -174,7 +174,7 @@ check_prefix /usr/local
 check_prefix /opt/yolkshaper
 
 # Uninstall refuses a relative prefix and a folder that is no build.
-PREFIX=relative bash "$source/tools/uninstall.sh" "$build" >/dev/null 2>&1 && fail "uninstall accepted a relative PREFIX"
-bash "$source/tools/uninstall.sh" "$work/nothing" >/dev/null 2>&1 && fail "uninstall ran without a build"
+PREFIX=relative bash "$source/scripts/uninstall.sh" "$build" >/dev/null 2>&1 && fail "uninstall accepted a relative PREFIX"
+bash "$source/scripts/uninstall.sh" "$work/nothing" >/dev/null 2>&1 && fail "uninstall ran without a build"
 echo "$name: installed, started and uninstalled for /usr/local and /opt/yolkshaper"
 exit 0

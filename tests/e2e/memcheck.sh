@@ -10,7 +10,7 @@
 set -u
 build=$1
 name=memcheck
-command -v valgrind >/dev/null || { echo "$name: valgrind is not installed (tools/setup.sh installs it)"; exit 1; }
+command -v valgrind >/dev/null || { echo "$name: valgrind is not installed (scripts/setup.sh installs it)"; exit 1; }
 [ -x "$build/yolkshaper-drive" ] || { echo "$name: $build/yolkshaper-drive is missing"; exit 1; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

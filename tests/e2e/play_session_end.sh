@@ -12,7 +12,7 @@ set -u
 build=$1
 name=play_session_end
 for tool in Xvfb xdotool; do
-  command -v "$tool" >/dev/null || { echo "$name: $tool is not installed (tools/setup.sh installs it)"; exit 1; }
+  command -v "$tool" >/dev/null || { echo "$name: $tool is not installed (scripts/setup.sh installs it)"; exit 1; }
 done
 
 work="" xvfb_pid="" game_pid=""

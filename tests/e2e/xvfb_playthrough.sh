@@ -13,7 +13,7 @@ set -u
 build=$1
 name=xvfb_playthrough
 for tool in Xvfb xdotool import convert compare timeout; do
-  command -v "$tool" >/dev/null || { echo "$name: $tool is not installed (tools/setup.sh installs it)"; exit 1; }
+  command -v "$tool" >/dev/null || { echo "$name: $tool is not installed (scripts/setup.sh installs it)"; exit 1; }
 done
 
 work=$(mktemp -d)

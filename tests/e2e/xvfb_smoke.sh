@@ -6,7 +6,7 @@
 set -u
 build=$1
 for tool in Xvfb xdotool xprop; do
-  command -v "$tool" >/dev/null || { echo "xvfb_smoke: $tool is not installed (tools/setup.sh installs it)"; exit 1; }
+  command -v "$tool" >/dev/null || { echo "xvfb_smoke: $tool is not installed (scripts/setup.sh installs it)"; exit 1; }
 done
 
 work=$(mktemp -d)

@@ -11,7 +11,7 @@ set -u
 build=$1
 name=xvfb_window_modes
 for tool in Xvfb xdotool import convert timeout; do
-  command -v "$tool" >/dev/null || { echo "$name: $tool is not installed (tools/setup.sh installs it)"; exit 1; }
+  command -v "$tool" >/dev/null || { echo "$name: $tool is not installed (scripts/setup.sh installs it)"; exit 1; }
 done
 
 work=$(mktemp -d)

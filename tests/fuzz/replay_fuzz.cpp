@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "game/play/game_state.h"
-#include "game/play/replay_player.h"
+#include "game/rules/game_state.h"
+#include "game/rules/replay_player.h"
 
 namespace {
 

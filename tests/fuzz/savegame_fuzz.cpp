@@ -13,10 +13,10 @@
 #include "tests/fuzz/fuzz_user_folder.h"
 #include "engine/storage/sealed_file.h"
 #include "engine/storage/settings_store.h"
-#include "game/play/game_state.h"
-#include "game/play/moves.h"
-#include "game/play/play_rules.h"
-#include "game/play/random.h"
+#include "game/rules/game_state.h"
+#include "game/rules/moves.h"
+#include "game/rules/play_rules.h"
+#include "game/rules/random.h"
 #include "game/play/save_game.h"
 
 namespace {

@@ -13,10 +13,10 @@
 #include <cstdlib>
 #include <string>
 
-#include "game/play/replay_player.h"
-#include "game/scores/score_check.h"
+#include "game/rules/replay_player.h"
+#include "protocol/score_check.h"
 #include "tests/support/memory_score_store.h"
-#include "tools/scored/score_request.h"
+#include "server/score_request.h"
 
 namespace {
 

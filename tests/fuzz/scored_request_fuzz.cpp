@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
-#include "game/scores/score_check.h"
+#include "protocol/score_check.h"
 #include "tests/support/memory_score_store.h"
-#include "tools/scored/score_page.h"
-#include "tools/scored/score_request.h"
+#include "server/score_page.h"
+#include "server/score_request.h"
 
 namespace {
 

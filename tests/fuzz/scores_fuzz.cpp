@@ -11,7 +11,7 @@
 #include "engine/storage/file_table.h"
 #include "tests/fuzz/fuzz_user_folder.h"
 #include "engine/storage/sealed_file.h"
-#include "game/play/random.h"
+#include "game/rules/random.h"
 #include "game/scores/score_table.h"
 
 namespace {

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The built packages (tools/build-deb.sh, BUILD/deb) installed on this
+# The built packages (scripts/build-deb.sh, BUILD/deb) installed on this
 # machine with dpkg: the files land where the packages say, the server's
 # system user and state folder exist and the service is installed disabled;
 # the installed game reaches its main menu headless through the installed

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# lintian over the built packages (tools/build-deb.sh, BUILD/deb): no error
+# lintian over the built packages (scripts/build-deb.sh, BUILD/deb): no error
 # and no warning; what is left is overridden in debian/*.lintian-overrides,
 # each with its reason. Infos and overrides are shown for the log.
 # Usage: lintian.sh BUILD_DIR SOURCE_DIR

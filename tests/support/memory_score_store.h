@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "tools/scored/score_store.h"
+#include "server/score_store.h"
 
 class MemoryScoreStore : public ScoreStore {
  public:

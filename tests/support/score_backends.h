@@ -15,8 +15,8 @@
 #include <vector>
 
 #include "tests/support/memory_score_store.h"
-#include "tools/scored/score_db.h"
-#include "tools/scored/score_pg.h"
+#include "server/score_db.h"
+#include "server/score_pg.h"
 
 enum ScoreBackend { BACKEND_MEMORY, BACKEND_SQLITE, BACKEND_POSTGRES };
 

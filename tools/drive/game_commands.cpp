@@ -14,7 +14,7 @@
 #include "engine/storage/file_table.h"
 #include "game/frontend/game_settings.h"
 #include "game/frontend/widgets.h"
-#include "game/play/game_state.h"
+#include "game/rules/game_state.h"
 #include "game/scores/score_screens.h"
 #include "game/scores/score_table.h"
 

@@ -13,13 +13,13 @@
 #include "engine/platform/window.h"
 #include "engine/storage/file_table.h"
 #include "game/play/board_cursor.h"
-#include "game/play/moves.h"
-#include "game/play/play_rules.h"
+#include "game/rules/moves.h"
+#include "game/rules/play_rules.h"
 #include "game/play/play_screen.h"
-#include "game/play/replay_player.h"
+#include "game/rules/replay_player.h"
 #include "game/play/replay_record.h"
 #include "game/play/replay_watch.h"
-#include "game/play/supply.h"
+#include "game/rules/supply.h"
 
 namespace {
 

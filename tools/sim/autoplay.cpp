@@ -3,16 +3,16 @@
 #include <cstdio>
 
 #include "engine/core/text.h"
-#include "game/play/fit_mask.h"
-#include "game/play/formation.h"
-#include "game/play/game_state.h"
-#include "game/play/moves.h"
-#include "game/play/play_actions.h"
-#include "game/play/play_rules.h"
-#include "game/play/replay_format.h"
-#include "game/play/replay_player.h"
-#include "game/play/save_image.h"
-#include "game/play/supply.h"
+#include "game/rules/fit_mask.h"
+#include "game/rules/formation.h"
+#include "game/rules/game_state.h"
+#include "game/rules/moves.h"
+#include "game/rules/play_actions.h"
+#include "game/rules/play_rules.h"
+#include "game/rules/replay_format.h"
+#include "game/rules/replay_player.h"
+#include "game/rules/save_image.h"
+#include "game/rules/supply.h"
 
 namespace {
 

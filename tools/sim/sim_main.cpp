@@ -31,10 +31,10 @@
 #include "engine/core/text.h"
 #include "tools/sim/autoplay.h"
 #include "tools/sim/sim_jobs.h"
-#include "game/play/game_state.h"
-#include "game/play/random.h"
-#include "game/play/replay_format.h"
-#include "game/play/replay_player.h"
+#include "game/rules/game_state.h"
+#include "game/rules/random.h"
+#include "game/rules/replay_format.h"
+#include "game/rules/replay_player.h"
 #include "tools/common/whole_file.h"
 
 namespace {

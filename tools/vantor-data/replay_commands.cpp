@@ -8,7 +8,7 @@
 #include <cstring>
 #include <vector>
 
-#include "game/play/replay_player.h"
+#include "game/rules/replay_player.h"
 #include "game/scores/score_table.h"
 #include "tools/common/whole_file.h"
 #include "tools/vantor-data/scores_command.h"

@@ -9,7 +9,7 @@
 #include "game/frontend/game_screens.h"
 #include "game/frontend/menu_screens.h"
 #include "game/frontend/nav_input.h"
-#include "game/play/game_state.h"
+#include "game/rules/game_state.h"
 #include "game/scores/score_screens.h"
 #include "game/scores/score_table.h"
 #include "menu_bed.h"

@@ -11,7 +11,7 @@
 #include "game/frontend/save_report.h"
 #include "game/frontend/game_sound.h"
 #include "game/frontend/menu_screens.h"
-#include "game/play/game_state.h"
+#include "game/rules/game_state.h"
 #include "game/scores/score_table.h"
 #include "game/scores/score_screens.h"
 #include "menu_bed.h"

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/frontend/game_screens.h"
-#include "game/play/game_state.h"
+#include "game/rules/game_state.h"
 #include "menu_bed.h"
 
 namespace {

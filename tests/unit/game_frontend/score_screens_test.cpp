@@ -15,7 +15,7 @@
 #include "engine/net/net.h"
 #include "engine/os/os_environment.h"
 #include "game/frontend/menu_screens.h"
-#include "game/play/game_state.h"
+#include "game/rules/game_state.h"
 #include "game/scores/score_submit.h"
 #include "game/scores/score_table.h"
 #include "menu_bed.h"

@@ -9,7 +9,7 @@
 #include "engine/os/os_environment.h"
 #include "engine/storage/file_table.h"
 #include "engine/storage/sealed_file.h"
-#include "game/play/random.h"
+#include "game/rules/random.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include "engine/storage/settings_store.h"
 #include "engine/storage/settings_xml.h"
 #include "game/frontend/game_settings.h"
-#include "game/play/game_state.h"
+#include "game/rules/game_state.h"
 #include "game/play/save_game.h"
 #include "game/scores/score_table.h"
 #include "tests/support/test_support.h"

@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "game/play/moves.h"
-#include "game/play/play_rules.h"
+#include "game/rules/moves.h"
+#include "game/rules/play_rules.h"
 #include "play_fixture.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "game/play/formation.h"
+#include "game/rules/formation.h"
 
 inline bool SameFormation(const Formation& a, const Formation& b) {
   const auto same = [](const auto& x, const auto& y) { return std::memcmp(&x, &y, sizeof x) == 0; };

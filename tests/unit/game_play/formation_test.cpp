@@ -1,4 +1,4 @@
-#include "game/play/formation.h"
+#include "game/rules/formation.h"
 
 #include <gtest/gtest.h>
 

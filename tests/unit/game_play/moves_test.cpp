@@ -1,10 +1,10 @@
-#include "game/play/moves.h"
+#include "game/rules/moves.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
-#include "game/play/play_rules.h"
+#include "game/rules/play_rules.h"
 #include "formation_equal.h"
 #include "play_fixture.h"
 

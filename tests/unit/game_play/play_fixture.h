@@ -6,10 +6,10 @@
 
 #include <cstring>
 
-#include "game/play/formation.h"
-#include "game/play/game_state.h"
-#include "game/play/random.h"
-#include "game/play/supply.h"
+#include "game/rules/formation.h"
+#include "game/rules/game_state.h"
+#include "game/rules/random.h"
+#include "game/rules/supply.h"
 
 // A formation of one shape, every egg colour 1, anchor and layout as a new
 // formation gets them.

@@ -1,11 +1,11 @@
-#include "game/play/play_rules.h"
+#include "game/rules/play_rules.h"
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstring>
 
-#include "game/play/moves.h"
+#include "game/rules/moves.h"
 #include "play_fixture.h"
 
 using FrameTest = PlayTest;

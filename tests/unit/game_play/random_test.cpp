@@ -1,4 +1,4 @@
-#include "game/play/random.h"
+#include "game/rules/random.h"
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
-#include "game/play/supply.h"
+#include "game/rules/supply.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "game/play/moves.h"
-#include "game/play/play_rules.h"
+#include "game/rules/moves.h"
+#include "game/rules/play_rules.h"
 #include "play_fixture.h"
 
 namespace {

@@ -20,11 +20,11 @@
 #include "engine/os/os_environment.h"
 #include "game/frontend/game_art.h"
 #include "game/frontend/game_sprites.h"
-#include "game/play/moves.h"
-#include "game/play/play_rules.h"
+#include "game/rules/moves.h"
+#include "game/rules/play_rules.h"
 #include "game/play/play_screen.h"
-#include "game/play/random.h"
-#include "game/play/supply.h"
+#include "game/rules/random.h"
+#include "game/rules/supply.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include "engine/storage/settings_store.h"
 #include "game/frontend/game_config.h"
 #include "game/frontend/nav_input.h"
-#include "game/play/moves.h"
+#include "game/rules/moves.h"
 #include "game/play/play_draw.h"
 #include "game/play/save_game.h"
-#include "game/play/supply.h"
+#include "game/rules/supply.h"
 #include "tests/support/test_support.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "game/play/replay_format.h"
+#include "game/rules/replay_format.h"
 
 #include <gtest/gtest.h>
 

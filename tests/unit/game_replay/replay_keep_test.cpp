@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "engine/storage/file_table.h"
-#include "game/play/moves.h"
-#include "game/play/play_rules.h"
-#include "game/play/replay_format.h"
-#include "game/play/replay_player.h"
+#include "game/rules/moves.h"
+#include "game/rules/play_rules.h"
+#include "game/rules/replay_format.h"
+#include "game/rules/replay_player.h"
 #include "game/play/replay_record.h"
-#include "game/play/supply.h"
+#include "game/rules/supply.h"
 #include "game/scores/score_table.h"
 #include "tests/support/test_support.h"
 

@@ -1,4 +1,4 @@
-#include "game/play/replay_player.h"
+#include "game/rules/replay_player.h"
 
 #include <gtest/gtest.h>
 
@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "game/play/random.h"
-#include "game/play/replay_format.h"
-#include "game/play/save_image.h"
-#include "game/play/supply.h"
+#include "game/rules/random.h"
+#include "game/rules/replay_format.h"
+#include "game/rules/save_image.h"
+#include "game/rules/supply.h"
 #include "game/scores/score_table.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "engine/app/app_main.h"
 #include "engine/graphics/sprite.h"
 #include "engine/storage/settings_store.h"
-#include "game/scores/score_check.h"
+#include "protocol/score_check.h"
 #include "tests/unit/game_submit/loopback.h"
 
 namespace {

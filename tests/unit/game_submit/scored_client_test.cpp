@@ -15,7 +15,7 @@
 
 #include "engine/app/app_main.h"
 #include "engine/storage/settings_store.h"
-#include "game/scores/score_check.h"
+#include "protocol/score_check.h"
 #include "game/scores/score_submit.h"
 #include "game/scores/score_table.h"
 #include "tests/support/test_support.h"

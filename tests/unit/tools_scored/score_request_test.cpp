@@ -2,7 +2,7 @@
 // PostgreSQL when one is given): the same answers from every back end;
 // replays verify their own entry and nothing else, every refusal changes
 // nothing, the page and the JSON list show what is verified.
-#include "tools/scored/score_request.h"
+#include "server/score_request.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <memory>
 #include <string>
 
-#include "game/scores/score_check.h"
+#include "protocol/score_check.h"
 #include "tests/support/score_backends.h"
-#include "tools/scored/replay_check.h"
-#include "tools/scored/score_page.h"
+#include "server/replay_check.h"
+#include "server/score_page.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "tests/support/score_backends.h"
-#include "tools/scored/score_open.h"
+#include "server/score_open.h"
 
 namespace {
 

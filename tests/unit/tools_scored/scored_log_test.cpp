@@ -1,6 +1,6 @@
 // The request log line: the common log format, the path without its
 // query, and nothing a request sends can break or forge a line.
-#include "tools/scored/scored_log.h"
+#include "server/scored_log.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "game/play/game_state.h"
+#include "game/rules/game_state.h"
 
 TEST(Autoplay, WholeGamesOfEveryKindKeepTheRules) {
   static const struct {

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "game/play/game_state.h"
+#include "game/rules/game_state.h"
 
 namespace {
 

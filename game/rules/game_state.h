@@ -1,0 +1,263 @@
+// The game state: the play area of 61 cells on a 9 x 9 grid, the formation
+// in hand and the three nests, scores, level, supply and timers, and the
+// effect slots (score popups, sparkles, line hint) that the drawing shows.
+//
+// Grid positions (U, V) run 0 to 8; neighbours differ by (+-1, 0), (0, +-1)
+// or (+1, +1) / (-1, -1) (axial coordinates). The play area is the hexagon
+// |U - V| <= 4. Cells are stored U-major: index 9 * U + V.
+//
+// One record per thread, reached through Game(): the game's one thread holds
+// the game, and a thread that plays a replay again (the score server checks
+// several at once) holds that one. Rule functions in this folder change it;
+// the play screen and the drawing read it.
+#pragma once
+
+#include <cstdint>
+
+#include "game/rules/formation.h"
+
+constexpr int BOARD_SIZE = 9;                 // positions per grid side
+constexpr int BOARD_CELLS = BOARD_SIZE * BOARD_SIZE;
+constexpr int PLAY_AREA_CELLS = 61;
+constexpr int NEST_COUNT = 3;
+constexpr int SHAPE_QUEUE_LENGTH = 22;
+constexpr int POPUP_SLOTS = 30;
+constexpr int SPARKLE_SLOTS = 40;
+constexpr int GAME_OVER_TEXT_CAPACITY = 32;   // bytes, terminator included
+constexpr int LEVEL_FIRST = 1;
+constexpr int LEVEL_LAST = 16;
+constexpr int TINT_COUNT = 13;
+constexpr int LINE_DIRECTIONS = 3;
+
+// PlayCell::state values; 2 or more is an egg of colour state - 1.
+constexpr int8_t CELL_OUTSIDE = 0;
+constexpr int8_t CELL_EMPTY = 1;
+constexpr int8_t CELL_EGG = 2;                // first egg state (colour 1)
+constexpr int8_t CELL_INVALID = -1;           // every cell at program load
+
+constexpr int16_t REMOVAL_END = 600;          // removal value that empties the cell
+constexpr int8_t CRACK_AGE = 61;              // placements an egg survives before it cracks
+constexpr int8_t PREVIEW_NONE = -1;
+constexpr int8_t PREVIEW_SHOWN = -2;          // showed a ghost egg earlier
+
+// Game kinds (GameState::gameKind).
+constexpr int16_t GAME_EASY = 1;
+constexpr int16_t GAME_MEDIUM = 2;
+constexpr int16_t GAME_HARD = 3;
+constexpr int16_t GAME_RELAXED = 4;
+
+// GameState::nextNest besides 0 to 2.
+constexpr int16_t NEXT_NEST_NONE_FREE = 3;
+constexpr int16_t NEXT_NEST_UNCHOSEN = -1;
+
+constexpr int16_t REFILL_TIMER_FULL = 450;    // refill timer value that fills a nest or cracks an egg
+constexpr uint32_t REFILL_WAIT_MS = 700;      // least time between two refills while nests are free
+constexpr uint32_t CLOCK_SETTLE_MS = 63;      // the play clock runs once more than this has passed
+constexpr uint32_t GAME_OVER_SHOW_MS = 5000;  // game-over box before the game-over screen
+
+struct PlayCell {
+  int8_t state;           // CELL_OUTSIDE, CELL_EMPTY, or CELL_EGG + colour - 1
+  uint16_t lineMarks;     // bit n: egg of the n-th full line of the latest placement, not yet taken
+  int8_t pattern;         // 0 plain, 1 to 16
+  uint8_t patternOpacity; // 50 to 100
+  uint8_t patternTint;    // tint table index 0 to 12
+  int8_t preview;         // -1 none; 0 to 8 = 3 * v + u of the egg in hand landing here; -2 shown earlier
+  int8_t age;             // placements seen; cracks at CRACK_AGE
+  int8_t crack;           // 0 intact; 1 to 6 cracked (chooses the crack image)
+  int16_t removal;        // 0 not removed; 1 to 599 animation; REMOVAL_END empties the cell
+  int16_t placeInLine;    // 1 to 9: position along the removing line (sets the animation speed)
+};
+
+struct ScorePopup {
+  int16_t points;
+  int16_t x, y;           // screen
+  int16_t age;            // -1 = free slot
+  int16_t kind;           // the game makes kind 1 only
+};
+
+constexpr int16_t SPARKLE_TINTED = 1;
+constexpr int16_t SPARKLE_GREY = 2;
+
+struct Sparkle {
+  int16_t x, y;           // screen: the point given minus 8 each
+  int16_t age;            // -1 = free slot; freed after 23
+  int16_t kind;           // SPARKLE_TINTED or SPARKLE_GREY
+  int16_t opacity;        // grey sparkles only, 50 to 70
+  uint8_t red, green, blue;  // colour, 0 to 255 per channel
+};
+
+// The line hint for beginners (chosen and animated by the drawing).
+struct HintState {
+  uint8_t on;                             // 1 at program start; off for good once it gave up
+  uint8_t directionSeen[LINE_DIRECTIONS]; // a full line of that direction has been made
+  int8_t cellU, cellV;                    // chosen cell; cellU -1 = none
+  int32_t direction;                      // 0 V fixed, 1 U fixed, 2 U - V fixed
+  int32_t age;                            // frames since the cell was chosen
+  float bounceOffset;
+  float bounceSpeed;
+  int16_t arrowX[BOARD_CELLS];            // -1000 = no arrow; index 9 * U + V
+  int16_t arrowY[BOARD_CELLS];
+  int16_t arrowSprite[BOARD_CELLS];
+};
+
+constexpr int16_t HINT_NO_ARROW = -1000;
+
+// --- what happened, for the presentation ---------------------------------------
+// The rules say what happened by appending to the game state's event list;
+// they play no sound and touch no screen. The play screen drains the list
+// into sounds, the cursor, the cross-fade and the mouse queue; tools that run
+// the rules alone clear it. Events keep the order in which they happened.
+enum PlayEventKind : uint8_t {
+  PLAY_EVENT_GAME_STARTED = 1,  // value: 1 continued, 0 new (a new game plays the level-up sound)
+  PLAY_EVENT_PLACED,            // u, v: the anchor's cell; value: eggs written; variant: placing sound 1 to 3 (0 none)
+  PLAY_EVENT_LINE_SCORED,       // a line scored and its eggs' removal began; value: points; variant: line number
+  PLAY_EVENT_LEVEL_UP,          // value: the new level
+  PLAY_EVENT_EGG_CRACKED,       // u, v: the cracked egg
+  PLAY_EVENT_TURNED,            // the formation in hand turned; value: sixths of a turn
+  PLAY_EVENT_NEST_FILLED,       // u: the nest; variant: laying sound 0 to 7, bigger formations higher
+  PLAY_EVENT_GAME_OVER,         // value: the mode; variant: 1 when it ran out of space (the game-over sound)
+};
+
+struct PlayEvent {
+  uint8_t kind;       // PlayEventKind
+  uint8_t variant;    // which sound of the kind's set, as the kind says
+  int8_t u, v;        // a cell or a nest; -1 when the kind names none
+  int16_t value;
+};
+
+// Events one rule step can make at most: a placement that cracks every egg
+// on the board makes 61 cracks, 16 line numbers and three more.
+constexpr int PLAY_EVENT_CAPACITY = 128;
+
+struct PlayEventList {
+  uint16_t count;                         // 0 to PLAY_EVENT_CAPACITY
+  PlayEvent items[PLAY_EVENT_CAPACITY];   // oldest first
+};
+
+struct GameState {
+  PlayCell cells[BOARD_CELLS];
+
+  int32_t score;          // shown score
+  int32_t pendingScore;   // earned, flowing into score a tenth per frame
+  int32_t levelScore;     // points of the current level (stored by the saved game only)
+  uint32_t ticks;         // play frames
+
+  int16_t gameKind;       // GAME_EASY .. GAME_RELAXED
+  int16_t difficulty;     // 1 to 3; Relaxed plays with 3
+  int16_t refillTimer;    // counts up to REFILL_TIMER_FULL
+  int16_t timerDivider;   // slows the timer while three formations wait
+  int16_t placedInLevel;
+  int16_t placedInGame;
+  int16_t lineCredit;     // grows with every scored line (speeds the timer)
+  int16_t level;          // 1 to 16
+
+  Formation hand;               // the formation in hand
+  Formation nest[NEST_COUNT];
+  int16_t nestDropOffset[NEST_COUNT];  // pixels above the nest, negative while falling in
+  int16_t nestDropSpeed[NEST_COUNT];
+
+  int16_t placementTotal; // sum of the placements of the present formations
+  uint8_t formationCount; // present formations among the hand and the nests
+  int8_t lastShape;       // shape placed last; -1 at the start of a game
+  int16_t shapeQueue[SHAPE_QUEUE_LENGTH];
+  int16_t queuePosition;  // 0 to 21
+  int16_t nextNest;       // 0 to 2; NEXT_NEST_NONE_FREE; NEXT_NEST_UNCHOSEN
+  int16_t removing;       // 1 while any removal animation runs
+  uint8_t refillsSincePlacement;  // refills and timer cracks since the last placement
+  uint8_t freeNests;      // empty nests, minus 1 while a formation is in hand; per frame
+  int16_t crackCounter;   // 0 to 5, numbers the cracks
+
+  uint32_t lastRefillTime;  // ms
+  uint8_t presentCount;     // formations present as counted by the last refill step
+
+  uint8_t gameOver;
+  uint8_t gameOverMode;     // 1 when the game ended by saving it
+  uint32_t gameOverTime;    // ms
+  char gameOverText[GAME_OVER_TEXT_CAPACITY];
+  uint32_t gameStartTime;   // ms
+  uint32_t clockStartTime;  // ms; the play clock runs from CLOCK_SETTLE_MS + 1 after it
+
+  ScorePopup popups[POPUP_SLOTS];
+  Sparkle sparkles[SPARKLE_SLOTS];
+  HintState hint;
+
+  PlayEventList events;     // what happened since the presentation last looked
+
+  // Counts of the current game for tools and tests; not part of a saved game.
+  uint32_t linesScored;     // scored line numbers (a line taken whole by others is not counted)
+  uint32_t cracksInGame;    // eggs cracked by age or by the timer
+};
+
+// The calling thread's game state.
+GameState& Game();
+// Back to the state at program load: every cell CELL_INVALID, level 1,
+// every popup and sparkle free, hint on with no cell chosen, empty
+// formations. Tests and tools start from here.
+void GameStateResetToLoad();
+
+// The saved game, reached from inside three rules: starting a game loads it
+// (before deciding what to reset) and invalidates it, the placement step
+// takes the undo image before it changes the board, and undoing puts that
+// image back. Set by the saved-game code (the player of replays sets its
+// own, kept in memory); a null entry does nothing (a loader that is absent
+// loads nothing, an undo image that cannot be built is simply not taken,
+// nor put back), so tools and tests run the rules without touching any
+// file. One table per thread, like the game state.
+struct PlayHooks {
+  bool (*loadSavedGame)();       // continues the saved game; false when there is none
+  void (*invalidateSaveFile)();  // marks the saved game used
+  bool (*buildSaveImage)();      // takes the undo image before a placement
+  bool (*restoreUndoImage)();    // the undo image back into the game; false when there is none
+  void (*dropUndoImage)();       // the undo image is used up
+};
+PlayHooks& GamePlayHooks();
+
+// --- the event list ------------------------------------------------------------
+// Appends an event; a full list drops it (nobody drained it since).
+void AddPlayEvent(PlayEventKind kind, int8_t u, int8_t v, int16_t value, uint8_t variant);
+// Empties the list.
+void ClearPlayEvents();
+
+// --- the board ---------------------------------------------------------------
+struct ScreenPoint {
+  int32_t x, y;
+};
+
+inline int CellIndex(int u, int v) { return BOARD_SIZE * u + v; }
+// True when U and V lie in 0 to 8 and U - V in -4 to 4.
+inline bool InPlayArea(int u, int v) {
+  return u >= 0 && u < BOARD_SIZE && v >= 0 && v < BOARD_SIZE && u - v >= -4 && u - v <= 4;
+}
+// Top-left corner of an egg image on (U, V): (477 + 59 (U - V), 28 (U + V)).
+ScreenPoint CellOrigin(int u, int v);
+// The cell at (U, V); U and V must lie in 0 to 8.
+PlayCell& CellAt(int u, int v);
+// The cell holds state (CELL_OUTSIDE, CELL_EMPTY or an egg) and nothing
+// else: no line marks, removal, pattern, age or crack, no preview. Its
+// pattern opacity, pattern tint and place in line keep their values.
+void ResetCell(PlayCell& cell, int8_t state);
+// A new board: play-area cells empty, the rest outside, marks, removal,
+// pattern, age, crack 0 and preview none; the hand and the nests cleared;
+// next nest unchosen, removing 0, refills since placement 0, last shape -1,
+// free nests 3.
+void ResetBoard();
+
+// The game's running counts (placements, line credit) plus add (0 or more),
+// stopping at the largest 16-bit value instead of wrapping to negative
+// numbers, which would upset the refill timer and make the game one the
+// saved game refuses. A fast player reaches 32767 lines in a long game.
+inline int16_t CountOn(int16_t count, int add) {
+  return int16_t(count + add > INT16_MAX ? INT16_MAX : count + add);
+}
+
+// Tint table: red, green, blue for tint index 0 to 12.
+extern const uint8_t TintTable[TINT_COUNT][3];
+
+// --- effects recorded for the drawing ----------------------------------------
+// Takes the first free sparkle slot (none free: nothing). kind SPARKLE_GREY
+// or SPARKLE_TINTED (tint: tint table index, shown as its pastel).
+void AddSparkle(int32_t x, int32_t y, int kind, int tint);
+// Frees every score popup slot.
+void ClearPopups();
+// No hint cell, no arrows.
+void ClearHint();

@@ -1,0 +1,504 @@
+#include "game/rules/replay_player.h"
+
+#include <cstring>
+#include <new>
+
+#include "engine/core/text.h"
+#include "game/rules/moves.h"
+#include "game/rules/play_actions.h"
+#include "game/rules/supply.h"
+
+namespace {
+
+// The player whose hooks are installed on this thread.
+thread_local ReplayPlayer* t_player = nullptr;
+
+// --- the saved game, as the player keeps it -------------------------------------------
+// What the game's saved-game code does with its one image buffer and its
+// file, the player does with its two images in memory: the undo image is
+// built before every placement (drawing a pairing value, as the game does),
+// put back by an undo and used up by it; a save keeps the image that a
+// continued session loads.
+
+bool LoadSaved() {
+  ReplayPlayer* p = t_player;
+  return p && p->saved && SaveImageReadGame(p->savedImage, Game());
+}
+
+void InvalidateSaved() {
+  ReplayPlayer* p = t_player;
+  if (!p) return;
+  p->saved = false;
+  p->undoHeld = false;
+}
+
+bool BuildUndo() {
+  ReplayPlayer* p = t_player;
+  if (!p || Game().gameOver) return false;
+  DrawPairingValue();
+  SaveImageWriteGame(Game(), p->undoImage);
+  p->undoHeld = true;
+  return true;
+}
+
+bool RestoreUndo() {
+  ReplayPlayer* p = t_player;
+  return p && p->undoHeld && SaveImageReadGame(p->undoImage, Game());
+}
+
+void DropUndo() {
+  if (t_player) t_player->undoHeld = false;
+}
+
+void InstallHooks(ReplayPlayer* p) {
+  t_player = p;
+  PlayHooks& hooks = GamePlayHooks();
+  hooks.loadSavedGame = LoadSaved;
+  hooks.invalidateSaveFile = InvalidateSaved;
+  hooks.buildSaveImage = BuildUndo;
+  hooks.restoreUndoImage = RestoreUndo;
+  hooks.dropUndoImage = DropUndo;
+}
+
+// --- refusing ---------------------------------------------------------------------------
+
+ReplayStep Refuse(char* reason, size_t capacity, const char* text) {
+  TextCopy(reason, capacity, text);
+  return REPLAY_STEP_REFUSED;
+}
+
+ReplayStep RefuseAction(ReplayPlayer* p, const PlayAction& a, const char* why, char* reason, size_t capacity) {
+  char name[64];
+  DescribePlayAction(a, name, sizeof name);
+  TextFormat(reason, capacity, "frame %u: %s %s", unsigned(p->frames), name, why);
+  return REPLAY_STEP_REFUSED;
+}
+
+bool Differs(char* reason, size_t capacity, const char* what, long claimed, long played) {
+  if (claimed == played) return false;
+  TextFormat(reason, capacity, "the replay says %s %ld, playing it gives %ld", what, claimed, played);
+  return true;
+}
+
+// --- the parts of a replay ------------------------------------------------------------------
+
+bool StartSession(ReplayPlayer* p, const ReplaySession& s, char* reason, size_t capacity) {
+  if (p->sessions >= p->limits.maxSessions) {
+    TextFormat(reason, capacity, "more than %u sessions", unsigned(p->limits.maxSessions));
+    return false;
+  }
+  if (p->sessions == 0 ? s.continued : !s.continued || !p->saved || p->sessionOpen) {
+    TextCopy(reason, capacity,
+             p->sessions == 0 ? "the first session continues a saved game"
+                              : "a session that does not continue the game saved before it");
+    return false;
+  }
+  if (s.gameKind != p->reader.gameKind) {
+    TextFormat(reason, capacity, "a session of game kind %d in a replay of kind %d", int(s.gameKind),
+               int(p->reader.gameKind));
+    return false;
+  }
+  // A continued game's numbers are drawn again from their seeding, every
+  // session's counting towards one limit.
+  if (s.continued && s.random.draws > p->limits.maxSeedDraws - p->seedDraws) {
+    TextFormat(reason, capacity, "the random numbers start after %u draws, more than %u", unsigned(s.random.draws),
+               unsigned(p->limits.maxSeedDraws - p->seedDraws));
+    return false;
+  }
+  if (s.continued) p->seedDraws += s.random.draws;
+  if (p->sessions == 0) GameStateResetToLoad();
+  // A new game seeds the generator itself before its first draw.
+  if (s.continued) RandomReplayHistory(s.random);
+  GameState& g = Game();
+  g.crackCounter = s.crackCounter;
+  g.timerDivider = s.timerDivider;
+  g.presentCount = s.presentCount;
+  g.lastRefillTime = s.lastRefillTime;
+  g.clockStartTime = s.clockStartTime;
+  if (!s.continued) ChooseGameKind(int16_t(s.gameKind));
+  p->instructionsShowing = s.instructionsShowing;
+  p->overlay = REPLAY_OVERLAY_NONE;
+  p->nowMs = s.startMs;
+  p->drops = NestDrops{};
+  ClearPlayEvents();
+  StartGame(s.continued, s.startMs);
+  if (s.continued && g.gameKind != s.gameKind) {
+    TextCopy(reason, capacity, "the saved game does not continue as the session says");
+    return false;
+  }
+  p->sessionOpen = true;
+  ++p->sessions;
+  return true;
+}
+
+ReplayStep ApplyAction(ReplayPlayer* p, const PlayAction& a, char* reason, size_t capacity) {
+  GameState& g = Game();
+  if (!p->sessionOpen) return RefuseAction(p, a, "comes when no game runs", reason, capacity);
+  if (g.gameOver) return RefuseAction(p, a, "comes after the game ended", reason, capacity);
+  switch (a.kind) {
+    case PLAY_ACTION_NEST:
+    case PLAY_ACTION_BOARD:
+    case PLAY_ACTION_TURN:
+    case PLAY_ACTION_UNDO:
+      if (!ApplyInputAction(a, p->nowMs)) return RefuseAction(p, a, "does nothing in this game", reason, capacity);
+      break;
+    case PLAY_ACTION_DISMISS:
+      if (!p->instructionsShowing) return RefuseAction(p, a, "comes while no instructions show", reason, capacity);
+      p->instructionsShowing = false;
+      break;
+    case PLAY_ACTION_PAUSE:
+    case PLAY_ACTION_MENU:
+      if (p->overlay != REPLAY_OVERLAY_NONE) return RefuseAction(p, a, "comes over the pause or menu", reason, capacity);
+      p->overlay = a.kind == PLAY_ACTION_PAUSE ? REPLAY_OVERLAY_PAUSE : REPLAY_OVERLAY_MENU;
+      break;
+    case PLAY_ACTION_RESUME:
+      if (p->overlay == REPLAY_OVERLAY_NONE) return RefuseAction(p, a, "comes while the game shows", reason, capacity);
+      p->overlay = REPLAY_OVERLAY_NONE;
+      ResumePlay(p->nowMs);
+      break;
+    case PLAY_ACTION_SAVE:
+      // As the game's save: a new pairing value and the image, kept for the
+      // next session (and as the undo image, which the ended game no longer
+      // takes); then the game ends.
+      DrawPairingValue();
+      SaveImageWriteGame(g, p->savedImage);
+      std::memcpy(p->undoImage, p->savedImage, SAVE_IMAGE_BYTES);
+      p->undoHeld = true;
+      p->saved = true;
+      p->sessionOpen = false;
+      EndGame(GAME_OVER_SAVED_TEXT, 1, p->nowMs);
+      break;
+    case PLAY_ACTION_SAVE_FAILED:
+      DrawPairingValue();
+      p->undoHeld = false;
+      break;
+    case PLAY_ACTION_QUIT:
+      EndGame(GAME_OVER_QUIT_TEXT, 0, p->nowMs);
+      break;
+    default:
+      return RefuseAction(p, a, "is not known", reason, capacity);
+  }
+  return REPLAY_STEP_FRAME;
+}
+
+// The rules of one frame of the screen that was current when it began: the
+// play screen's (removals, the nests' two rules, the out-of-space test, the
+// clock) or an overlay's (the nests' rules with the clock standing still).
+void FrameRules(ReplayPlayer* p, uint8_t overlayAtStart) {
+  const bool playShown = p->overlay == REPLAY_OVERLAY_NONE;
+  if (overlayAtStart == REPLAY_OVERLAY_NONE) {
+    AdvanceRemovals();
+    p->drops = NestChoiceStep();
+    PressureStep(p->nowMs, playShown, p->instructionsShowing);
+    CheckOutOfSpace(p->nowMs);
+    PlayClockStep(p->nowMs, playShown, p->instructionsShowing);
+  } else {
+    p->drops = NestChoiceStep();
+    PressureStep(p->nowMs, playShown, p->instructionsShowing);
+  }
+}
+
+// Reads the next item only when it is an action of the given phase.
+bool NextActionOfPhase(ReplayPlayer* p, bool beforeRules, ReplayItem* item, char* reason, size_t capacity, bool* bad) {
+  ReplayReader ahead = p->reader;
+  if (!ReplayReadItem(ahead, item, reason, capacity)) {
+    *bad = true;
+    return false;
+  }
+  if (item->kind != REPLAY_ITEM_ACTION || item->beforeRules != beforeRules) return false;
+  p->reader = ahead;
+  return true;
+}
+
+ReplayStep PlayFrame(ReplayPlayer* p, uint32_t stepMs, char* reason, size_t capacity) {
+  if (!p->sessionOpen) return Refuse(reason, capacity, "frames come when no game runs");
+  if (Game().gameOver) {
+    TextFormat(reason, capacity, "frames go on after the game ended (frame %u)", unsigned(p->frames));
+    return REPLAY_STEP_REFUSED;
+  }
+  if (p->frames >= p->limits.maxFrames) {
+    TextFormat(reason, capacity, "more than %u frames", unsigned(p->limits.maxFrames));
+    return REPLAY_STEP_REFUSED;
+  }
+  ++p->frames;
+  p->nowMs += stepMs;
+  const uint8_t overlayAtStart = p->overlay;
+  ReplayItem item;
+  bool bad = false;
+  while (NextActionOfPhase(p, true, &item, reason, capacity, &bad))
+    if (ApplyAction(p, item.action, reason, capacity) == REPLAY_STEP_REFUSED) return REPLAY_STEP_REFUSED;
+  if (bad) return REPLAY_STEP_REFUSED;
+  FrameRules(p, overlayAtStart);
+  while (NextActionOfPhase(p, false, &item, reason, capacity, &bad))
+    if (ApplyAction(p, item.action, reason, capacity) == REPLAY_STEP_REFUSED) return REPLAY_STEP_REFUSED;
+  return bad ? REPLAY_STEP_REFUSED : REPLAY_STEP_FRAME;
+}
+
+ReplayStep CheckEnd(ReplayPlayer* p, const ReplayEnd& e, char* reason, size_t capacity) {
+  const GameState& g = Game();
+  if (p->sessions == 0) return Refuse(reason, capacity, "the replay ends before any game started");
+  if (!g.gameOver) {
+    TextFormat(reason, capacity, "the replay ends at frame %u, where the game still runs", unsigned(p->frames));
+    return REPLAY_STEP_REFUSED;
+  }
+  if (Differs(reason, capacity, "the game ended by mode", e.mode, g.gameOverMode) ||
+      Differs(reason, capacity, "score", e.score, g.score) || Differs(reason, capacity, "level", e.level, g.level) ||
+      Differs(reason, capacity, "placements", e.placements, g.placedInGame) ||
+      Differs(reason, capacity, "ticks", long(e.ticks), long(g.ticks)) ||
+      Differs(reason, capacity, "frames", long(e.frames), long(p->frames)))
+    return REPLAY_STEP_REFUSED;
+  if (e.digest != ReplayGameDigest()) return Refuse(reason, capacity, "the replay ends with another game on the board");
+  p->end = e;
+  p->ended = true;
+  return REPLAY_STEP_END;
+}
+
+}  // namespace
+
+bool ReplayPlayerStart(ReplayPlayer* player, const uint8_t* bytes, size_t size, const ReplayLimits& limits,
+                       char* reason, size_t capacity) {
+  ReplayPlayer& p = *player;
+  p.limits = limits;
+  p.nowMs = 0;
+  p.frames = p.sessions = p.seedDraws = 0;
+  p.overlay = REPLAY_OVERLAY_NONE;
+  p.instructionsShowing = p.sessionOpen = p.saved = p.ended = p.undoHeld = false;
+  p.drops = NestDrops{};
+  p.end = ReplayEnd{};
+  if (!ReplayReaderOpen(p.reader, bytes, size, limits.maxBytes, reason, capacity)) return false;
+  InstallHooks(player);
+  return true;
+}
+
+ReplayStep ReplayPlayerStep(ReplayPlayer* player, char* reason, size_t capacity) {
+  ReplayPlayer* p = player;
+  if (p->ended) return REPLAY_STEP_END;
+  InstallHooks(p);
+  for (;;) {
+    ReplayItem item;
+    if (!ReplayReadItem(p->reader, &item, reason, capacity)) return REPLAY_STEP_REFUSED;
+    switch (item.kind) {
+      case REPLAY_ITEM_NONE:
+        TextFormat(reason, capacity, "the replay stops at frame %u without its end", unsigned(p->frames));
+        return REPLAY_STEP_REFUSED;
+      case REPLAY_ITEM_SESSION:
+        if (!StartSession(p, item.session, reason, capacity)) return REPLAY_STEP_REFUSED;
+        break;
+      case REPLAY_ITEM_ACTION:
+        if (item.beforeRules) return Refuse(reason, capacity, "a key action that follows no frame");
+        if (ApplyAction(p, item.action, reason, capacity) == REPLAY_STEP_REFUSED) return REPLAY_STEP_REFUSED;
+        break;
+      case REPLAY_ITEM_FRAME:
+        return PlayFrame(p, item.stepMs, reason, capacity);
+      case REPLAY_ITEM_END:
+        return CheckEnd(p, item.end, reason, capacity);
+      default:
+        return Refuse(reason, capacity, "an unknown record");
+    }
+  }
+}
+
+bool ReplayPlayerNextPoint(const ReplayPlayer* player, int32_t* x, int32_t* y, uint32_t* framesAway) {
+  ReplayReader ahead = player->reader;
+  uint32_t frames = 0;
+  char ignored[REPLAY_REASON_CAPACITY];
+  for (;;) {
+    frames += ahead.runLeft;  // a run's frames at once
+    ahead.runLeft = 0;
+    ReplayItem item;
+    if (!ReplayReadItem(ahead, &item, ignored, sizeof ignored)) return false;
+    if (item.kind == REPLAY_ITEM_FRAME) {
+      ++frames;
+      continue;
+    }
+    if (item.kind != REPLAY_ITEM_ACTION) return false;
+    if (item.action.kind == PLAY_ACTION_NEST) {
+      *x = NestPoint[item.action.value].x;
+      *y = NestPoint[item.action.value].y;
+    } else if (item.action.kind == PLAY_ACTION_BOARD) {
+      *x = item.action.x;
+      *y = item.action.y;
+    } else {
+      continue;
+    }
+    *framesAway = frames;
+    return true;
+  }
+}
+
+ReplayResult ReplayPlayerResult(const ReplayPlayer* player) {
+  const GameState& g = Game();
+  ReplayResult r;
+  r.kind = g.gameKind;
+  r.score = g.score;
+  r.level = g.level;
+  r.placements = g.placedInGame;
+  r.ticks = g.ticks;
+  r.minutes = ReplayMinutes(g.ticks);
+  r.frames = player->frames;
+  r.mode = g.gameOverMode;
+  r.sessions = player->sessions;
+  return r;
+}
+
+namespace {
+
+struct Fnv {
+  uint32_t hash = 2166136261u;
+  void Add(int32_t value) {
+    for (int i = 0; i < 4; ++i) {
+      hash ^= uint8_t(uint32_t(value) >> (8 * i));
+      hash *= 16777619u;
+    }
+  }
+};
+
+// Only what a formation shows: a place without an egg, or an egg without a
+// pattern, keeps whatever an earlier formation left there.
+void AddFormation(Fnv& h, const Formation& f) {
+  h.Add(f.present);
+  if (!f.present) return;
+  h.Add(f.shape);
+  h.Add(f.anchorU);
+  h.Add(f.anchorV);
+  h.Add(f.placements);
+  for (int k = 0; k < FRAME_CELLS; ++k) {
+    h.Add(f.colour[k]);
+    if (f.colour[k] == 0) continue;
+    h.Add(f.pattern[k]);
+    if (f.pattern[k] == 0) continue;
+    h.Add(f.patternOpacity[k]);
+    h.Add(f.patternTint[k]);
+  }
+}
+
+}  // namespace
+
+uint32_t ReplayGameDigest() {
+  const GameState& g = Game();
+  Fnv h;
+  for (const PlayCell& c : g.cells) {
+    h.Add(c.state);
+    h.Add(c.age);
+    h.Add(c.crack);
+    h.Add(c.removal);
+    h.Add(c.lineMarks);
+    if (c.state < CELL_EGG) continue;  // as for formations: only what shows
+    h.Add(c.pattern);
+    if (c.pattern == 0) continue;
+    h.Add(c.patternOpacity);
+    h.Add(c.patternTint);
+  }
+  AddFormation(h, g.hand);
+  if (g.hand.present) h.Add(g.hand.sourceNest);
+  for (const Formation& f : g.nest) AddFormation(h, f);
+  for (int16_t s : g.shapeQueue) h.Add(s);
+  h.Add(g.queuePosition);
+  h.Add(g.level);
+  h.Add(g.score);
+  h.Add(g.pendingScore);
+  h.Add(g.levelScore);
+  h.Add(g.lineCredit);
+  return h.hash;
+}
+
+ReplayEnd ReplayEndOfGame(uint32_t frames) {
+  const GameState& g = Game();
+  ReplayEnd end;
+  end.mode = g.gameOverMode;
+  end.level = uint8_t(g.level);
+  end.placements = g.placedInGame;
+  end.score = g.score;
+  end.ticks = g.ticks;
+  end.frames = frames;
+  end.digest = ReplayGameDigest();
+  return end;
+}
+
+const char* ReplayKindName(int16_t kind) {
+  static const char* const names[] = {"easy", "medium", "hard", "relaxed"};
+  return kind >= 1 && kind <= 4 ? names[kind - 1] : "";
+}
+
+void RulesWorldSave(RulesWorld* world) {
+  world->game = Game();
+  world->random = RandomSave();
+  world->hooks = GamePlayHooks();
+  world->player = t_player;
+}
+
+void RulesWorldRestore(const RulesWorld& world) {
+  Game() = world.game;
+  RandomRestore(world.random);
+  GamePlayHooks() = world.hooks;
+  t_player = world.player;
+}
+
+bool ReplayPlay(const uint8_t* bytes, size_t size, const ReplayLimits& limits, ReplayResult* result, char* reason,
+                size_t capacity) {
+  // About 14 KB, kept off the stack of the threads that call this.
+  struct Run {
+    RulesWorld world;
+    ReplayPlayer player;
+  };
+  Run* run = new (std::nothrow) Run;
+  if (!run) {
+    TextCopy(reason, capacity, "no memory to play the replay");
+    return false;
+  }
+  RulesWorldSave(&run->world);
+  bool played = ReplayPlayerStart(&run->player, bytes, size, limits, reason, capacity);
+  while (played) {
+    const ReplayStep step = ReplayPlayerStep(&run->player, reason, capacity);
+    ClearPlayEvents();
+    if (step == REPLAY_STEP_REFUSED) played = false;
+    if (step == REPLAY_STEP_END) break;
+  }
+  if (played) *result = ReplayPlayerResult(&run->player);
+  RulesWorldRestore(run->world);
+  delete run;
+  return played;
+}
+
+bool ReplayInspect(const uint8_t* bytes, size_t size, const ReplayLimits& limits, ReplayInfo* info, char* reason,
+                   size_t capacity) {
+  ReplayReader r;
+  if (!ReplayReaderOpen(r, bytes, size, limits.maxBytes, reason, capacity)) return false;
+  ReplayInfo found;
+  found.kind = r.gameKind;
+  uint64_t frames = 0, milliseconds = 0;
+  for (;;) {
+    frames += r.runLeft;  // a run's frames at once
+    milliseconds += uint64_t(r.runLeft) * r.baseStep;
+    r.runLeft = 0;
+    if (frames > limits.maxFrames) {
+      TextFormat(reason, capacity, "more than %u frames", unsigned(limits.maxFrames));
+      return false;
+    }
+    ReplayItem item;
+    if (!ReplayReadItem(r, &item, reason, capacity)) return false;
+    if (item.kind == REPLAY_ITEM_NONE) break;
+    if (item.kind == REPLAY_ITEM_FRAME) {
+      ++frames;
+      milliseconds += item.stepMs;
+    } else if (item.kind == REPLAY_ITEM_ACTION) {
+      ++found.actions;
+    } else if (item.kind == REPLAY_ITEM_SESSION) {
+      if (++found.sessions > limits.maxSessions) {
+        TextFormat(reason, capacity, "more than %u sessions", unsigned(limits.maxSessions));
+        return false;
+      }
+    } else if (item.kind == REPLAY_ITEM_END) {
+      found.whole = true;
+      found.end = item.end;
+    }
+  }
+  if (found.sessions == 0) {
+    TextCopy(reason, capacity, "no game in the replay");
+    return false;
+  }
+  found.frames = uint32_t(frames);
+  found.milliseconds = milliseconds > 0xFFFFFFFFu ? 0xFFFFFFFFu : uint32_t(milliseconds);
+  *info = found;
+  return true;
+}

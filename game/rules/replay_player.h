@@ -1,0 +1,157 @@
+// Playing a replay again: the recorded game put through the rule functions
+// alone (no window, no drawing, no sound, no file), frame by frame, with
+// the recorded actions at the recorded points of their frames. The result
+// is the game's: kind, score, level, placements, minutes, frames. A replay
+// that is damaged, too large, too long, or inconsistent (an action that does
+// nothing in the game it replays, a game that ends elsewhere or otherwise
+// than the replay says) is refused with a reason, in bounded time and
+// memory: the work grows with the frames, capped by the limits.
+//
+// The player runs in the calling thread's own game state and random
+// generators (each thread has its own, game_state.h, random.h) and leaves
+// them as they were, so any number of threads may each check replays at
+// once, and the game may check one without touching the game it holds.
+// Only ReplayPlayerStart/Step (watching) work on the thread's game itself.
+//
+// For a program that checks replays (the score server), the whole contract:
+//
+//   ReplayResult result;
+//   char reason[REPLAY_REASON_CAPACITY];
+//   if (ReplayPlay(bytes, size, ReplayLimits(), &result, reason, sizeof reason))
+//     ... result.score, result.level, result.minutes match the entry? ...
+//   else
+//     ... refused: reason says why, in one line ...
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "game/rules/game_state.h"
+#include "game/rules/play_rules.h"
+#include "game/rules/random.h"
+#include "game/rules/replay_format.h"
+#include "game/rules/save_image.h"
+
+constexpr size_t REPLAY_REASON_CAPACITY = 160;  // bytes: every reason fits
+
+// What the player may spend on one replay.
+struct ReplayLimits {
+  size_t maxBytes = REPLAY_BYTES_LIMIT;
+  uint32_t maxFrames = REPLAY_FRAMES_LIMIT;  // of all sessions together
+  uint32_t maxSessions = 64;                 // a game and its continuations
+  // Values the rules' generator gave before a continued game started (the
+  // replay names its state so; the player draws them again, about 10 ns
+  // each), all continued sessions together. A ten-minute game draws about
+  // 4000, so even a game continued after four hours of play draws far
+  // fewer.
+  uint32_t maxSeedDraws = 1u << 20;
+};
+
+struct ReplayResult {
+  int16_t kind = 0;         // 1 Easy, 2 Medium, 3 Hard, 4 Relaxed
+  int32_t score = 0;
+  int16_t level = 0;
+  int32_t placements = 0;
+  int32_t minutes = 0;      // as the high-score table counts them: (ticks / 16 + 30) / 60
+  uint32_t ticks = 0;       // play frames
+  uint32_t frames = 0;      // replay frames, all sessions
+  uint8_t mode = 0;         // 0 lost or quit, 1 saved
+  uint32_t sessions = 0;    // 1 + the times the game was continued
+};
+
+// Plays the whole replay. True with the result when it reproduces the game
+// it records, ending where and as it says; false with a reason (one line,
+// at most REPLAY_REASON_CAPACITY bytes, cut to capacity) otherwise.
+// result is written only on success.
+bool ReplayPlay(const uint8_t* bytes, size_t size, const ReplayLimits& limits, ReplayResult* result, char* reason,
+                size_t capacity);
+
+// What a replay says of itself, read without playing it.
+struct ReplayInfo {
+  int16_t kind = 0;
+  uint32_t frames = 0;      // counted
+  uint32_t sessions = 0;
+  uint32_t actions = 0;
+  uint32_t milliseconds = 0;  // the frames' time steps added up (all sessions; stops at 2^32 - 1)
+  bool whole = false;       // it has its end record
+  ReplayEnd end = {};       // when whole: as the end record claims it
+};
+// Reads every record; false with a reason when it is damaged or over the
+// limits.
+bool ReplayInspect(const uint8_t* bytes, size_t size, const ReplayLimits& limits, ReplayInfo* info, char* reason,
+                   size_t capacity);
+
+// A digest (32-bit FNV-1a) of what the rules made of the thread's game:
+// every cell (state, look, age, crack, removal), the four formations (shape,
+// eggs, anchor, placements), the shape queue, level and scores. Drawing
+// changes none of it. Two games that end with the same digest end alike.
+uint32_t ReplayGameDigest();
+// The end record of the thread's game as it stands (over), after frames
+// frames.
+ReplayEnd ReplayEndOfGame(uint32_t frames);
+
+// "easy", "medium", "hard", "relaxed" for kinds 1 to 4; "" otherwise.
+const char* ReplayKindName(int16_t kind);
+
+// Minutes as the high-score table counts them.
+inline int32_t ReplayMinutes(uint32_t ticks) { return int32_t((ticks / 16 + 30) / 60); }
+
+// --- step by step, for watching -----------------------------------------------------
+enum ReplayOverlay : uint8_t {
+  REPLAY_OVERLAY_NONE = 0,  // the play screen shows
+  REPLAY_OVERLAY_PAUSE,
+  REPLAY_OVERLAY_MENU,
+};
+
+// A replay being played frame by frame on the calling thread's own game
+// (what the play screen draws). Caller-owned; holds its own undo image and
+// saved image (about 9 KB). The bytes stay the caller's while it plays.
+struct ReplayPlayer {
+  ReplayReader reader;
+  ReplayLimits limits;
+  uint32_t nowMs = 0;         // the game clock of the frame played last
+  uint32_t frames = 0;
+  uint32_t sessions = 0;
+  uint32_t seedDraws = 0;     // drawn again for continued sessions so far
+  uint8_t overlay = REPLAY_OVERLAY_NONE;
+  bool instructionsShowing = false;
+  bool sessionOpen = false;   // a session started and has not ended by a save
+  bool saved = false;         // the last session ended with a save (the image below holds it)
+  bool ended = false;         // the end record was read and matched
+  NestDrops drops = {};       // the nest drops of the frame played last (for its picture)
+  ReplayEnd end = {};
+  bool undoHeld = false;
+  uint8_t undoImage[SAVE_IMAGE_BYTES];
+  uint8_t savedImage[SAVE_IMAGE_BYTES];
+};
+
+enum ReplayStep : uint8_t {
+  REPLAY_STEP_FRAME = 0,  // a frame was played (and the actions that belong to it)
+  REPLAY_STEP_END,        // the replay ended as it says: the game is over on the thread's game
+  REPLAY_STEP_REFUSED,    // reason says why; the thread's game stands where it failed
+};
+
+// Checks the header and installs the player's own saved-game hooks on the
+// thread (the caller keeps the ones it had: RulesWorldSave). False with a
+// reason for bytes that are no replay.
+bool ReplayPlayerStart(ReplayPlayer* player, const uint8_t* bytes, size_t size, const ReplayLimits& limits,
+                       char* reason, size_t capacity);
+// Plays the next frame. The rules' events of the frame are left in the
+// game's event list for the caller to show or clear.
+ReplayStep ReplayPlayerStep(ReplayPlayer* player, char* reason, size_t capacity);
+// Where the pointer goes next: the point of the next press on a nest or the
+// board and how many frames away it is. False when no press follows.
+bool ReplayPlayerNextPoint(const ReplayPlayer* player, int32_t* x, int32_t* y, uint32_t* framesAway);
+// The result of a replay that reached REPLAY_STEP_END.
+ReplayResult ReplayPlayerResult(const ReplayPlayer* player);
+
+// Everything the rules keep per thread, to put back after a replay played
+// on the thread's own game.
+struct RulesWorld {
+  GameState game;
+  RandomSnapshot random;
+  PlayHooks hooks;
+  ReplayPlayer* player;
+};
+void RulesWorldSave(RulesWorld* world);
+void RulesWorldRestore(const RulesWorld& world);

@@ -1,0 +1,258 @@
+#include "game/rules/supply.h"
+
+#include "game/rules/moves.h"
+#include "game/rules/random.h"
+
+namespace {
+
+const LevelRow LEVELS[LEVEL_LAST] = {
+    // shapes, colours, highest pattern, tints, highest pattern opacity
+    {7, 2, 1, 2, 64},     {8, 3, 2, 2, 68},     {9, 4, 3, 2, 72},     {10, 4, 4, 3, 76},
+    {11, 5, 5, 4, 80},    {12, 6, 6, 5, 84},    {13, 7, 7, 6, 88},    {14, 8, 8, 7, 92},
+    {15, 8, 9, 8, 96},    {16, 9, 10, 9, 100},  {16, 9, 11, 10, 100}, {16, 10, 12, 11, 100},
+    {16, 10, 13, 12, 100}, {16, 11, 14, 13, 100}, {16, 12, 15, 13, 100}, {16, 12, 16, 13, 100},
+};
+
+// Shapes left out of the queue at high levels: 4 from level 14, 5 from 15.
+bool ShapeExcluded(int shape, int level) { return (shape == 4 && level >= 14) || (shape == 5 && level >= 15); }
+
+bool NestMayBeFilled(const GameState& g, int n) {
+  if (g.nest[n].present) return false;
+  return !(g.hand.present && g.hand.sourceNest == n);
+}
+
+bool ShapeRepeats(const GameState& g, int shape, int n) {
+  if (shape < 0 || shape >= SHAPE_COUNT) return true;
+  if (g.hand.shape == shape || g.lastShape == shape) return true;
+  for (int i = 0; i < NEST_COUNT; ++i)
+    if (i != n && g.nest[i].shape == shape) return true;
+  return false;
+}
+
+uint8_t CountUp(uint8_t count) { return count < 255 ? uint8_t(count + 1) : count; }
+
+// The cell the expired timer cracks: the oldest intact egg outside pending
+// lines (first of equal ages); with no such egg, an empty cell, later empty
+// cells replacing the choice one time in 21. -1 when neither exists.
+int ChooseCrackCell() {
+  const GameState& g = Game();
+  int chosen = -1;
+  int chosenAge = -1;
+  bool eggChosen = false;
+  for (int u = 0; u < BOARD_SIZE; ++u) {
+    for (int v = 0; v < BOARD_SIZE; ++v) {
+      const int i = CellIndex(u, v);
+      const PlayCell& cell = g.cells[i];
+      const bool intact = cell.state >= CELL_EGG && cell.crack == 0 && cell.removal == 0;
+      if (intact && cell.lineMarks == 0) {
+        if (cell.age > chosenAge) {
+          chosen = i;
+          chosenAge = cell.age;
+          eggChosen = true;
+        }
+      } else if (!eggChosen && cell.state == CELL_EMPTY) {
+        if (chosen < 0 || RandomRange(0, 20) == 0) chosen = i;
+      }
+    }
+  }
+  return chosen;
+}
+
+}  // namespace
+
+const LevelRow& LevelTable(int level) {
+  if (level < LEVEL_FIRST) level = LEVEL_FIRST;
+  if (level > LEVEL_LAST) level = LEVEL_LAST;
+  return LEVELS[level - 1];
+}
+
+void ChooseGameKind(int16_t kind) {
+  GameState& g = Game();
+  switch (kind) {
+    case GAME_EASY: g.difficulty = 1; break;
+    case GAME_MEDIUM: g.difficulty = 2; break;
+    case GAME_HARD:
+    case GAME_RELAXED: g.difficulty = 3; break;
+    default: return;
+  }
+  g.gameKind = kind;
+}
+
+int16_t StartingLevel() {
+  const GameState& g = Game();
+  return g.gameKind == GAME_RELAXED ? int16_t(1) : int16_t(2 * g.difficulty - 1);
+}
+
+void StartGame(bool continueSaved, uint32_t nowMs) {
+  GameState& g = Game();
+  PlayHooks& hooks = GamePlayHooks();
+  const bool continuing = continueSaved && hooks.loadSavedGame && hooks.loadSavedGame();
+  if (hooks.invalidateSaveFile) hooks.invalidateSaveFile();
+  if (!continuing) {
+    g.score = 0;
+    g.pendingScore = 0;
+    g.level = StartingLevel();
+    RandomSeed(int32_t(nowMs));
+    StartLevel(g.level, nowMs);
+    ResetBoard();
+    g.lastRefillTime = nowMs;
+    // A stale timer from the previous game would bring the first refill
+    // early and show the refill bar over empty nests.
+    g.refillTimer = 0;
+    g.timerDivider = 0;
+    g.presentCount = 0;
+    g.placementTotal = 1;  // no out-of-space before the first formations arrive
+    g.ticks = 0;
+    g.formationCount = 0;
+    g.placedInLevel = 0;
+    g.placedInGame = 0;
+    g.lineCredit = 0;
+    g.linesScored = 0;
+    g.cracksInGame = 0;
+    if (g.gameKind == GAME_EASY) {
+      g.hint.on = 1;
+      for (uint8_t& seen : g.hint.directionSeen) seen = 0;
+    }
+    FillShapeQueue();
+  }
+  g.gameOver = 0;
+  AddPlayEvent(PLAY_EVENT_GAME_STARTED, -1, -1, continuing ? 1 : 0, 0);
+  g.gameStartTime = nowMs;
+}
+
+void StartLevel(int level, uint32_t nowMs) {
+  GameState& g = Game();
+  if (level < LEVEL_FIRST) level = LEVEL_FIRST;
+  if (level > LEVEL_LAST) level = LEVEL_LAST;
+  g.level = int16_t(level);
+  g.placedInLevel = 0;
+  g.clockStartTime = nowMs;
+  ClearPopups();
+  g.levelScore = 0;
+  FillShapeQueue();
+}
+
+void LevelUp(uint32_t nowMs) {
+  StartLevel(Game().level + 1, nowMs);
+  AddPlayEvent(PLAY_EVENT_LEVEL_UP, -1, -1, Game().level, 0);
+}
+
+void FillShapeQueue() {
+  GameState& g = Game();
+  const int level = g.level;
+  int p = 0;
+  if (level <= 10) g.shapeQueue[p++] = 0;
+  if (level <= 11) g.shapeQueue[p++] = 1;
+  if (level <= 12) g.shapeQueue[p++] = 2;
+  // The cycle runs from the top shape down to 3 and starts again. Shapes
+  // left out at the level are skipped, so every slot gets an allowed shape.
+  const int top = LevelTable(level).shapesInPlay - 1;
+  int s = top;
+  auto next = [top](int shape) { return shape - 1 <= 2 ? top : shape - 1; };
+  for (int slot = p; slot < SHAPE_QUEUE_LENGTH; ++slot) {
+    while (ShapeExcluded(s, level)) s = next(s);
+    g.shapeQueue[slot] = int16_t(s);
+    s = next(s);
+  }
+  for (int pass = 0; pass < 2; ++pass) {
+    for (int slot = 0; slot < SHAPE_QUEUE_LENGTH; ++slot) {
+      const int other = RandomRange(0, SHAPE_QUEUE_LENGTH - 1);
+      const int16_t held = g.shapeQueue[slot];
+      g.shapeQueue[slot] = g.shapeQueue[other];
+      g.shapeQueue[other] = held;
+    }
+  }
+  g.queuePosition = 0;
+}
+
+void NewFormation(Formation& f, int n) {
+  GameState& g = Game();
+  ClearFormation(f);
+  int shape;
+  do {
+    if (g.queuePosition < 0 || g.queuePosition >= SHAPE_QUEUE_LENGTH) FillShapeQueue();
+    shape = g.shapeQueue[g.queuePosition];
+    if (++g.queuePosition >= SHAPE_QUEUE_LENGTH) FillShapeQueue();
+    f.shape = int8_t(shape);
+  } while (ShapeRepeats(g, shape, n));
+
+  const LevelRow& row = LevelTable(g.level);
+  for (int v = 0; v < FRAME_SIZE; ++v) {
+    for (int u = 0; u < FRAME_SIZE; ++u) {
+      const int k = FrameIndex(u, v);
+      if (!ShapeTable[shape][k]) continue;
+      f.colour[k] = uint8_t(RandomRange(1, row.colours));
+      f.pattern[k] = uint8_t(RandomRange(0, row.highestPattern));
+      f.patternOpacity[k] = uint8_t(RandomRange(50, row.highestPatternOpacity));
+      f.patternTint[k] = uint8_t(RandomRange(0, row.tints - 1));
+    }
+  }
+  f.present = 1;
+  ChooseAnchor(f);
+  LayoutFormation(f, false);
+  if (n >= 0 && n < NEST_COUNT) {
+    g.nestDropOffset[n] = -80;
+    g.nestDropSpeed[n] = 0;
+  }
+  CountPlacements(f);
+  RecountAll();
+  g.refillTimer = 0;
+  g.timerDivider = 0;
+}
+
+int16_t ChooseNextNest() {
+  const GameState& g = Game();
+  if (g.nextNest >= 0 && g.nextNest < NEST_COUNT && NestMayBeFilled(g, g.nextNest)) return g.nextNest;
+  for (int n = NEST_COUNT - 1; n >= 0; --n)
+    if (NestMayBeFilled(g, n)) return int16_t(n);
+  return NEXT_NEST_NONE_FREE;
+}
+
+void TickRefillTimer() {
+  GameState& g = Game();
+  if (g.gameKind == GAME_RELAXED) return;
+  ++g.timerDivider;
+  if (g.presentCount < 3 || g.timerDivider > (25 - g.lineCredit) / 5) {
+    ++g.refillTimer;
+    g.timerDivider = 0;
+    if (g.level >= 15) ++g.refillTimer;
+  }
+}
+
+void RefillStep(uint32_t nowMs) {
+  GameState& g = Game();
+  const bool relaxed = g.gameKind == GAME_RELAXED;
+  int present = g.hand.present + g.nest[2].present + g.nest[1].present + g.nest[0].present;
+  g.presentCount = uint8_t(present);
+
+  if (g.refillTimer < REFILL_TIMER_FULL && present >= 1 && !relaxed) {
+    // waiting
+  } else if (present < 3) {
+    if (nowMs - g.lastRefillTime <= REFILL_WAIT_MS && g.refillTimer < REFILL_TIMER_FULL) return;
+    const int16_t n = ChooseNextNest();
+    g.nextNest = n;
+    if (n >= 0 && n < NEST_COUNT) {
+      NewFormation(g.nest[n], n);
+      const int s = (RandomRange(0, 1) + g.nest[n].shape) / 2;
+      AddPlayEvent(PLAY_EVENT_NEST_FILLED, int8_t(n), -1, g.nest[n].shape, uint8_t(s < 7 ? s : 7));
+      g.refillsSincePlacement = CountUp(g.refillsSincePlacement);
+      g.nextNest = NEXT_NEST_UNCHOSEN;
+      g.presentCount = uint8_t(present + 1);
+      g.lastRefillTime = nowMs;
+    }
+  } else if (!relaxed) {
+    const int i = ChooseCrackCell();
+    if (i >= 0) {
+      PlayCell& cell = g.cells[i];
+      const bool intact = cell.state >= CELL_EGG && cell.crack == 0 && cell.removal == 0;
+      if (!intact) ResetCell(cell, CELL_EGG);  // a plain egg of colour 1, to be cracked
+      CrackEgg(i / BOARD_SIZE, i % BOARD_SIZE);
+      AgeEggs();
+      RecountAll();
+    }
+    g.refillsSincePlacement = CountUp(g.refillsSincePlacement);
+    g.refillTimer = 0;
+    return;
+  }
+  if (g.refillTimer >= REFILL_TIMER_FULL) g.refillTimer = 0;
+}

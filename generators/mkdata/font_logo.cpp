@@ -1,0 +1,194 @@
+// The font sheet (94 glyph cells, white on black) and the logo sheet.
+#include "generators/mkdata/shapes.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+constexpr double PI = 3.14159265358979323846;
+
+const int PER_ROW[8] = {13, 13, 11, 10, 9, 13, 12, 13};
+// Cell widths of "!" to "~": the game's font table.
+const int WIDTHS[94] = {
+    11, 18, 27, 20, 29, 26, 10, 16, 16, 18, 22, 10, 16, 13, 14, 25, 14, 21, 20, 22, 22, 22, 21, 20,
+    23, 11, 13, 16, 20, 16, 18, 28, 29, 25, 24, 26, 21, 21, 28, 25, 11, 15, 25, 20, 29, 26, 29, 24,
+    29, 24, 18, 21, 24, 25, 29, 23, 25, 20, 15, 14, 15, 21, 21, 14, 24, 23, 16, 23, 20, 16, 23, 23,
+    13, 13, 23, 11, 28, 23, 20, 24, 24, 16, 15, 19, 22, 21, 29, 21, 21, 19, 16, 9, 16, 30,
+};
+constexpr int CELL_H = 31;
+constexpr double FONT_SIZE = 27;
+constexpr double MAX_STRETCH = 1.25;  // glyphs may widen this much to fill their cells
+constexpr double EMBOLDEN = 0.7;  // stroke width added around each glyph
+}  // namespace
+
+Sheet MakeFontSheet() {
+  // Layout of the cells, as the game's font builder walks them.
+  int cx[94], cy[94];
+  int sheetW = 0;
+  {
+    int x = 1, y = 1, row = 0, k = 0;
+    for (int i = 0; i < 94; ++i) {
+      cx[i] = x;
+      cy[i] = y;
+      sheetW = std::max(sheetW, x + WIDTHS[i] + 1);
+      if (++k < PER_ROW[row]) {
+        x += WIDTHS[i];
+      } else {
+        x = 1;
+        y += CELL_H + 1;
+        ++row;
+        k = 0;
+      }
+    }
+  }
+  const int sheetH = 1 + 8 * (CELL_H + 1);
+  Img img = RenderCairo(sheetW, sheetH, [&](cairo_t* cr) {
+    cairo_set_font_face(cr, BoldFace());
+    cairo_set_font_size(cr, FONT_SIZE);
+    cairo_font_options_t* options = cairo_font_options_create();
+    cairo_font_options_set_hint_metrics(options, CAIRO_HINT_METRICS_OFF);
+    cairo_font_options_set_hint_style(options, CAIRO_HINT_STYLE_NONE);
+    cairo_set_font_options(cr, options);
+    cairo_font_options_destroy(options);
+    // One baseline for every glyph: fit the letters' and digits' tallest
+    // ascent and deepest descent into the cell; taller signs shrink alone.
+    double top = 0, bottom = 0;
+    for (int i = 0; i < 94; ++i) {
+      char c = char(33 + i);
+      if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) continue;
+      char t[2] = {c, 0};
+      cairo_text_extents_t e;
+      cairo_text_extents(cr, t, &e);
+      top = std::min(top, e.y_bearing);
+      bottom = std::max(bottom, e.y_bearing + e.height);
+    }
+    double span = bottom - top + EMBOLDEN;
+    double scale = std::min(1.0, (CELL_H - 2.0) / span);
+    double baseline = 1 + (CELL_H - 2 - span * scale) / 2 - top * scale + EMBOLDEN / 2;
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    for (int i = 0; i < 94; ++i) {
+      char t[2] = {char(33 + i), 0};
+      cairo_text_extents_t e;
+      cairo_text_extents(cr, t, &e);
+      double room = WIDTHS[i] - 3.0;
+      double sy = scale;
+      if (e.y_bearing < 0) sy = std::min(sy, (baseline - 0.5) / -e.y_bearing);
+      if (e.y_bearing + e.height > 0) sy = std::min(sy, (CELL_H - 0.5 - baseline) / (e.y_bearing + e.height));
+      double sx = sy * MAX_STRETCH;
+      if (e.width > 0) sx = std::min(sx, (room - EMBOLDEN) / e.width);
+      double centre = cx[i] + (WIDTHS[i] - 1) / 2.0;
+      cairo_save(cr);
+      cairo_rectangle(cr, cx[i], cy[i], WIDTHS[i], CELL_H);
+      cairo_clip(cr);
+      cairo_translate(cr, centre, cy[i] + baseline);
+      cairo_scale(cr, sx, sy);
+      cairo_move_to(cr, -e.x_bearing - e.width / 2, 0);
+      cairo_text_path(cr, t);
+      cairo_fill_preserve(cr);
+      cairo_set_line_width(cr, EMBOLDEN / sy);
+      cairo_stroke(cr);
+      cairo_restore(cr);
+    }
+  });
+  Sheet s(sheetW, sheetH, {0, 0, 0});
+  PutMask(s, 0, 0, img);
+  return s;
+}
+
+// --- the logo ---------------------------------------------------------------------------
+
+namespace {
+constexpr int LOGO_W = 520, LOGO_H = 124;
+
+// The letters of the wordmark as one path, each with its own little bounce.
+void LogoLetters(cairo_t* cr) {
+  const char* word = "Yolkshaper";
+  cairo_set_font_face(cr, BoldFace());
+  cairo_set_font_size(cr, 88);
+  // Total advance to centre the word.
+  double total = 0;
+  for (const char* p = word; *p; ++p) {
+    char t[2] = {*p, 0};
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, t, &e);
+    total += e.x_advance - 3;
+  }
+  double x = (LOGO_W - total) / 2 - 2;
+  int i = 0;
+  for (const char* p = word; *p; ++p, ++i) {
+    char t[2] = {*p, 0};
+    cairo_text_extents_t e;
+    cairo_text_extents(cr, t, &e);
+    double bounce = 5 * std::sin(i * 1.3 + 0.4);
+    double tilt = 0.06 * std::sin(i * 2.1 + 1.0);
+    cairo_save(cr);
+    cairo_translate(cr, x + e.x_advance / 2, 84 + bounce);
+    cairo_rotate(cr, tilt);
+    cairo_move_to(cr, -e.x_advance / 2, 0);
+    if (*p == 'o' && i == 1) {
+      // The "o" is a yolk.
+      double r = 24;
+      cairo_new_sub_path(cr);
+      cairo_arc(cr, -e.x_advance / 2 + e.x_bearing + e.width / 2, -e.height / 2 - 1, r, 0, 2 * PI);
+    } else {
+      cairo_text_path(cr, t);
+    }
+    cairo_restore(cr);
+    x += e.x_advance - 3;
+  }
+}
+}  // namespace
+
+Sheet MakeLogo() {
+  Img logo = RenderCairo(LOGO_W, LOGO_H, [](cairo_t* cr) {
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    // Soft shadow.
+    cairo_save(cr);
+    cairo_translate(cr, 4, 6);
+    LogoLetters(cr);
+    cairo_set_source_rgba(cr, 0.1, 0.08, 0.02, 0.35);
+    cairo_set_line_width(cr, 16);
+    cairo_stroke(cr);
+    cairo_restore(cr);
+    // Thick dark outline, then a light inner line, then the yolk fill.
+    LogoLetters(cr);
+    SetRgb(cr, {92, 40, 6});
+    cairo_set_line_width(cr, 12);
+    cairo_stroke(cr);
+    LogoLetters(cr);
+    SetRgb(cr, {255, 250, 236});
+    cairo_set_line_width(cr, 5);
+    cairo_stroke(cr);
+    LogoLetters(cr);
+    VerticalGradient(cr, 20, 100, {255, 238, 120}, {246, 128, 18});
+    cairo_fill(cr);
+    // Gloss on the upper part of each letter.
+    cairo_save(cr);
+    LogoLetters(cr);
+    cairo_clip(cr);
+    cairo_save(cr);
+    cairo_scale(cr, 1, 0.32);
+    cairo_arc(cr, LOGO_W / 2.0, 48 / 0.32, 300, 0, 2 * PI);
+    cairo_restore(cr);
+    cairo_pattern_t* g = cairo_pattern_create_linear(0, 14, 0, 62);
+    cairo_pattern_add_color_stop_rgba(g, 0, 1, 1, 1, 0.75);
+    cairo_pattern_add_color_stop_rgba(g, 1, 1, 1, 1, 0.05);
+    cairo_set_source(cr, g);
+    cairo_fill(cr);
+    cairo_pattern_destroy(g);
+    cairo_restore(cr);
+    // Twinkles.
+    const double stars[3][3] = {{40, 26, 9}, {478, 30, 11}, {300, 14, 7}};
+    for (const auto& st : stars) {
+      StarPath(cr, st[0], st[1], st[2], st[2] * 0.22, 4, 0);
+      cairo_set_source_rgb(cr, 1, 1, 1);
+      cairo_fill(cr);
+    }
+  });
+  Sheet s(LOGO_W, LOGO_H * 2, {0, 0, 0});
+  PutColour(s, 0, 0, logo, {92, 40, 6});
+  PutMask(s, 0, LOGO_H, logo);
+  KeepArtAwayFromKey(s);
+  return s;
+}

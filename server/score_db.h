@@ -1,0 +1,60 @@
+// The score server's storage: one SQLite database file. Every statement is
+// prepared once with bound parameters; no request text is ever part of SQL.
+//
+// The schema carries its version in the table schema_version, as on every
+// back end, and in the database header (user_version), which servers from
+// before the table read: 0 is the first one (the scores alone), 1 adds the
+// verified replays. Open brings an older database up to date in place, in
+// one transaction; a database of a newer version is refused, so an older
+// server never writes into a layout it does not know. The database runs in write-ahead-log
+// mode (files FILE-wal and FILE-shm beside it while it is open): a commit
+// is in the log before the request is answered, so it outlives a crash of
+// the server; the log reaches the disk at its checkpoints (synchronous
+// NORMAL), so a power cut may lose the last commits, never the file.
+#pragma once
+
+#include <mutex>
+#include <string>
+
+#include "server/score_store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqliteScoreStore : public ScoreStore {
+ public:
+  SqliteScoreStore() = default;
+  ~SqliteScoreStore() override;
+  SqliteScoreStore(const SqliteScoreStore&) = delete;
+  SqliteScoreStore& operator=(const SqliteScoreStore&) = delete;
+
+  // Opens or creates the database, bringing its tables up to
+  // SCORE_DB_VERSION. False with a message in *error when the file cannot
+  // be opened, is not a score database or is of a newer version.
+  bool Open(const std::string& path, std::string* error);
+  void Close();
+
+  StoreResult Add(const ScoreRecord& record, int64_t received) override;
+  LookupResult Find(const ScoreRecord& record, StoredEntry* entry) override;
+  StoreResult AddReplay(int64_t id, const std::string& replay, const std::string& game, int64_t verifiedAt) override;
+  LookupResult Replay(int64_t id, std::string* replay) override;
+  bool Best(const std::string& mode, int limit, bool verifiedOnly, std::vector<StoredScore>* out) override;
+  bool Ping() override;
+
+ private:
+  bool Upgrade(std::string* error);
+  bool ReadVersion(const char* sql, int* version);  // the first column of the first row
+  bool ReadTableExists(bool* exists);               // of schema_version
+  void CloseLocked();
+
+  // The connection and its statements serve one request thread at a time.
+  std::mutex lock_;
+  sqlite3* db_ = nullptr;
+  sqlite3_stmt* insert_ = nullptr;
+  sqlite3_stmt* find_ = nullptr;
+  sqlite3_stmt* addReplay_ = nullptr;
+  sqlite3_stmt* replayHeld_ = nullptr;
+  sqlite3_stmt* replay_ = nullptr;
+  sqlite3_stmt* best_ = nullptr;
+  sqlite3_stmt* ping_ = nullptr;
+};

@@ -1,0 +1,197 @@
+#include "server/score_page.h"
+
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+namespace {
+
+void AppendNumber(std::string* out, int64_t value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%lld", static_cast<long long>(value));
+  out->append(text);
+}
+
+std::string FormatDate(int64_t seconds) {
+  time_t t = time_t(seconds);
+  tm parts;
+  char text[32];
+  if (gmtime_r(&t, &parts) == nullptr || std::strftime(text, sizeof text, "%Y-%m-%d", &parts) == 0) return "-";
+  return text;
+}
+
+ScoreReply Unavailable() {
+  ScoreReply reply;
+  reply.status = 503;
+  reply.contentType = "text/plain; charset=us-ascii";
+  reply.body = "score store unavailable, try again later\n";
+  return reply;
+}
+
+// Reads the best rows of every mode, in page order; false when the store fails.
+bool ReadTable(ScoreStore& store, bool verifiedOnly, std::vector<StoredScore> (&modes)[SCORED_MODE_COUNT]) {
+  for (int m = 0; m < SCORED_MODE_COUNT; ++m)
+    if (!store.Best(SCORED_MODES[m], SCORED_PAGE_ROWS, verifiedOnly, &modes[m])) return false;
+  return true;
+}
+
+}  // namespace
+
+std::string HtmlEscape(const std::string& text) {
+  std::string out;
+  out.reserve(text.size());
+  for (unsigned char c : text) {
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+      default:
+        if (c >= 0x80) {
+          out += "&#";
+          AppendNumber(&out, c);
+          out += ';';
+        } else if (c < 0x20 || c == 0x7F) {
+          out += "&#xFFFD;";
+        } else {
+          out += char(c);
+        }
+    }
+  }
+  return out;
+}
+
+std::string JsonString(const std::string& latin1) {
+  static const char HEX[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (unsigned char c : latin1) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += char(c);
+    } else if (c < 0x20 || c == 0x7F || c == '<' || c == '>' || c == '&') {
+      out += "\\u00";
+      out += HEX[c >> 4];
+      out += HEX[c & 15];
+    } else if (c >= 0x80) {
+      // A Latin-1 byte is the code point itself: two bytes of UTF-8.
+      out += char(0xC0 | (c >> 6));
+      out += char(0x80 | (c & 0x3F));
+    } else {
+      out += char(c);
+    }
+  }
+  out += '"';
+  return out;
+}
+
+std::string ReplayAddress(int64_t id) {
+  std::string address = SCORED_REPLAY_PREFIX;
+  AppendNumber(&address, id);
+  return address + SCORED_REPLAY_SUFFIX;
+}
+
+ScoreReply RenderScoresPage(ScoreStore& store, bool verifiedOnly) {
+  std::vector<StoredScore> modes[SCORED_MODE_COUNT];
+  if (!ReadTable(store, verifiedOnly, modes)) return Unavailable();
+  std::string page =
+      "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+      "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+      "<title>Yolkshaper Online High Scores</title>\n<style>\n"
+      "body{margin:0;padding:2em 1em;background:#14281a;color:#f2efe0;"
+      "font-family:\"DejaVu Sans\",Verdana,sans-serif}\n"
+      "h1{text-align:center;color:#f6d84a;font-weight:normal;letter-spacing:.05em}\n"
+      "p.about{text-align:center;color:#a8b8a0;margin:-.5em 0 1.5em}\n"
+      ".modes{display:flex;flex-wrap:wrap;gap:1.5em;justify-content:center}\n"
+      "section{background:#1f3d26;border:2px solid #d4d428;border-radius:12px;padding:1em 1.5em;min-width:20em}\n"
+      "h2{margin:.2em 0 .6em;color:#f6d84a;font-weight:normal}\n"
+      "table{border-collapse:collapse;width:100%}\n"
+      "th{text-align:left;border-bottom:2px solid #d4d428;padding:.3em .6em;font-weight:normal;color:#d4d428}\n"
+      "td{padding:.25em .6em}\ntr:nth-child(even) td{background:#24472c}\n"
+      "td.n{text-align:right;font-variant-numeric:tabular-nums}\n"
+      "span.verified{color:#14281a;background:#f6d84a;border-radius:.6em;padding:0 .5em;font-size:.85em}\n"
+      "a{color:#f6d84a}\n"
+      "p.empty{color:#a8b8a0;font-style:italic}\n"
+      "</style>\n</head>\n<body>\n<h1>Yolkshaper Online High Scores</h1>\n<p class=\"about\">";
+  page += verifiedOnly ? "Only verified scores are shown: the server played each game's replay again and it "
+                         "gave that very score."
+                       : "A verified score is one whose replay the server played again, and it gave that very "
+                         "score.";
+  page += " The table is also at <a href=\"/scores.json\">/scores.json</a>.</p>\n<div class=\"modes\">\n";
+  for (int m = 0; m < SCORED_MODE_COUNT; ++m) {
+    page += "<section>\n<h2>";
+    page += SCORED_MODES[m];
+    page += "</h2>\n";
+    if (modes[m].empty()) {
+      page += verifiedOnly ? "<p class=\"empty\">No verified scores yet.</p>\n</section>\n"
+                           : "<p class=\"empty\">No scores yet.</p>\n</section>\n";
+      continue;
+    }
+    page += "<table>\n<tr><th>#</th><th>Name</th><th>Score</th><th>Level</th><th>Date</th><th></th></tr>\n";
+    int rank = 1;
+    for (const StoredScore& row : modes[m]) {
+      page += "<tr><td class=\"n\">";
+      AppendNumber(&page, rank++);
+      page += "</td><td>";
+      page += HtmlEscape(row.name);
+      page += "</td><td class=\"n\">";
+      AppendNumber(&page, row.score);
+      page += "</td><td class=\"n\">";
+      AppendNumber(&page, row.level);
+      page += "</td><td>";
+      page += FormatDate(row.received);
+      page += "</td><td>";
+      if (row.verified) {
+        page += "<span class=\"verified\">verified</span> <a href=\"";
+        page += ReplayAddress(row.id);
+        page += "\" download>replay</a>";
+      }
+      page += "</td></tr>\n";
+    }
+    page += "</table>\n</section>\n";
+  }
+  page += "</div>\n</body>\n</html>\n";
+  ScoreReply reply;
+  reply.contentType = "text/html; charset=utf-8";
+  reply.body = page;
+  return reply;
+}
+
+ScoreReply RenderScoresJson(ScoreStore& store, bool verifiedOnly) {
+  std::vector<StoredScore> modes[SCORED_MODE_COUNT];
+  if (!ReadTable(store, verifiedOnly, modes)) return Unavailable();
+  std::string json = "{\"game\": ";
+  json += JsonString(SCORED_GAME);
+  json += verifiedOnly ? ", \"verifiedOnly\": true" : ", \"verifiedOnly\": false";
+  json += ", \"modes\": [";
+  for (int m = 0; m < SCORED_MODE_COUNT; ++m) {
+    json += m == 0 ? "\n  {\"mode\": " : ",\n  {\"mode\": ";
+    json += JsonString(SCORED_MODES[m]);
+    json += ", \"scores\": [";
+    int rank = 1;
+    for (const StoredScore& row : modes[m]) {
+      json += rank == 1 ? "\n    {\"rank\": " : ",\n    {\"rank\": ";
+      AppendNumber(&json, rank++);
+      json += ", \"id\": ";
+      AppendNumber(&json, row.id);
+      json += ", \"name\": ";
+      json += JsonString(row.name);
+      json += ", \"score\": ";
+      AppendNumber(&json, row.score);
+      json += ", \"level\": ";
+      AppendNumber(&json, row.level);
+      json += ", \"minutes\": ";
+      AppendNumber(&json, row.minutes);
+      json += ", \"date\": \"";
+      json += FormatDate(row.received);
+      json += row.verified ? "\", \"verified\": true, \"replay\": \"" + ReplayAddress(row.id) + "\"}"
+                           : "\", \"verified\": false, \"replay\": null}";
+    }
+    json += "]}";
+  }
+  json += "\n]}\n";
+  ScoreReply reply;
+  reply.contentType = "application/json";
+  reply.body = json;
+  return reply;
+}

@@ -1,0 +1,35 @@
+// What the score server shows of its table: the HTML page for people and
+// the same table as JSON for programs. Both list the best SCORED_PAGE_ROWS
+// entries of each mode with name, score, level, minutes, the date they
+// came (UTC) and whether they are verified; a verified entry's replay can
+// be downloaded at SCORED_REPLAY_PREFIX ID SCORED_REPLAY_SUFFIX. Names are
+// the game's Latin-1 bytes: escaped on the page, turned into UTF-8 in the
+// JSON.
+#pragma once
+
+#include <string>
+
+#include "server/score_request.h"
+
+// The page; 503 when the store cannot be read.
+ScoreReply RenderScoresPage(ScoreStore& store, bool verifiedOnly);
+
+// {"game": "Yolkshaper", "verifiedOnly": false, "modes": [{"mode": "Easy",
+//  "scores": [{"rank": 1, "id": 7, "name": "...", "score": 4730, "level": 9,
+//  "minutes": 14, "date": "2026-01-31", "verified": true,
+//  "replay": "/replay/7.rpl"}, ...]}, ...]}; "replay" is null for an entry
+// that is not verified. 503 when the store cannot be read.
+ScoreReply RenderScoresJson(ScoreStore& store, bool verifiedOnly);
+
+// Escapes &, <, >, " and ' for HTML; bytes from 0x80 up (Latin-1) become
+// numeric character references, so the page is valid UTF-8 whatever names
+// hold.
+std::string HtmlEscape(const std::string& text);
+
+// A JSON string (quotes included) of Latin-1 bytes: UTF-8, with ", \ and
+// every control character escaped, and <, > and & as \u escapes so the text
+// stays inert wherever it is pasted.
+std::string JsonString(const std::string& latin1);
+
+// "/replay/ID.rpl".
+std::string ReplayAddress(int64_t id);

@@ -1,0 +1,78 @@
+// Request handling of the score server, without sockets: a request in, a
+// reply out, so any HTTP front end can carry it. Every request is treated
+// as hostile: fields are checked against fixed bounds before anything is
+// stored, storage goes through the ScoreStore interface (parameterised SQL
+// in the real one), replays are played again within fixed bounds
+// (replay_check.h) and every text that reaches the page or the JSON list is
+// escaped. Any number of threads may handle requests at once.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "server/score_store.h"
+
+// Bounds of a request and of its fields, in bytes after percent-decoding.
+constexpr size_t SCORED_TARGET_MAX = 4096;   // path and query
+constexpr size_t SCORED_NAME_MAX = 20;       // what the game's name entry allows
+constexpr size_t SCORED_NOTE_MAX = 255;      // the spare text (d2)
+constexpr size_t SCORED_VERSION_MAX = 15;
+constexpr size_t SCORED_PLATFORM_MAX = 31;
+constexpr int32_t SCORED_ID_MAX = 32767;     // player ids run 1 .. 32767
+constexpr int32_t SCORED_LEVEL_MAX = 100000;
+constexpr int32_t SCORED_VALUE_MAX = 2147483646;  // below the empty marker
+constexpr int SCORED_PAGE_ROWS = 20;         // best scores shown per game mode
+
+// The game this server stores scores for, and its game modes in page order.
+constexpr const char* SCORED_GAME = "Yolkshaper";
+constexpr const char* SCORED_MODES[] = {"Easy", "Medium", "Hard", "Relaxed"};
+constexpr int SCORED_MODE_COUNT = 4;
+
+// What the server serves and how (its command line).
+struct ScoredPolicy {
+  bool verifiedOnly = false;  // the page and the JSON list show verified entries only
+};
+
+struct ScoreRequest {
+  std::string method;  // "GET", "POST", ...
+  std::string target;  // path and query as the request line carries them
+  std::string body;    // bytes, as received
+  int64_t now = 0;     // seconds since 1970: the time kept with what the request adds
+};
+
+struct ScoreReply {
+  int status = 200;  // HTTP status
+  std::string contentType;
+  std::string body;
+  std::vector<std::pair<std::string, std::string>> headers;  // besides the type (Allow, Content-Disposition)
+};
+
+// The path a verified replay is served at: "/replay/ID.rpl".
+constexpr const char* SCORED_REPLAY_PREFIX = "/replay/";
+constexpr const char* SCORED_REPLAY_SUFFIX = ".rpl";
+
+// The health check's path.
+constexpr const char* SCORED_HEALTH_PATH = "/health";
+
+// Decodes a query ("k=v&k=v", values percent-encoded; "+" is a plain plus)
+// and checks every field. On failure returns false with a short reason in
+// *reason (ASCII, no marker) and leaves *record unspecified.
+bool ParseScoreQuery(const std::string& query, ScoreRecord* record, std::string* reason);
+
+// Serves one request:
+// - GET /sendscores.php?QUERY: one line holding "[OK]" (stored), "[BAD_GOT]"
+//   (already stored; followed by "[VERIFIED]" when its replay is verified)
+//   or "[BAD]" and a reason;
+// - POST /sendreplay.php?QUERY with the entry's replay as the body: "[OK]
+//   [VERIFIED]" when the replay reproduces the stored entry of QUERY and is
+//   kept; "[BAD]" and a reason otherwise, changing nothing (with
+//   "[VERIFIED]" after it when the entry is verified already);
+// - GET /replay/ID.rpl: a verified entry's replay;
+// - GET / (the page) and GET /scores.json (the same table as JSON);
+// - GET /health: 200 "ok" when the store's database answers (Ping), 503
+//   otherwise, for load balancers and service monitors.
+// A store that fails gives 503 without a marker, so the game reports an
+// error and the player retries later. Other methods get 405, other paths 404.
+ScoreReply HandleScoreRequest(const ScoreRequest& request, ScoreStore& store, const ScoredPolicy& policy);

@@ -1,0 +1,68 @@
+// The score server's HTTP front end: libmicrohttpd, event-driven, on a
+// pool of request threads. It turns each request into a ScoreRequest and
+// serves what the handler answers, and it bounds what clients can hold:
+//
+// - a deadline per request: from the connection's start (or the end of the
+//   previous reply on a kept-alive connection) to the last byte of the
+//   reply, not only per read, so a client that trickles its request or
+//   never reads the reply is dropped when it passes;
+// - open connections in all and from one client address are capped; one
+//   over a cap is closed at once;
+// - a connection serves at most SCORED_KEEP_ALIVE_REQUESTS requests;
+// - a request body (a replay) is at most SCORED_REPLAY_MAX bytes: a larger
+//   one is refused with 413 and "[BAD]" before it is read.
+//
+// Waiting connections cost no thread: a request thread only works for a
+// request whose headers (and body) are in. One log line per request
+// (scored_log.h) goes to the log descriptor.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "server/score_request.h"
+
+constexpr int SCORED_WORKERS_MAX = 1024;
+constexpr int SCORED_CONNECTIONS_DEFAULT = 4096;
+constexpr int SCORED_CONNECTIONS_MAX = 1000000;
+// A club behind one NAT address fits. A connection the server has just
+// closed still counts until its thread next cleans up, so clients that
+// reconnect back to back reach the cap at about half this many at once.
+constexpr int SCORED_PER_ADDRESS_DEFAULT = 128;
+constexpr int SCORED_REQUEST_SECONDS_DEFAULT = 10;
+constexpr int SCORED_REQUEST_SECONDS_MAX = 3600;
+constexpr int SCORED_KEEP_ALIVE_REQUESTS = 100;
+// Descriptors the process keeps for itself besides its connections (the
+// database, its log, the listening socket, the library's own).
+constexpr int SCORED_SPARE_DESCRIPTORS = 64;
+
+struct ScoredHttpLimits {
+  int workers = 0;                                        // request threads, 1 .. SCORED_WORKERS_MAX; 0: the default
+  int maxConnections = SCORED_CONNECTIONS_DEFAULT;        // open at once, in all
+  int maxPerAddress = SCORED_PER_ADDRESS_DEFAULT;         // from one address; 0: no cap (behind a proxy)
+  int requestSeconds = SCORED_REQUEST_SECONDS_DEFAULT;    // the deadline of one request, 1 .. 3600
+};
+
+// The default number of request threads: a quarter of the cores, 2 to 4.
+// Writes to the database take turns, so more threads only queue at its
+// lock, and the unlucky ones wait long (200 clients on 15 cores: p99
+// 28-38 ms with 3 or 4 threads, 45-57 ms with 7, over 100 ms with 15, at
+// the same rate), while a replay check keeps a core busy for a few
+// milliseconds.
+int ScoredDefaultWorkers();
+
+using ScoredHandler = std::function<ScoreReply(const ScoreRequest&)>;
+
+struct ScoredHttpServer;
+
+// Starts serving on listenFd, a bound, listening TCP socket, which the
+// server owns from here on (closed by ScoredHttpStop, or at once on
+// failure). handler runs on the request threads, several at once. One log
+// line per request goes to logFd (-1: none). Returns nullptr with a reason
+// in *error on failure.
+ScoredHttpServer* ScoredHttpStart(int listenFd, const ScoredHttpLimits& limits, ScoredHandler handler, int logFd,
+                                  std::string* error);
+
+// Stops accepting, closes every connection, waits for the request threads
+// and frees server. Null is ignored.
+void ScoredHttpStop(ScoredHttpServer* server);

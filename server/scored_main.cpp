@@ -1,0 +1,313 @@
+// yolkshaper-scored: the self-hostable score server.
+//
+//   yolkshaper-scored [--listen ADDRESS] [--port N] [--db FILE|URI] [--verified-only] [--run-for SECONDS]
+//                     [--workers N] [--max-connections N] [--max-per-address N] [--request-timeout SECONDS]
+//
+// Serves over plain HTTP the game's submissions (GET /sendscores.php) and
+// their replays (POST /sendreplay.php, played again before they count), the
+// online high-score page (GET /), the same table as JSON (GET /scores.json)
+// and the verified replays (GET /replay/ID.rpl); other methods on them get
+// 405. --port 0 picks a free port; the notice line on standard output names
+// the one in use. One log line per request goes to standard error. Stops
+// cleanly on SIGINT and SIGTERM, or by itself after --run-for seconds.
+//
+// This file is the command line alone: requests are served by
+// HandleScoreRequest (score_request.h) through the HTTP front end
+// (scored_http.h), several at once; the store locks what it must itself.
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <string>
+
+#include <pthread.h>
+
+#include "server/replay_check.h"
+#include "server/score_open.h"
+#include "server/score_request.h"
+#include "server/scored_http.h"
+
+namespace {
+
+constexpr const char* PROGRAM = "yolkshaper-scored";
+
+struct Options {
+  std::string listen = "127.0.0.1";
+  int port = 8080;
+  std::string db = "scores.db";
+  long runFor = 0;  // seconds; 0 = until a signal
+  ScoredPolicy policy;
+  ScoredHttpLimits limits;
+  bool connectionsGiven = false;  // --max-connections on the command line
+};
+
+void Usage(FILE* out) {
+  std::fprintf(out,
+               "usage: %s [--listen ADDRESS] [--port N] [--db FILE|URI] [--verified-only] [--run-for SECONDS]\n"
+               "       %*s [--workers N] [--max-connections N] [--max-per-address N] [--request-timeout SECONDS]\n"
+               "  --listen ADDRESS   address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
+               "  --port N           TCP port, 0 picks a free one (default 8080)\n"
+               "  --db FILE|URI      SQLite database file, created when missing (default scores.db), or a\n"
+               "                     PostgreSQL URI postgresql://user@host:port/database (password from ~/.pgpass)\n"
+               "  --verified-only    the page and /scores.json show verified entries only\n"
+               "  --run-for SECONDS  stop by itself after this many seconds (default: run until stopped)\n"
+               "  --workers N        request threads (default: a quarter of the cores, 2 to 4, here %d; %d with PostgreSQL)\n"
+               "  --max-connections N  open connections in all (default %d, or what the descriptor limit allows)\n"
+               "  --max-per-address N  open connections from one client address, 0 for no cap (default %d;\n"
+               "                     raise it or use 0 behind a reverse proxy, whose address every client shares)\n"
+               "  --request-timeout SECONDS  a whole request, from connecting to the last byte of the reply,\n"
+               "                     or the wait for the next one on a kept-alive connection (default %d)\n",
+               PROGRAM, int(std::strlen(PROGRAM)), "", ScoredDefaultWorkers(), ScoreStoreWorkers("postgresql://"),
+               SCORED_CONNECTIONS_DEFAULT,
+               SCORED_PER_ADDRESS_DEFAULT, SCORED_REQUEST_SECONDS_DEFAULT);
+}
+
+bool ParseLong(const std::string& text, long low, long high, long* out) {
+  if (text.empty() || text.size() > 9) return false;
+  long value = 0;
+  for (char c : text) {
+    if (c < '0' || c > '9') return false;
+    value = value * 10 + (c - '0');
+  }
+  if (value < low || value > high) return false;
+  *out = value;
+  return true;
+}
+
+// 0 when parsed, otherwise the exit status (0 after --help).
+int ParseOptions(int argc, char** argv, Options* options, bool* help) {
+  for (int i = 1; i < argc; ++i) {
+    std::string option = argv[i];
+    std::string value;
+    bool hasValue = false;
+    size_t equals = option.find('=');
+    if (option.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = option.substr(equals + 1);
+      option = option.substr(0, equals);
+      hasValue = true;
+    }
+    if (option == "--help" || option == "-h") {
+      *help = true;
+      return 0;
+    }
+    if (option == "--verified-only") {
+      if (hasValue) {
+        std::fprintf(stderr, "%s: --verified-only takes no value\n", PROGRAM);
+        return 2;
+      }
+      options->policy.verifiedOnly = true;
+      continue;
+    }
+    if (option != "--listen" && option != "--port" && option != "--db" && option != "--run-for" &&
+        option != "--workers" && option != "--max-connections" && option != "--max-per-address" &&
+        option != "--request-timeout") {
+      std::fprintf(stderr, "%s: unknown option \"%s\" (see --help)\n", PROGRAM, argv[i]);
+      return 2;
+    }
+    if (!hasValue) {
+      if (i + 1 >= argc) {
+        std::fprintf(stderr, "%s: %s needs a value\n", PROGRAM, option.c_str());
+        return 2;
+      }
+      value = argv[++i];
+    }
+    long number = 0;
+    if (option == "--listen") {
+      if (value.empty()) {
+        std::fprintf(stderr, "%s: --listen needs an address\n", PROGRAM);
+        return 2;
+      }
+      options->listen = value;
+    } else if (option == "--db") {
+      if (value.empty()) {
+        std::fprintf(stderr, "%s: --db needs a file name\n", PROGRAM);
+        return 2;
+      }
+      options->db = value;
+    } else if (option == "--port") {
+      if (!ParseLong(value, 0, 65535, &number)) {
+        std::fprintf(stderr, "%s: --port must be a number from 0 to 65535, not \"%s\"\n", PROGRAM, value.c_str());
+        return 2;
+      }
+      options->port = int(number);
+    } else if (option == "--workers") {
+      if (!ParseLong(value, 1, SCORED_WORKERS_MAX, &number)) {
+        std::fprintf(stderr, "%s: --workers must be a number from 1 to %d, not \"%s\"\n", PROGRAM, SCORED_WORKERS_MAX,
+                     value.c_str());
+        return 2;
+      }
+      options->limits.workers = int(number);
+    } else if (option == "--max-connections") {
+      if (!ParseLong(value, 1, SCORED_CONNECTIONS_MAX, &number)) {
+        std::fprintf(stderr, "%s: --max-connections must be a number from 1 to %d, not \"%s\"\n", PROGRAM,
+                     SCORED_CONNECTIONS_MAX, value.c_str());
+        return 2;
+      }
+      options->limits.maxConnections = int(number);
+      options->connectionsGiven = true;
+    } else if (option == "--max-per-address") {
+      if (!ParseLong(value, 0, SCORED_CONNECTIONS_MAX, &number)) {
+        std::fprintf(stderr, "%s: --max-per-address must be a number from 0 (no cap) to %d, not \"%s\"\n",
+                     PROGRAM, SCORED_CONNECTIONS_MAX, value.c_str());
+        return 2;
+      }
+      options->limits.maxPerAddress = int(number);
+    } else if (option == "--request-timeout") {
+      if (!ParseLong(value, 1, SCORED_REQUEST_SECONDS_MAX, &number)) {
+        std::fprintf(stderr, "%s: --request-timeout must be a number of seconds from 1 to %d, not \"%s\"\n",
+                     PROGRAM, SCORED_REQUEST_SECONDS_MAX, value.c_str());
+        return 2;
+      }
+      options->limits.requestSeconds = int(number);
+    } else {
+      if (!ParseLong(value, 1, 31536000, &number)) {
+        std::fprintf(stderr, "%s: --run-for must be a number of seconds from 1 to 31536000, not \"%s\"\n", PROGRAM,
+                     value.c_str());
+        return 2;
+      }
+      options->runFor = number;
+    }
+  }
+  return 0;
+}
+
+std::string UrlHost(const std::string& address) {
+  return address.find(':') != std::string::npos ? "[" + address + "]" : address;
+}
+
+// A listening TCP socket on address and port (0: a free one, written back
+// to *port); -1 with errno set on failure. Address reuse lets a restart
+// bind at once; port reuse stays off, so a second server on the same port
+// fails instead of sharing it silently.
+int Listen(const std::string& address, int* port) {
+  addrinfo hints = {};
+  hints.ai_family = AF_UNSPEC;
+  hints.ai_socktype = SOCK_STREAM;
+  hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+  addrinfo* found = nullptr;
+  const std::string service = std::to_string(*port);
+  if (getaddrinfo(address.c_str(), service.c_str(), &hints, &found) != 0 || found == nullptr) {
+    errno = EADDRNOTAVAIL;
+    return -1;
+  }
+  int fd = -1;
+  for (addrinfo* a = found; a != nullptr && fd < 0; a = a->ai_next) {
+    fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC, a->ai_protocol);
+    if (fd < 0) continue;
+    int yes = 1;
+    setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof yes);
+    if (bind(fd, a->ai_addr, a->ai_addrlen) != 0 || listen(fd, SOMAXCONN) != 0) {
+      const int saved = errno;
+      close(fd);
+      fd = -1;
+      errno = saved;
+    }
+  }
+  freeaddrinfo(found);
+  if (fd < 0) return -1;
+  sockaddr_storage bound = {};
+  socklen_t size = sizeof bound;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &size) == 0)
+    *port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                              : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+  return fd;
+}
+
+// Raises the soft descriptor limit to the hard one and fits the connection
+// cap into it; false with a line on standard error when an explicit cap
+// cannot fit.
+bool FitDescriptors(Options* options) {
+  rlimit files = {};
+  if (getrlimit(RLIMIT_NOFILE, &files) != 0) return true;
+  if (files.rlim_cur < files.rlim_max) {
+    files.rlim_cur = files.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &files);
+    getrlimit(RLIMIT_NOFILE, &files);
+  }
+  if (files.rlim_cur == RLIM_INFINITY) return true;
+  const long room = long(files.rlim_cur) - SCORED_SPARE_DESCRIPTORS;
+  if (options->limits.maxConnections <= room) return true;
+  if (options->connectionsGiven) {
+    std::fprintf(stderr, "%s: --max-connections %d does not fit the limit of %ld open files (at most %ld)\n", PROGRAM,
+                 options->limits.maxConnections, long(files.rlim_cur), std::max(1L, room));
+    return false;
+  }
+  options->limits.maxConnections = int(std::max(1L, room));
+  return true;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  Options options;
+  bool help = false;
+  if (int status = ParseOptions(argc, argv, &options, &help); status != 0 || help) {
+    if (help) Usage(stdout);
+    return status;
+  }
+
+  // Signals are taken by the main thread's wait; every other thread (the
+  // request threads included, created later) inherits the blocked mask.
+  sigset_t stopSignals;
+  sigemptyset(&stopSignals);
+  sigaddset(&stopSignals, SIGINT);
+  sigaddset(&stopSignals, SIGTERM);
+  pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
+  std::signal(SIGPIPE, SIG_IGN);
+
+  if (!FitDescriptors(&options)) return 1;
+
+  // One database connection per request thread.
+  if (options.limits.workers == 0) options.limits.workers = ScoreStoreWorkers(options.db);
+  std::string error;
+  std::unique_ptr<ScoreStore> opened = OpenScoreStore(
+      options.db, options.limits.workers > 0 ? options.limits.workers : ScoredDefaultWorkers(), &error);
+  if (!opened) {
+    std::fprintf(stderr, "%s: cannot open database \"%s\": %s\n", PROGRAM, ScoreStoreNameForLog(options.db).c_str(),
+                 error.c_str());
+    return 1;
+  }
+  ScoreStore& store = *opened;
+
+  int port = options.port;
+  const int listenFd = Listen(options.listen, &port);
+  if (listenFd < 0) {
+    std::fprintf(stderr, "%s: cannot listen on %s port %d: %s\n", PROGRAM, options.listen.c_str(), options.port,
+                 errno != 0 ? std::strerror(errno) : "address not usable");
+    return 1;
+  }
+  ScoredHttpServer* server = ScoredHttpStart(
+      listenFd, options.limits,
+      [&](const ScoreRequest& request) { return HandleScoreRequest(request, store, options.policy); }, 2, &error);
+  if (server == nullptr) {
+    std::fprintf(stderr, "%s: cannot serve on %s port %d: %s\n", PROGRAM, options.listen.c_str(), port,
+                 error.c_str());
+    return 1;
+  }
+
+  std::printf("%s: listening on http://%s:%d/ (database %s%s)\n", PROGRAM, UrlHost(options.listen).c_str(), port,
+              ScoreStoreNameForLog(options.db).c_str(), options.policy.verifiedOnly ? ", verified entries only" : "");
+  std::fflush(stdout);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(options.runFor);
+  for (;;) {
+    timespec wait = {0, 200 * 1000 * 1000};
+    const int signal = sigtimedwait(&stopSignals, nullptr, &wait);
+    if (signal == SIGINT || signal == SIGTERM) break;
+    if (options.runFor > 0 && std::chrono::steady_clock::now() >= deadline) break;
+  }
+  ScoredHttpStop(server);
+  opened.reset();
+  std::printf("%s: stopped\n", PROGRAM);
+  return 0;
+}
