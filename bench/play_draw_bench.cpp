@@ -26,6 +26,7 @@
 #include "game/frontend/game_sprites.h"
 #include "game/rules/moves.h"
 #include "game/play/play_draw.h"
+#include "game/play/play_look.h"
 #include "game/play/play_screen.h"
 #include "game/rules/random.h"
 #include "game/rules/supply.h"
@@ -89,9 +90,15 @@ void MakeStandInArt() {
 }
 
 // The busy board, built once through the rules and then copied back before
-// every measured frame.
-GameState BusyGame() {
+// every measured frame, with what it shows.
+struct Busy {
+  GameState game;
+  PlayLook look;
+};
+
+Busy BusyGame() {
   GameStateResetToLoad();
+  LookResetToLoad();
   SetCurrentScreen(SCREEN_PLAY);
   RandomSeed(7);
   ChooseGameKind(GAME_HARD);
@@ -118,11 +125,11 @@ GameState BusyGame() {
     }
   RecountAll();
   g.refillTimer = 300;
-  for (int n = 0; n < NEST_COUNT; ++n) g.nestDropOffset[n] = 0;  // the nests settled
-  for (int p = 0; p < POPUP_SLOTS; ++p) AddScorePopup(300 + 10 * p, 100 + 12 * p, 125 + p, 1);
+  for (int n = 0; n < NEST_COUNT; ++n) Look().drops.dropOffset[n] = 0;  // the nests settled
+  for (int p = 0; p < POPUP_SLOTS; ++p) AddScorePopup(300 + 10 * p, 100 + 12 * p, 125 + p);
   for (int s = 0; s < SPARKLE_SLOTS; ++s) AddSparkle(250 + 12 * s, 80 + 11 * s, 1 + s % 2, s % TINT_COUNT);
-  g.hint.on = 1;
-  return g;
+  Look().hint.on = 1;
+  return {g, Look()};
 }
 
 // The sprite table with the game's art (or the stand-ins) and a screen.
@@ -145,12 +152,14 @@ void StopArt() {
 
 void BM_DrawPlayArea(benchmark::State& state) {
   StartArt(state);
-  const GameState busy = BusyGame();
+  const Busy busy = BusyGame();
   // Away from the board, so the formation in hand is drawn at the pointer.
   OnMouseMove(60, 560);
   for (auto _ : state) {
-    std::memcpy(&Game(), &busy, sizeof busy);
-    DrawPlayArea();
+    std::memcpy(&Game(), &busy.game, sizeof busy.game);
+    std::memcpy(&Look(), &busy.look, sizeof busy.look);
+    // A frame of a screen over the game: the board with its nests' rules.
+    PlayOverlayFrame(nullptr);
     benchmark::DoNotOptimize(GetPixel(400, 300));
   }
   StopArt();
@@ -160,9 +169,10 @@ BENCHMARK(BM_DrawPlayArea)->Unit(benchmark::kMillisecond);
 // The busy frame's 30 popups and 40 sparkles over the background.
 void BM_PopupsAndSparkles(benchmark::State& state) {
   StartArt(state);
-  const GameState busy = BusyGame();
+  const Busy busy = BusyGame();
   for (auto _ : state) {
-    std::memcpy(&Game(), &busy, sizeof busy);
+    std::memcpy(&Game(), &busy.game, sizeof busy.game);
+    std::memcpy(&Look(), &busy.look, sizeof busy.look);
     CopySprite(4, SPRITE_SCREEN, 0);
     StepSparkles();
     StepPopups();

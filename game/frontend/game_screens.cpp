@@ -12,10 +12,11 @@
 #include "game/frontend/widgets.h"
 #include "game/rules/game_state.h"
 #include "game/rules/play_actions.h"
+#include "game/play/frame_clock.h"
 #include "game/play/play_draw.h"
-#include "game/rules/play_rules.h"
 #include "game/play/play_screen.h"
 #include "game/play/save_game.h"
+#include "game/rules/play_rules.h"
 
 namespace {
 
@@ -134,28 +135,12 @@ bool PauseOpen(uint8_t) {
 }
 
 void PauseFrame() {
-  const PlayFrame frame;
-  HandleGameKeys();
-  UsePointerCursor();
-  DrawPlayArea();
-  DrainPlayEvents();
-  PlayFrameRulesDone();
-  InputEvent event;
-  PopMouseEvent(&event);
-  if (event.kind == EVENT_RELEASE) GoToScreen(SCREEN_PAUSE, 0);
-  DrawPausePanel();
-}
-
-void DrawPausePanel() {
-  DrawPanel(10, 3, PanelGreen(), 0, 535);
-  DrawText(535, int16_t(H() / 2 - 8 * S()), "Game Paused...", TEXT_CENTRE | TEXT_SHADOW, Colours().white,
-           DRAW_ALPHA_DEFAULT);
-}
-
-void DrawGameMenuPanel() {
-  DrawPanel(9, 15, PanelGreen(), 0, 535);
-  DrawText(535, int16_t(H() / 2 - 115 * S()), "Game Menu", TEXT_CENTRE | TEXT_SHADOW, Colours().white,
-           DRAW_ALPHA_DEFAULT);
+  PlayOverlayFrame([] {
+    InputEvent event;
+    PopMouseEvent(&event);
+    if (event.kind == EVENT_RELEASE) GoToScreen(SCREEN_PAUSE, 0);
+    DrawPausePanel();
+  });
 }
 
 // --- game menu ------------------------------------------------------------------------
@@ -184,13 +169,10 @@ bool GameMenuOpen(uint8_t) {
   return false;
 }
 
-void GameMenuFrame() {
-  const PlayFrame frame;
-  HandleGameKeys();
-  UsePointerCursor();
-  DrawPlayArea();
-  DrainPlayEvents();
-  PlayFrameRulesDone();
+namespace {
+
+// The game menu's panel, buttons and mouse, over the board.
+void GameMenuAfterRules() {
   DrawGameMenuPanel();
   const int16_t hot = UpdateWidgets();
   InputEvent event;
@@ -238,3 +220,7 @@ void GameMenuFrame() {
     GoToScreen(SCREEN_GAME_MENU, 0);
   }
 }
+
+}  // namespace
+
+void GameMenuFrame() { PlayOverlayFrame(GameMenuAfterRules); }

@@ -18,10 +18,6 @@ void PauseFrame();
 // play, help or options.
 bool GameMenuOpen(uint8_t argument);
 void GameMenuFrame();
-// The two overlays' panels with their titles (watching a replay shows them
-// too, without the menu's buttons).
-void DrawPausePanel();
-void DrawGameMenuPanel();
 
 // Button widths in pieces, chosen to fit their labels.
 constexpr int16_t CONTINUE_SAVED_PIECES = 11;

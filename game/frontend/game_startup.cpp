@@ -42,7 +42,7 @@ FinishedGame FinishedGameOfPlay() {
 // A high-score entry's replay, watched from the high-score screen and back.
 bool WatchEntryReplay(const uint8_t* bytes, size_t size) {
   char reason[REPLAY_REASON_CAPACITY];
-  if (WatchReplay(bytes, size, SCREEN_HIGH_SCORES, reason, sizeof reason)) return true;
+  if (PlayScreenWatch(bytes, size, SCREEN_HIGH_SCORES, reason, sizeof reason)) return true;
   std::fprintf(stderr, "Yolkshaper: this replay cannot be watched: %s\n", reason);
   return false;
 }
@@ -65,7 +65,7 @@ bool WatchReplayFile(const char* argument) {
   } else if (length > 0) {
     auto* bytes = static_cast<uint8_t*>(FileLoadWhole(path, nullptr, 0));
     if (bytes) {
-      watching = WatchReplay(bytes, MemSize(bytes), WATCH_LEAVE_CLOSES, reason, sizeof reason);
+      watching = PlayScreenWatch(bytes, MemSize(bytes), WATCH_LEAVE_CLOSES, reason, sizeof reason);
       MemFree(bytes);
     }
   }

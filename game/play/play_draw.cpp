@@ -13,9 +13,9 @@
 #include "game/frontend/game_sound.h"
 #include "game/frontend/game_sprites.h"
 #include "game/frontend/widgets.h"
+#include "game/rules/board_geometry.h"
 #include "game/rules/moves.h"
 #include "game/rules/play_rules.h"
-#include "game/play/play_screen.h"
 #include "game/rules/random.h"
 
 namespace {
@@ -23,9 +23,19 @@ namespace {
 constexpr uint8_t FLAGS_ALPHA = DRAW_ALPHA;                 // through the sprite's alpha
 constexpr uint8_t FLAGS_ALPHA_COLOUR = DRAW_ALPHA | DRAW_FILL;  // the alpha shape in one colour
 
-// The bottom edge cells whose front piece restores the background before them.
-constexpr int8_t FrontCell[FRONT_PIECES][2] = {{4, 8}, {5, 8}, {6, 8}, {7, 8}, {8, 8},
-                                               {8, 7}, {8, 6}, {8, 5}, {8, 4}};
+static_assert(FRONT_PIECES == BOARD_FRONT_PIECES, "a sprite for every piece of the rim");
+
+// Where a cell's hint arrow lies from its origin.
+constexpr ScreenPoint HINT_CELL_OFFSET = {27, 40};
+
+// The game-over box and its text.
+constexpr int GAME_OVER_COLUMNS = 12;
+constexpr int GAME_OVER_ROWS = 4;
+constexpr int GAME_OVER_OFFSET = 40;
+constexpr int GAME_OVER_CENTRE_X = 535;
+constexpr int16_t GAME_OVER_TEXT_X = 335;
+constexpr int16_t GAME_OVER_TEXT_Y = 185;
+constexpr int16_t GAME_OVER_TEXT_WIDTH = 400;
 
 constexpr int PANEL_COLUMNS = 12;
 constexpr int PANEL_ROWS = 13;
@@ -85,8 +95,8 @@ void CountRow(int u, int v, int direction, int& cells, int& eggs) {
 
 // Picks a new hint cell; false when the hint went off for good.
 bool ChooseHintCell() {
-  GameState& g = Game();
-  HintState& h = g.hint;
+  const GameState& g = Game();
+  HintState& h = Look().hint;
   int tries = 0, best = 100;
   for (;;) {
     int u, v;
@@ -123,7 +133,7 @@ bool ChooseHintCell() {
 }
 
 void ComputeHintArrows(uint32_t nowMs) {
-  HintState& h = Game().hint;
+  HintState& h = Look().hint;
   static const int BaseIndex[LINE_DIRECTIONS] = {5, 1, 0};
   static const float UnitX[LINE_DIRECTIONS] = {-1.0f, 1.0f, 0.0f};
   static const float UnitY[LINE_DIRECTIONS] = {-0.5f, -0.5f, -1.0f};
@@ -149,7 +159,8 @@ void ComputeHintArrows(uint32_t nowMs) {
       vy = -vy;
       index = (index + 3) % 6;
     }
-    int32_t x = 504 + 59 * (u - v), y = 40 + 28 * (u + v);
+    const ScreenPoint at = CellPoint(u, v, HINT_CELL_OFFSET);
+    int32_t x = at.x, y = at.y;
     if (!circling) {
       x += int32_t(h.bounceOffset * vx);
       y += int32_t(h.bounceOffset * vy);
@@ -257,7 +268,8 @@ void DrawEgg(PlayCell& cell, int32_t x, int32_t y) {
 }
 
 void DrawCells(uint32_t nowMs) {
-  GameState& g = Game();
+  const GameState& g = Game();
+  const HintState& hint = Look().hint;
   const uint32_t emptySprite = SPRITE_EMPTY_CELL + uint32_t((g.level - 1) % 16 + 16) % 16;
   for (int v = 0; v < BOARD_SIZE; ++v) {
     for (int u = 0; u < BOARD_SIZE; ++u) {
@@ -268,9 +280,8 @@ void DrawCells(uint32_t nowMs) {
       if (cell.state == CELL_EMPTY || cell.removal > 0) {
         Draw(emptySprite, x - 3, y + 20, FLAGS_ALPHA, 0, DRAW_ALPHA_DEFAULT);
         const int i = CellIndex(u, v);
-        if (g.hint.on && g.hint.arrowX[i] >= 0)
-          Draw(uint32_t(g.hint.arrowSprite[i]), g.hint.arrowX[i], g.hint.arrowY[i], FLAGS_ALPHA, 0,
-               DRAW_ALPHA_DEFAULT);
+        if (hint.on && hint.arrowX[i] >= 0)
+          Draw(uint32_t(hint.arrowSprite[i]), hint.arrowX[i], hint.arrowY[i], FLAGS_ALPHA, 0, DRAW_ALPHA_DEFAULT);
       }
       if (cell.preview >= 0 && cell.preview < FRAME_CELLS) DrawPreview(cell, x, y, nowMs);
       if (cell.state >= CELL_EGG) DrawEgg(cell, x, y);
@@ -280,10 +291,12 @@ void DrawCells(uint32_t nowMs) {
 
 void DrawFrontPieces() {
   for (int i = 0; i < FRONT_PIECES; ++i) {
-    const PlayCell& cell = CellAt(FrontCell[i][0], FrontCell[i][1]);
+    int u, v;
+    BoardFrontPieceCell(i, &u, &v);
+    const PlayCell& cell = CellAt(u, v);
     if (cell.state < CELL_EGG && cell.preview != PREVIEW_SHOWN) continue;
-    const int32_t y = i <= 4 ? 388 + 28 * i : 612 - 28 * i;
-    Draw(SPRITE_FRONT_PIECE + i, 240 + 59 * i, y, FLAGS_ALPHA, 0, DRAW_ALPHA_DEFAULT);
+    const ScreenPoint at = BoardFrontPiecePoint(i);
+    Draw(SPRITE_FRONT_PIECE + i, at.x, at.y, FLAGS_ALPHA, 0, DRAW_ALPHA_DEFAULT);
   }
 }
 
@@ -326,9 +339,9 @@ bool WriteHandPreviews(int32_t pointerX, int32_t pointerY) {
 
 // The board cursor of the keys and pads: a glowing outline round its cell
 // (over the eggs, so it shows on a full cell too) or round its nest.
-void DrawBoardCursor() {
-  if (!PlayCursorShown()) return;
-  const BoardCursor& c = PlayCursor();
+void DrawBoardCursor(const BoardCursor* cursor) {
+  if (!cursor) return;
+  const BoardCursor& c = *cursor;
   if (c.nest >= 0) {
     const ScreenPoint& p = NestPoint[c.nest];
     DrawFocusSprite(SPRITE_NEST_FOCUS, int16_t(p.x - 97), int16_t(p.y - 30));
@@ -338,7 +351,8 @@ void DrawBoardCursor() {
   }
 }
 
-void DrawNestsAndHand(const NestDrops& drops, bool handAsGhosts, int32_t pointerX, int32_t pointerY) {
+void DrawNestsAndHand(const NestDrops& drops, bool handAsGhosts, int32_t pointerX, int32_t pointerY,
+                      const BoardCursor* cursor) {
   GameState& g = Game();
   for (int i = 0; i < NEST_COUNT; ++i) {
     const ScreenPoint& p = NestPoint[i];
@@ -354,7 +368,7 @@ void DrawNestsAndHand(const NestDrops& drops, bool handAsGhosts, int32_t pointer
       Draw(SPRITE_SOURCE_MARKER, p.x - 85, p.y - 29, FLAGS_ALPHA, 0, DRAW_ALPHA_DEFAULT);
     }
   }
-  DrawBoardCursor();
+  DrawBoardCursor(cursor);
   if (g.hand.present) {
     if (!handAsGhosts) DrawFormation(pointerX, pointerY, g.hand, false, 0);
   }
@@ -369,20 +383,8 @@ int32_t GlideStep(int32_t drawn, int32_t target) {
 
 }  // namespace
 
-void DrawPlayArea() {
-  const uint32_t now = PlayFrameTime();
-  const NestDrops drops = NestChoiceStep();
-  int16_t mx, my;
-  PlayPointer(&mx, &my);
-  DrawPlayAreaPicture(drops, mx, my, now);
-  // After the board (whose trembling eggs read the free nests the last
-  // frame counted) and the nests (shown as they were when the rule fires).
-  PressureStep(now, CurrentScreenId() == SCREEN_PLAY, InstructionsShowing());
-  StepSparkles();
-  StepPopups();
-}
-
-void DrawPlayAreaPicture(const NestDrops& drops, int32_t pointerX, int32_t pointerY, uint32_t nowMs) {
+void DrawPlayAreaPicture(const NestDrops& drops, int32_t pointerX, int32_t pointerY, uint32_t nowMs,
+                         const BoardCursor* cursor) {
   const uint32_t now = nowMs;
   const GameState& g = Game();
   CopySprite(GAME_BACKGROUND_SPRITE, SPRITE_SCREEN, 0);
@@ -391,11 +393,11 @@ void DrawPlayAreaPicture(const NestDrops& drops, int32_t pointerX, int32_t point
   DrawText(100, 134, text, TEXT_CENTRE | TEXT_SHADOW, Colours().white, DRAW_ALPHA_DEFAULT);
   TextFormat(text, sizeof text, "%d", int(g.level));
   DrawText(100, 215, text, TEXT_CENTRE | TEXT_SHADOW, Colours().white, DRAW_ALPHA_DEFAULT);
-  if (g.hint.on) UpdateHint();
+  if (Look().hint.on) UpdateHint();
   const bool handAsGhosts = WriteHandPreviews(pointerX, pointerY);
   DrawCells(now);
   DrawFrontPieces();
-  DrawNestsAndHand(drops, handAsGhosts, pointerX, pointerY);
+  DrawNestsAndHand(drops, handAsGhosts, pointerX, pointerY, cursor);
 }
 
 void DrawFormation(int32_t x, int32_t y, Formation& f, bool inNest, int16_t dropOffset) {
@@ -473,8 +475,28 @@ void DrawInstructionPanel() {
   Draw(SPRITE_INSTRUCTIONS, left + 25, top + 22, DRAW_OPAQUE, 0, DRAW_ALPHA_DEFAULT);
 }
 
+void DrawGameOverBox() {
+  DrawPanel(GAME_OVER_COLUMNS, GAME_OVER_ROWS, Colours().black, GAME_OVER_OFFSET, GAME_OVER_CENTRE_X);
+  DrawTextWrapped(GAME_OVER_TEXT_X, GAME_OVER_TEXT_Y, GAME_OVER_TEXT_WIDTH, Game().gameOverText,
+                  TEXT_CENTRE | TEXT_SHADOW, Colours().white, DRAW_ALPHA_DEFAULT);
+}
+
+void DrawPausePanel() {
+  const ScreenManager& screens = Screens();
+  DrawPanel(10, 3, MakeColour(20, 50, 20), 0, 535);
+  DrawText(535, int16_t(screens.layoutHeight / 2 - 8 * screens.uiScale), "Game Paused...", TEXT_CENTRE | TEXT_SHADOW,
+           Colours().white, DRAW_ALPHA_DEFAULT);
+}
+
+void DrawGameMenuPanel() {
+  const ScreenManager& screens = Screens();
+  DrawPanel(9, 15, MakeColour(20, 50, 20), 0, 535);
+  DrawText(535, int16_t(screens.layoutHeight / 2 - 115 * screens.uiScale), "Game Menu", TEXT_CENTRE | TEXT_SHADOW,
+           Colours().white, DRAW_ALPHA_DEFAULT);
+}
+
 void StepSparkles() {
-  for (Sparkle& s : Game().sparkles) {
+  for (Sparkle& s : Look().sparkles) {
     if (s.age < 0) continue;
     if (s.kind == SPARKLE_GREY) --s.y;
     Draw(SPRITE_SPARKLE + s.age / 2, s.x, s.y, FLAGS_ALPHA_COLOUR, MakeColour(s.red, s.green, s.blue),
@@ -488,7 +510,7 @@ void StepSparkles() {
 void StepPopups() {
   const uint16_t black = Colours().black, white = Colours().white;
   const uint16_t face = MakeColour(0, 200, 0);
-  for (ScorePopup& p : Game().popups) {
+  for (ScorePopup& p : Look().popups) {
     if (p.age < 0) continue;
     char text[16];
     TextFormat(text, sizeof text, "%d", int(p.points));
@@ -511,8 +533,7 @@ void StepPopups() {
 }
 
 void UpdateHint() {
-  GameState& g = Game();
-  HintState& h = g.hint;
+  HintState& h = Look().hint;
   if (h.cellU < 0 || h.age > HINT_REPICK_AGE) {
     ClearHint();
     if (!h.on) return;

@@ -2,33 +2,31 @@
 // their eggs, ghost previews, old eggs that crack, glow, tick and shake,
 // cracked eggs that smoke, eggs spiralling away in a removal, the nests with
 // their formations dropping in, the refill bar, the formation in hand, score
-// popups, sparkles, the line hint and the instruction panel.
+// popups, sparkles, the line hint, the instruction panel, and the boxes and
+// panels over the board (game over, pause, game menu).
 //
 // Everything is drawn into the current target (sprite 0, the 800 x 600
-// screen) by sprite number each frame; only the popups, the sparkles and the
-// hint arrows carry over between frames (in the game state). Times are
-// ElapsedMs(); the pointer is MousePosition(). Drawing also runs two rules of
-// play_rules.h: the choice of the next nest and the pressure rule.
+// screen) by sprite number each frame from the game state and the look
+// (play_look.h), which carries the popups, sparkles, hint and drops between
+// frames. Drawing runs no rule: the frame's rules run in RunPlayFrame
+// (game/rules/play_frame.h), which gives the play screen its turn to draw
+// between them.
 #pragma once
 
 #include <cstdint>
 
+#include "game/play/board_cursor.h"
+#include "game/play/play_look.h"
 #include "game/rules/formation.h"
 #include "game/rules/game_state.h"
-#include "game/rules/play_rules.h"
 
-// One frame of the whole play area, in its fixed order, with the nest rules
-// of play_rules.h: NestChoiceStep (next nest, drop animation) before anything
-// is drawn, PressureStep (free nests, pressure rule) once the nests and the
-// hand are. The pause and game menu screens call it too; the pressure rule
-// then only runs the refill step. What the rules report stays in the event
-// list for the caller to drain.
-void DrawPlayArea();
-// The picture of the play area alone, without its rules: everything
-// DrawPlayArea draws before the pressure rule, with the nests' drops of the
-// frame, the hand at the pointer and animations at nowMs. Watching a replay
-// draws with it (the player runs the rules).
-void DrawPlayAreaPicture(const NestDrops& drops, int32_t pointerX, int32_t pointerY, uint32_t nowMs);
+// The picture of the play area of a frame: background, score and level,
+// the hint (animated once), the cells, the nests with the nests' drops of
+// the frame, the board cursor when one is given, and the hand at the
+// pointer, animations at nowMs. The sparkles and popups go over it
+// (StepSparkles, StepPopups) once the frame's pressure rule has run.
+void DrawPlayAreaPicture(const NestDrops& drops, int32_t pointerX, int32_t pointerY, uint32_t nowMs,
+                         const BoardCursor* cursor);
 // A formation at the pointer (in hand: writes ghost previews into the cells
 // instead, for the next frame's cells, when it points at a fitting cell and
 // has stopped gliding; DrawPlayArea writes them before its cells so they
@@ -38,6 +36,12 @@ void DrawPlayAreaPicture(const NestDrops& drops, int32_t pointerX, int32_t point
 void DrawFormation(int32_t x, int32_t y, Formation& f, bool inNest, int16_t dropOffset);
 // The floating instruction panel with its picture.
 void DrawInstructionPanel();
+// The box of an ended game with the game-over text.
+void DrawGameOverBox();
+// The pause screen's and the game menu's panels with their titles (watching
+// a replay shows them too, without the menu's buttons).
+void DrawPausePanel();
+void DrawGameMenuPanel();
 // Draw and age every live sparkle, every live score popup.
 void StepSparkles();
 void StepPopups();

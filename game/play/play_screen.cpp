@@ -4,17 +4,23 @@
 #include "engine/app/pad_input.h"
 #include "engine/app/screen_manager.h"
 #include "engine/core/clock.h"
+#include "engine/core/text.h"
 #include "engine/graphics/draw.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/sprite.h"
 #include "game/frontend/game_sound.h"
 #include "game/frontend/nav_input.h"
 #include "game/frontend/widgets.h"
-#include "game/rules/moves.h"
+#include "game/play/frame_clock.h"
 #include "game/play/play_draw.h"
+#include "game/play/play_events.h"
 #include "game/play/replay_record.h"
 #include "game/play/replay_watch.h"
 #include "game/play/save_game.h"
+#include "game/rules/board_geometry.h"
+#include "game/rules/moves.h"
+#include "game/rules/play_frame.h"
+#include "game/rules/play_rules.h"
 #include "game/rules/supply.h"
 
 namespace {
@@ -32,25 +38,8 @@ constexpr uint32_t KEY_1 = KEY_0 + 1;  // 1, 2, 3: the top, middle and bottom ne
 constexpr int TURN_CLOCKWISE = 1;
 constexpr int TURN_ANTICLOCKWISE = 5;
 
-// The game-over box and its text.
-constexpr int GAME_OVER_COLUMNS = 12;
-constexpr int GAME_OVER_ROWS = 4;
-constexpr int GAME_OVER_OFFSET = 40;
-constexpr int GAME_OVER_CENTRE_X = 535;
-constexpr int16_t GAME_OVER_TEXT_X = 335;
-constexpr int16_t GAME_OVER_TEXT_Y = 185;
-constexpr int16_t GAME_OVER_TEXT_WIDTH = 400;
-
 // Cleared by the first left release on the play screen; never set again.
 bool g_instructionsShowing = true;
-
-// The frame being run (PlayFrame).
-struct FrameClock {
-  bool running = false;
-  bool rulesDone = false;
-  uint32_t nowMs = 0;
-};
-FrameClock g_frame;
 
 // The keys' and pads' controls of the play screen that wait for the frame's
 // input step (PLAY_CONTROL_CAPACITY at most; more in one frame are lost).
@@ -76,46 +65,6 @@ void MatchCursorToHand() {
     UseHoldingCursor();
   else
     UsePointerCursor();
-}
-
-// One event's sounds and screen effects.
-void ShowPlayEvent(const PlayEvent& e) {
-  switch (e.kind) {
-    case PLAY_EVENT_GAME_STARTED:
-      if (e.value == 0) PlayGameSound(SOUND_LEVEL_UP, 0);
-      ClearMouseEvents();
-      break;
-    case PLAY_EVENT_PLACED:
-      if (e.variant >= 1 && e.variant <= 3) PlayGameSound(SOUND_EGG_PLACE1 + e.variant - 1, 0);
-      UsePointerCursor();
-      break;
-    case PLAY_EVENT_LINE_SCORED:
-      PlayGameSound(e.variant % 2 == 0 ? SOUND_EGG_REMOVE1 : SOUND_EGG_REMOVE2, 0);
-      break;
-    case PLAY_EVENT_LEVEL_UP:
-      PlayGameSound(SOUND_LEVEL_UP, 0);
-      StartTransition();
-      break;
-    case PLAY_EVENT_EGG_CRACKED:
-      // All five start in the same frame: the crack over the rising ticks.
-      PlayGameSound(SOUND_EGG_CRACK, 0);
-      PlayGameSound(SOUND_LAY_EGGS1 + 5, 0);
-      PlayGameSound(SOUND_EGG_CRACKING1, 0);
-      PlayGameSound(SOUND_EGG_CRACKING2, 0);
-      PlayGameSound(SOUND_EGG_CRACKING3, 0);
-      break;
-    case PLAY_EVENT_TURNED:
-      PlayGameSound(SOUND_EGG_ROTATE, 0);
-      break;
-    case PLAY_EVENT_NEST_FILLED:
-      PlayGameSound(SOUND_LAY_EGGS1 + (e.variant < 7 ? e.variant : 7), 0);
-      break;
-    case PLAY_EVENT_GAME_OVER:
-      if (e.variant == 1) PlayGameSound(SOUND_GAME_OVER, 0);
-      break;
-    default:
-      break;
-  }
 }
 
 // A left press at a point: on the nest under it, or on the board.
@@ -299,6 +248,55 @@ void DrawGameOver(uint32_t nowMs) {
   if (!GoToScreen(SCREEN_NAME_ENTRY, 0)) GoToScreen(SCREEN_MAIN_MENU, 0);
 }
 
+// The frame's picture: the board with the nests' drops of the frame, the
+// hand at the pointer, the board cursor while it shows.
+void DrawFramePicture() {
+  const NestDrops drops = AdvanceNestDrops();
+  int16_t mx, my;
+  PlayPointer(&mx, &my);
+  DrawPlayAreaPicture(drops, mx, my, PlayFrameTime(), PlayCursorShown() ? &g_cursor : nullptr);
+}
+
+// The play screen's and the overlays' turn after each step of the frame's
+// rules: each step's events are shown before the next step runs, so sounds
+// start and effects appear in the order the rules made them.
+void AfterStep(PlayFrameKind kind, PlayFrameStep step) {
+  DrainPlayEvents();
+  switch (step) {
+    case PLAY_STEP_NESTS:
+      DrawFramePicture();
+      break;
+    case PLAY_STEP_PRESSURE:
+      // After the board (whose trembling eggs read the free nests the last
+      // frame counted) and the nests (shown as they were when the rule fired).
+      StepSparkles();
+      StepPopups();
+      if (kind == PLAY_FRAME_PLAY && g_instructionsShowing) DrawInstructionPanel();
+      break;
+    case PLAY_STEP_OUT_OF_SPACE:
+      if (Game().gameOver) DrawGameOver(PlayFrameTime());
+      break;
+    default:
+      break;
+  }
+}
+
+bool PlayShown(void*) { return CurrentScreenId() == SCREEN_PLAY; }
+bool Instructions(void*) { return g_instructionsShowing; }
+
+// The frame's mouse event and the keys' controls, after its rules.
+bool PlayInputAfterRules(void*) {
+  PlayFrameRulesDone();
+  InputEvent e;
+  PopMouseEvent(&e);
+  if (e.kind != EVENT_NONE) HandleMouseEvent(e);
+  RunControls();
+  DrainPlayEvents();
+  return true;
+}
+
+void (*g_overlayAfterRules)() = nullptr;
+
 }  // namespace
 
 bool PlayScreenOpen(uint8_t argument) {
@@ -322,42 +320,53 @@ void PlayScreenFrame() {
     return;
   }
   const PlayFrame frame;
-  const uint32_t now = PlayFrameTime();
   // The pause and game menu screens show the pointer; back in play the
   // cursor follows the hand again.
   MatchCursorToHand();
   g_controlCount = 0;
-  HandleGameKeys();
-  AdvanceRemovals();
-  // Each rule step's events are shown before the next step runs, so sounds
-  // start in the order the rules made them.
-  DrawPlayArea();
-  DrainPlayEvents();
-  if (g_instructionsShowing) DrawInstructionPanel();
-  CheckOutOfSpace(now);
-  DrainPlayEvents();
-  if (Game().gameOver) DrawGameOver(now);
-  PlayClockStep(now, CurrentScreenId() == SCREEN_PLAY, g_instructionsShowing);
-  DrainPlayEvents();
-  PlayFrameRulesDone();
-  if (Game().gameOver) return;
-  InputEvent e;
-  PopMouseEvent(&e);
-  if (e.kind != EVENT_NONE) HandleMouseEvent(e);
-  RunControls();
-  DrainPlayEvents();
+  PlayFrameCalls calls;
+  calls.actionsBeforeRules = [](void*) {
+    HandleGameKeys();
+    return true;
+  };
+  calls.actionsAfterRules = PlayInputAfterRules;
+  calls.playShown = PlayShown;
+  calls.instructionsShowing = Instructions;
+  calls.afterStep = [](void*, PlayFrameStep step) {
+    AfterStep(PLAY_FRAME_PLAY, step);
+    if (step == PLAY_STEP_CLOCK) PlayFrameRulesDone();
+  };
+  RunPlayFrame(PLAY_FRAME_PLAY, PlayFrameTime(), calls);
 }
 
-void DrawGameOverBox() {
-  DrawPanel(GAME_OVER_COLUMNS, GAME_OVER_ROWS, Colours().black, GAME_OVER_OFFSET, GAME_OVER_CENTRE_X);
-  DrawTextWrapped(GAME_OVER_TEXT_X, GAME_OVER_TEXT_Y, GAME_OVER_TEXT_WIDTH, Game().gameOverText,
-                  TEXT_CENTRE | TEXT_SHADOW, Colours().white, DRAW_ALPHA_DEFAULT);
+void PlayOverlayFrame(void (*afterRules)()) {
+  const PlayFrame frame;
+  g_overlayAfterRules = afterRules;
+  PlayFrameCalls calls;
+  calls.actionsBeforeRules = [](void*) {
+    HandleGameKeys();
+    UsePointerCursor();
+    return true;
+  };
+  calls.actionsAfterRules = [](void*) {
+    if (g_overlayAfterRules) g_overlayAfterRules();
+    return true;
+  };
+  calls.playShown = PlayShown;
+  calls.instructionsShowing = Instructions;
+  calls.afterStep = [](void*, PlayFrameStep step) {
+    AfterStep(PLAY_FRAME_OVERLAY, step);
+    if (step == PLAY_STEP_PRESSURE) PlayFrameRulesDone();
+  };
+  RunPlayFrame(PLAY_FRAME_OVERLAY, PlayFrameTime(), calls);
 }
 
-void DrainPlayEvents() {
-  PlayEventList& list = Game().events;
-  for (int i = 0; i < list.count; ++i) ShowPlayEvent(list.items[i]);
-  ClearPlayEvents();
+bool PlayScreenWatch(const uint8_t* bytes, size_t size, int leaveTo, char* reason, size_t capacity) {
+  if (!WatchPrepare(bytes, size, leaveTo, reason, capacity)) return false;
+  if (GoToScreen(SCREEN_PLAY, PLAY_OPEN_WATCH)) return true;
+  WatchForget();
+  TextCopy(reason, capacity, "the play screen cannot be opened");
+  return false;
 }
 
 void HandleGameKeys() {
@@ -411,19 +420,6 @@ bool PlayCursorShown() {
 
 bool InstructionsShowing() { return g_instructionsShowing; }
 
-PlayFrame::PlayFrame() {
-  g_frame.running = true;
-  g_frame.rulesDone = false;
-  g_frame.nowMs = ElapsedMs();
-  RecordFrame(g_frame.nowMs);
-}
-
-PlayFrame::~PlayFrame() { g_frame.running = false; }
-
-uint32_t PlayFrameTime() { return g_frame.running ? g_frame.nowMs : ElapsedMs(); }
-
-void PlayFrameRulesDone() { g_frame.rulesDone = true; }
-
 bool PlayAct(const PlayAction& action) {
   bool acted = false;
   switch (action.kind) {
@@ -454,10 +450,6 @@ bool PlayAct(const PlayAction& action) {
   }
   if (acted) PlayRecordAction(action);
   return acted;
-}
-
-void PlayRecordAction(const PlayAction& action) {
-  RecordAction(action, g_frame.running && !g_frame.rulesDone);
 }
 
 void PlayScreenResetForTest() {

@@ -1,23 +1,26 @@
-// The play screen, screen 0 of the screen manager: opening a game, the work
-// of one play frame in its fixed order, and the player's mouse and keys.
+// The play screen, screen 0 of the screen manager: opening a game, one
+// play frame (RunPlayFrame, game/rules/play_frame.h, with the screen's keys
+// before the rules, its picture drawn between them and its mouse after
+// them), and the player's mouse, keys and pads.
 //
-// A play frame: game keys, removal animation, the play area (play_draw.h,
-// which also applies the pressure rule), the instruction panel while it
-// shows, the out-of-space test, the game-over box and the hand-over to the
-// name entry screen 5000 ms after the end, the play clock (ticks, refill
-// timer, pending score flowing into the score), and finally one mouse event
-// unless the game is over. Rules are the plain functions of play_rules.h,
-// moves.h and supply.h; the game menu ends games with EndGame (play_rules.h)
-// at ElapsedMs().
+// A play frame: game keys; removal animation; the next nest chosen and the
+// picture drawn (the nests' drops advanced); the pressure rule, the events
+// shown, sparkles and popups, the instruction panel while it shows; the
+// out-of-space test, the game-over box and the hand-over to the name entry
+// screen 5000 ms after the end; the play clock (ticks, refill timer, pending
+// score flowing into the score); and finally one mouse event and the keys'
+// controls unless the game is over. The game menu ends games with EndGame
+// (play_rules.h) at the frame's time.
 //
-// The pause and game menu screens draw the board with DrawPlayArea, read the
-// keys with HandleGameKeys, and on return set the game's clock start time to
-// the frame's time so that play resumes 64 ms later.
+// The pause and game menu screens run their frames through PlayOverlayFrame
+// (the board drawn with the nests' rules, the clock standing still) and on
+// return set the game's clock start time to the frame's time so that play
+// resumes 64 ms later.
 //
 // Every game is recorded as a replay (replay_record.h): each frame of the
-// play screen and its two overlays, and every action of the player, which
-// all go through PlayAct whatever made them. Screen 0 also plays replays
-// back for watching (replay_watch.h).
+// play screen and its two overlays (frame_clock.h), and every action of the
+// player, which all go through PlayAct whatever made them. Screen 0 also
+// plays replays back for watching (replay_watch.h).
 //
 // Keys and pads play as the mouse does, through the same actions: the arrows
 // (the D-pad, the left stick) move the board cursor (board_cursor.h), and
@@ -31,16 +34,16 @@
 // ever, act on their release.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "game/play/board_cursor.h"
 #include "game/rules/play_actions.h"
-#include "game/rules/play_rules.h"
 
 // PlayScreenOpen's argument.
 constexpr uint8_t PLAY_OPEN_NEW = 0;
 constexpr uint8_t PLAY_OPEN_CONTINUE = 1;
-constexpr uint8_t PLAY_OPEN_WATCH = 2;   // the replay handed to WatchReplay
+constexpr uint8_t PLAY_OPEN_WATCH = 2;   // the replay handed to PlayScreenWatch
 
 // Screen 0's enter function: a new game of the chosen kind (0), the saved
 // game (1; a new game when it cannot be loaded) or watching a replay (2).
@@ -48,6 +51,16 @@ constexpr uint8_t PLAY_OPEN_WATCH = 2;   // the replay handed to WatchReplay
 bool PlayScreenOpen(uint8_t argument);
 // Screen 0's frame function: one frame of the game, drawn into sprite 0.
 void PlayScreenFrame();
+// One frame of a screen over the game (pause, game menu): its game keys and
+// the pointer cursor, the board drawn between the nests' rules, the events
+// shown, sparkles and popups; then afterRules (the screen's own mouse and
+// panel; may be null).
+void PlayOverlayFrame(void (*afterRules)());
+// Checks the replay by playing it again and, when it plays, opens the play
+// screen to watch it (replay_watch.h; a cross-fade is the caller's). False,
+// with the reason (one line) in reason, when it cannot be watched; nothing
+// changes then. leaveTo: the screen leaving goes to, or WATCH_LEAVE_CLOSES.
+bool PlayScreenWatch(const uint8_t* bytes, size_t size, int leaveTo, char* reason, size_t capacity);
 // Reads every queued key and pad event; releases act: Backspace or U (the
 // pad's Back) undoes the last placement, Pause or P opens the pause screen,
 // Escape, Help or F1 (Start) the game menu. Also called by the pause and
@@ -70,43 +83,12 @@ bool PlayCursorShown();
 // shows the play clock stands still.
 bool InstructionsShowing();
 
-// Shows what the rules reported since the last call (the game state's event
-// list): their sounds, the pointer cursor after a placement, the cross-fade
-// of a level-up, the emptied mouse queue of a game start; then empties the
-// list. The play frame calls it after each rule step; the pause and game
-// menu screens after drawing the board (whose pressure rule may refill a
-// nest).
-void DrainPlayEvents();
-// The box of an ended game with the game-over text.
-void DrawGameOverBox();
-
-// --- the frame's time and the player's actions -------------------------------------
-// The play frame and the two overlays read the clock once, as they begin:
-// every rule step of the frame and every action taken in it happen at that
-// time, which the game's replay records with the frame. A frame lasts as
-// long as its PlayFrame record, declared first in the frame function.
-struct PlayFrame {
-  PlayFrame();
-  ~PlayFrame();
-  PlayFrame(const PlayFrame&) = delete;
-  PlayFrame& operator=(const PlayFrame&) = delete;
-};
-// The time of the frame being run; ElapsedMs() outside frames.
-uint32_t PlayFrameTime();
-// The frame's rules have run: actions from here on come after them (the
-// mouse's), those before (the keys') come before them.
-void PlayFrameRulesDone();
-
 // Every action the player takes in a game goes through here, whatever input
 // made it (the mouse, keys, a pad): a press on a nest, on the board at a
 // point, a turn, the undo and the dismissal of the instruction panel. It is
 // applied by the rules (ApplyInputAction), shown (cursor, sound,
 // cross-fade) and, when it did something, recorded. True then.
 bool PlayAct(const PlayAction& action);
-// Records an action that happened otherwise: the screens over the game
-// opening and closing (PAUSE, MENU, RESUME), and the game menu's and the
-// exit's save and quit, once they acted.
-void PlayRecordAction(const PlayAction& action);
 
 // Back to the state of program load: instructions showing, the cursor on the
 // centre cell (tests only).

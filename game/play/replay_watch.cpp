@@ -10,11 +10,11 @@
 #include "engine/graphics/draw.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/sprite.h"
-#include "game/frontend/game_screens.h"
 #include "game/frontend/nav_input.h"
 #include "game/frontend/widgets.h"
 #include "game/play/play_draw.h"
-#include "game/play/play_screen.h"
+#include "game/play/play_events.h"
+#include "game/play/play_look.h"
 #include "game/rules/replay_player.h"
 
 namespace {
@@ -35,6 +35,8 @@ struct Watch {
   ReplayBuffer bytes;
   ReplayPlayer player;
   RulesWorld kept;          // the game as it was before watching
+  PlayLook keptLook;        // and its look
+  NestDrops drops = {};     // the nests' drops of the frame played last (for its picture)
   int speed = 1;
   bool paused = false;
   bool ended = false;
@@ -45,6 +47,7 @@ Watch g_watch;
 void Leave() {
   Watch& w = g_watch;
   RulesWorldRestore(w.kept);
+  Look() = w.keptLook;
   w.active = false;
   ReplayBufferFree(w.bytes);
   SetCursorVisible(true);
@@ -118,11 +121,18 @@ void MovePointer() {
   w.pointerY += (float(y) - w.pointerY) * share;
 }
 
+// After each step of a replayed frame: its events shown, and the nests'
+// drops advanced where the game advances them, before the pressure rule.
+void AfterReplayStep(void*, PlayFrameStep step) {
+  DrainPlayEvents();
+  if (step == PLAY_STEP_NESTS) g_watch.drops = AdvanceNestDrops();
+}
+
 void PlayFrames() {
   Watch& w = g_watch;
   for (int i = 0; i < w.speed && !w.ended; ++i) {
     char reason[REPLAY_REASON_CAPACITY];
-    const ReplayStep step = ReplayPlayerStep(&w.player, reason, sizeof reason);
+    const ReplayStep step = ReplayPlayerStep(&w.player, reason, sizeof reason, AfterReplayStep, nullptr);
     DrainPlayEvents();
     if (step == REPLAY_STEP_FRAME) {
       MovePointer();
@@ -153,7 +163,7 @@ void Draw() {
   const Watch& w = g_watch;
   const ReplayPlayer& p = w.player;
   const int32_t x = int32_t(w.pointerX), y = int32_t(w.pointerY);
-  DrawPlayAreaPicture(p.drops, x, y, p.nowMs);
+  DrawPlayAreaPicture(w.drops, x, y, p.nowMs, nullptr);
   StepSparkles();
   StepPopups();
   if (p.instructionsShowing) DrawInstructionPanel();
@@ -170,7 +180,7 @@ void Draw() {
 
 }  // namespace
 
-bool WatchReplay(const uint8_t* bytes, size_t size, int leaveTo, char* reason, size_t capacity) {
+bool WatchPrepare(const uint8_t* bytes, size_t size, int leaveTo, char* reason, size_t capacity) {
   ReplayResult result;
   if (!ReplayPlay(bytes, size, ReplayLimits(), &result, reason, capacity)) return false;
   Watch& w = g_watch;
@@ -181,21 +191,25 @@ bool WatchReplay(const uint8_t* bytes, size_t size, int leaveTo, char* reason, s
     return false;
   }
   w.leaveTo = leaveTo;
-  if (GoToScreen(SCREEN_PLAY, PLAY_OPEN_WATCH)) return true;
-  ReplayBufferFree(w.bytes);
-  TextCopy(reason, capacity, "the play screen cannot be opened");
-  return false;
+  return true;
 }
+
+void WatchForget() { ReplayBufferFree(g_watch.bytes); }
 
 bool WatchOpen() {
   Watch& w = g_watch;
   if (!w.bytes.data) return false;
   RulesWorldSave(&w.kept);
+  w.keptLook = Look();
   char reason[REPLAY_REASON_CAPACITY];
   if (!ReplayPlayerStart(&w.player, w.bytes.data, w.bytes.size, ReplayLimits(), reason, sizeof reason)) {
     RulesWorldRestore(w.kept);
     return false;
   }
+  // The replay's game starts from the state of program load, and so does
+  // what it shows.
+  LookResetToLoad();
+  w.drops = NestDrops{};
   w.active = true;
   w.speed = 1;
   w.paused = false;

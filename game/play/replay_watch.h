@@ -18,14 +18,18 @@
 constexpr int WATCH_LEAVE_CLOSES = -1;
 constexpr int WATCH_SPEED_MAX = 8;
 
-// Checks the replay by playing it again and, when it plays, copies it and
-// opens the play screen to watch it (a cross-fade is the caller's). False,
+// Checks the replay by playing it again and, when it plays, keeps a copy to
+// watch (PlayScreenWatch, play_screen.h, then opens the play screen). False,
 // with the reason (one line) in reason, when it cannot be watched; nothing
 // changes then.
-bool WatchReplay(const uint8_t* bytes, size_t size, int leaveTo, char* reason, size_t capacity);
+bool WatchPrepare(const uint8_t* bytes, size_t size, int leaveTo, char* reason, size_t capacity);
+// Drops the copy WatchPrepare kept (the play screen did not open).
+void WatchForget();
 
 // Screen 0 in its watching mode: PlayScreenOpen(PLAY_OPEN_WATCH) calls
-// WatchOpen, and PlayScreenFrame calls WatchFrame while Watching().
+// WatchOpen, and PlayScreenFrame calls WatchFrame while Watching(). The
+// watch plays on the thread's own game and look, keeping the game's and
+// putting them back when it is left.
 bool WatchOpen();
 bool Watching();
 void WatchFrame();

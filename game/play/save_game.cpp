@@ -9,10 +9,11 @@
 #include "engine/storage/sealed_file.h"
 #include "engine/storage/settings_store.h"
 #include "game/frontend/game_settings.h"
-#include "game/rules/game_state.h"
-#include "game/play/play_screen.h"
-#include "game/rules/replay_format.h"
+#include "game/play/frame_clock.h"
+#include "game/play/play_look.h"
 #include "game/play/replay_record.h"
+#include "game/rules/game_state.h"
+#include "game/rules/replay_format.h"
 
 namespace {
 
@@ -110,7 +111,9 @@ bool BuildSaveImage() {
     FileWriteU16BE(side, pairing);
     FileClose(side);
   }
-  SaveImageWriteGame(g, g_image);
+  // The drops keep the nests as they are shown; the undo puts its own back
+  // (play_look.h).
+  SaveImageWriteGame(g, &Look().drops, g_image);
   return true;
 }
 
@@ -175,7 +178,8 @@ bool HasValidSave() {
 bool LoadSavedGame() {
   ReplayBufferFree(g_savedReplay);
   if (!HasValidSave() || !ResetSaveImage()) return false;
-  if (!ReadSaveFile() || !ParseSaveImage()) return false;
+  // A continued game's nests are shown as they were saved.
+  if (!ReadSaveFile() || !ValidateSaveImage() || !SaveImageReadGame(g_image, Game(), &Look().drops)) return false;
   ReadSavedReplay();
   return true;
 }

@@ -1,5 +1,7 @@
 #include "game/rules/formation.h"
 
+#include "game/rules/board_geometry.h"
+
 const uint8_t ShapeTable[SHAPE_COUNT][FRAME_CELLS] = {
     // index: (0,0) (0,1) (0,2) (1,0) (1,1) (1,2) (2,0) (2,1) (2,2)
     {1, 0, 0, 0, 0, 0, 0, 0, 0},  // 0: one egg
@@ -59,14 +61,14 @@ void LayoutFormation(Formation& f, bool glide) {
       f.drawnY[k] = f.targetY[k];
     }
   }
-  const int anchorX = 59 * (f.anchorU - f.anchorV);
-  const int anchorY = 28 * (f.anchorU + f.anchorV);
+  const ScreenPoint anchor = GridOffset(f.anchorU, f.anchorV);
   int minX = 999, maxX = -999, minY = 999, maxY = -999;
   for (int k = 0; k < FRAME_CELLS; ++k) {
     if (f.colour[k] > 0) {
       const int u = k / FRAME_SIZE, v = k % FRAME_SIZE;
-      f.targetX[k] = int16_t(59 * (u - v) - anchorX);
-      f.targetY[k] = int16_t(28 * (u + v) - anchorY);
+      const ScreenPoint at = GridOffset(u, v);
+      f.targetX[k] = int16_t(at.x - anchor.x);
+      f.targetY[k] = int16_t(at.y - anchor.y);
       if (f.targetX[k] < minX) minX = f.targetX[k];
       if (f.targetX[k] > maxX) maxX = f.targetX[k];
       if (f.targetY[k] < minY) minY = f.targetY[k];

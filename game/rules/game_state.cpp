@@ -1,8 +1,5 @@
 #include "game/rules/game_state.h"
 
-
-#include "game/rules/random.h"
-
 const uint8_t TintTable[TINT_COUNT][3] = {
     {0, 0, 0},       {64, 64, 64},   {255, 255, 255}, {255, 0, 0},    {0, 255, 0},
     {0, 0, 255},     {190, 75, 25},  {255, 255, 0},   {0, 255, 255},  {255, 0, 255},
@@ -28,13 +25,6 @@ constexpr GameState LoadState() {
   g.freeNests = NEST_COUNT;
   ClearFormation(g.hand);
   for (Formation& f : g.nest) ClearFormation(f);
-  for (ScorePopup& p : g.popups) p.age = -1;
-  for (Sparkle& s : g.sparkles) s.age = -1;
-  g.hint.on = 1;
-  g.hint.cellU = -1;
-  g.hint.cellV = -1;
-  g.hint.bounceSpeed = 2.0f;
-  for (int i = 0; i < BOARD_CELLS; ++i) g.hint.arrowX[i] = HINT_NO_ARROW;
   return g;
 }
 
@@ -53,14 +43,16 @@ void GameStateResetToLoad() { t_game = LOAD_STATE; }
 PlayHooks& GamePlayHooks() { return t_hooks; }
 
 void AddPlayEvent(PlayEventKind kind, int8_t u, int8_t v, int16_t value, uint8_t variant) {
+  AddPlayEventRecord({uint8_t(kind), variant, u, v, value, 0, 0, 0});
+}
+
+void AddPlayEventRecord(const PlayEvent& event) {
   PlayEventList& list = t_game.events;
   if (list.count >= PLAY_EVENT_CAPACITY) return;
-  list.items[list.count++] = {uint8_t(kind), variant, u, v, value};
+  list.items[list.count++] = event;
 }
 
 void ClearPlayEvents() { t_game.events.count = 0; }
-
-ScreenPoint CellOrigin(int u, int v) { return {477 + 59 * (u - v), 28 * (u + v)}; }
 
 PlayCell& CellAt(int u, int v) { return t_game.cells[CellIndex(u, v)]; }
 
@@ -85,34 +77,4 @@ void ResetBoard() {
   g.refillsSincePlacement = 0;
   g.lastShape = -1;
   g.freeNests = NEST_COUNT;
-}
-
-void AddSparkle(int32_t x, int32_t y, int kind, int tint) {
-  for (Sparkle& s : t_game.sparkles) {
-    if (s.age >= 0) continue;
-    s.age = int16_t(EffectsRandomRange(0, 1));
-    s.x = int16_t(x - 8);
-    s.y = int16_t(y - 8);
-    s.kind = int16_t(kind);
-    if (kind == SPARKLE_GREY) {
-      s.red = s.green = s.blue = 212;
-      s.opacity = int16_t(EffectsRandomRange(50, 70));
-    } else {
-      const int t = tint >= 0 && tint < TINT_COUNT ? tint : 0;
-      s.red = uint8_t((TintTable[t][0] + 255) / 2);
-      s.green = uint8_t((TintTable[t][1] + 255) / 2);
-      s.blue = uint8_t((TintTable[t][2] + 255) / 2);
-      s.opacity = 100;
-    }
-    return;
-  }
-}
-
-void ClearPopups() {
-  for (ScorePopup& p : t_game.popups) p.age = -1;
-}
-
-void ClearHint() {
-  t_game.hint.cellU = -1;
-  for (int i = 0; i < BOARD_CELLS; ++i) t_game.hint.arrowX[i] = HINT_NO_ARROW;
 }

@@ -1,6 +1,7 @@
 // The game state: the play area of 61 cells on a 9 x 9 grid, the formation
 // in hand and the three nests, scores, level, supply and timers, and the
-// effect slots (score popups, sparkles, line hint) that the drawing shows.
+// list of what happened that the play screen shows (its sounds, popups,
+// sparkles, the line hint and the nests' drop animation are its own).
 //
 // Grid positions (U, V) run 0 to 8; neighbours differ by (+-1, 0), (0, +-1)
 // or (+1, +1) / (-1, -1) (axial coordinates). The play area is the hexagon
@@ -14,15 +15,15 @@
 
 #include <cstdint>
 
+#include "game/rules/board_geometry.h"
 #include "game/rules/formation.h"
 
 constexpr int BOARD_SIZE = 9;                 // positions per grid side
 constexpr int BOARD_CELLS = BOARD_SIZE * BOARD_SIZE;
 constexpr int PLAY_AREA_CELLS = 61;
 constexpr int NEST_COUNT = 3;
+static_assert(NEST_COUNT == GEOMETRY_NESTS, "a nest point for every nest");
 constexpr int SHAPE_QUEUE_LENGTH = 22;
-constexpr int POPUP_SLOTS = 30;
-constexpr int SPARKLE_SLOTS = 40;
 constexpr int GAME_OVER_TEXT_CAPACITY = 32;   // bytes, terminator included
 constexpr int LEVEL_FIRST = 1;
 constexpr int LEVEL_LAST = 16;
@@ -68,54 +69,27 @@ struct PlayCell {
   int16_t placeInLine;    // 1 to 9: position along the removing line (sets the animation speed)
 };
 
-struct ScorePopup {
-  int16_t points;
-  int16_t x, y;           // screen
-  int16_t age;            // -1 = free slot
-  int16_t kind;           // the game makes kind 1 only
-};
-
-constexpr int16_t SPARKLE_TINTED = 1;
-constexpr int16_t SPARKLE_GREY = 2;
-
-struct Sparkle {
-  int16_t x, y;           // screen: the point given minus 8 each
-  int16_t age;            // -1 = free slot; freed after 23
-  int16_t kind;           // SPARKLE_TINTED or SPARKLE_GREY
-  int16_t opacity;        // grey sparkles only, 50 to 70
-  uint8_t red, green, blue;  // colour, 0 to 255 per channel
-};
-
-// The line hint for beginners (chosen and animated by the drawing).
-struct HintState {
-  uint8_t on;                             // 1 at program start; off for good once it gave up
-  uint8_t directionSeen[LINE_DIRECTIONS]; // a full line of that direction has been made
-  int8_t cellU, cellV;                    // chosen cell; cellU -1 = none
-  int32_t direction;                      // 0 V fixed, 1 U fixed, 2 U - V fixed
-  int32_t age;                            // frames since the cell was chosen
-  float bounceOffset;
-  float bounceSpeed;
-  int16_t arrowX[BOARD_CELLS];            // -1000 = no arrow; index 9 * U + V
-  int16_t arrowY[BOARD_CELLS];
-  int16_t arrowSprite[BOARD_CELLS];
-};
-
-constexpr int16_t HINT_NO_ARROW = -1000;
-
 // --- what happened, for the presentation ---------------------------------------
 // The rules say what happened by appending to the game state's event list;
 // they play no sound and touch no screen. The play screen drains the list
-// into sounds, the cursor, the cross-fade and the mouse queue; tools that run
-// the rules alone clear it. Events keep the order in which they happened.
+// into sounds, its effects (popups, sparkles, the line hint, the nests'
+// drops), the cursor, the cross-fade and the mouse queue; tools that run the
+// rules alone clear it. Events keep the order in which they happened, and
+// the play screen must take them in that order (its effects draw numbers
+// from the effects' generator as they come).
 enum PlayEventKind : uint8_t {
-  PLAY_EVENT_GAME_STARTED = 1,  // value: 1 continued, 0 new (a new game plays the level-up sound)
+  PLAY_EVENT_GAME_STARTED = 1,  // value: 1 continued, 0 new (the level-up sound, the popups go, Easy shows the hint again)
   PLAY_EVENT_PLACED,            // u, v: the anchor's cell; value: eggs written; variant: placing sound 1 to 3 (0 none)
-  PLAY_EVENT_LINE_SCORED,       // a line scored and its eggs' removal began; value: points; variant: line number
-  PLAY_EVENT_LEVEL_UP,          // value: the new level
-  PLAY_EVENT_EGG_CRACKED,       // u, v: the cracked egg
+  PLAY_EVENT_LINE_SCORED,       // a line scored and its eggs' removal began; value: points; variant: line number;
+                                // eggs, sumDifference, sumTotal: where its eggs lie (a popup over their middle)
+  PLAY_EVENT_LEVEL_UP,          // value: the new level (the popups go)
+  PLAY_EVENT_EGG_CRACKED,       // u, v: the cracked egg (grey sparkles over it)
   PLAY_EVENT_TURNED,            // the formation in hand turned; value: sixths of a turn
-  PLAY_EVENT_NEST_FILLED,       // u: the nest; variant: laying sound 0 to 7, bigger formations higher
+  PLAY_EVENT_NEST_FILLED,       // u: the nest (its formation drops in); variant: laying sound 0 to 7, bigger formations higher
   PLAY_EVENT_GAME_OVER,         // value: the mode; variant: 1 when it ran out of space (the game-over sound)
+  PLAY_EVENT_ROW_FULL,          // a full row was found; variant: its direction (0 V fixed, 1 U fixed, 2 U - V fixed)
+  PLAY_EVENT_UNDO_POINT,        // the undo image was taken (before a placement)
+  PLAY_EVENT_UNDONE,            // the last placement was undone: the game is as it was at the undo point
 };
 
 struct PlayEvent {
@@ -123,10 +97,15 @@ struct PlayEvent {
   uint8_t variant;    // which sound of the kind's set, as the kind says
   int8_t u, v;        // a cell or a nest; -1 when the kind names none
   int16_t value;
+  // PLAY_EVENT_LINE_SCORED: the line's eggs (1 to 9) and the sums of U - V
+  // and of U + V over them; 0 for the other kinds.
+  uint8_t eggs;
+  int16_t sumDifference, sumTotal;
 };
 
 // Events one rule step can make at most: a placement that cracks every egg
-// on the board makes 61 cracks, 16 line numbers and three more.
+// on the board makes 61 cracks, 27 full rows, 16 line numbers, the undo
+// point and three more.
 constexpr int PLAY_EVENT_CAPACITY = 128;
 
 struct PlayEventList {
@@ -153,8 +132,6 @@ struct GameState {
 
   Formation hand;               // the formation in hand
   Formation nest[NEST_COUNT];
-  int16_t nestDropOffset[NEST_COUNT];  // pixels above the nest, negative while falling in
-  int16_t nestDropSpeed[NEST_COUNT];
 
   int16_t placementTotal; // sum of the placements of the present formations
   uint8_t formationCount; // present formations among the hand and the nests
@@ -177,10 +154,6 @@ struct GameState {
   uint32_t gameStartTime;   // ms
   uint32_t clockStartTime;  // ms; the play clock runs from CLOCK_SETTLE_MS + 1 after it
 
-  ScorePopup popups[POPUP_SLOTS];
-  Sparkle sparkles[SPARKLE_SLOTS];
-  HintState hint;
-
   PlayEventList events;     // what happened since the presentation last looked
 
   // Counts of the current game for tools and tests; not part of a saved game.
@@ -191,8 +164,7 @@ struct GameState {
 // The calling thread's game state.
 GameState& Game();
 // Back to the state at program load: every cell CELL_INVALID, level 1,
-// every popup and sparkle free, hint on with no cell chosen, empty
-// formations. Tests and tools start from here.
+// empty formations. Tests and tools start from here.
 void GameStateResetToLoad();
 
 // The saved game, reached from inside three rules: starting a game loads it
@@ -215,21 +187,17 @@ PlayHooks& GamePlayHooks();
 // --- the event list ------------------------------------------------------------
 // Appends an event; a full list drops it (nobody drained it since).
 void AddPlayEvent(PlayEventKind kind, int8_t u, int8_t v, int16_t value, uint8_t variant);
+// Appends a whole event record (the line event's extra fields).
+void AddPlayEventRecord(const PlayEvent& event);
 // Empties the list.
 void ClearPlayEvents();
 
 // --- the board ---------------------------------------------------------------
-struct ScreenPoint {
-  int32_t x, y;
-};
-
 inline int CellIndex(int u, int v) { return BOARD_SIZE * u + v; }
 // True when U and V lie in 0 to 8 and U - V in -4 to 4.
 inline bool InPlayArea(int u, int v) {
   return u >= 0 && u < BOARD_SIZE && v >= 0 && v < BOARD_SIZE && u - v >= -4 && u - v <= 4;
 }
-// Top-left corner of an egg image on (U, V): (477 + 59 (U - V), 28 (U + V)).
-ScreenPoint CellOrigin(int u, int v);
 // The cell at (U, V); U and V must lie in 0 to 8.
 PlayCell& CellAt(int u, int v);
 // The cell holds state (CELL_OUTSIDE, CELL_EMPTY or an egg) and nothing
@@ -252,12 +220,3 @@ inline int16_t CountOn(int16_t count, int add) {
 
 // Tint table: red, green, blue for tint index 0 to 12.
 extern const uint8_t TintTable[TINT_COUNT][3];
-
-// --- effects recorded for the drawing ----------------------------------------
-// Takes the first free sparkle slot (none free: nothing). kind SPARKLE_GREY
-// or SPARKLE_TINTED (tint: tint table index, shown as its pastel).
-void AddSparkle(int32_t x, int32_t y, int kind, int tint);
-// Frees every score popup slot.
-void ClearPopups();
-// No hint cell, no arrows.
-void ClearHint();

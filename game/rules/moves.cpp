@@ -1,5 +1,6 @@
 #include "game/rules/moves.h"
 
+#include "game/rules/board_geometry.h"
 #include "game/rules/fit_mask.h"
 #include "game/rules/random.h"
 
@@ -61,7 +62,8 @@ GridPos FindTargetCell(int32_t x, int32_t y, const Formation& f) {
   for (int v = 0; v < BOARD_SIZE; ++v) {
     for (int u = 0; u < BOARD_SIZE; ++u) {
       if (g.cells[CellIndex(u, v)].state <= 0) continue;
-      const uint32_t d = ApproxDistance(x, y, 507 + 59 * (u - v), 35 + 28 * (u + v));
+      const ScreenPoint pick = CellPoint(u, v, CELL_PICK_OFFSET);
+      const uint32_t d = ApproxDistance(x, y, pick.x, pick.y);
       if (d < best && OffsetsFit(g, u, v, o)) {
         result = {int8_t(u), int8_t(v)};
         best = d;
@@ -86,7 +88,6 @@ bool PlaceFormation(int u, int v, Formation& f) {
       cell.patternTint = f.patternTint[k];
       cell.age = int8_t(RandomRange(0, 3 * g.difficulty));
       cell.crack = 0;
-      ClearHint();
       ++eggs;
     }
   }
@@ -168,7 +169,7 @@ void FindAndScoreLines() {
     }
     if (filled < BOARD_SIZE) continue;
     ++lines;
-    g.hint.directionSeen[0] = 1;
+    AddPlayEvent(PLAY_EVENT_ROW_FULL, -1, -1, 0, 0);
     MarkRow(index, position, BOARD_SIZE, lines);
   }
   for (int u = 0; u < BOARD_SIZE; ++u) {
@@ -180,7 +181,7 @@ void FindAndScoreLines() {
     }
     if (filled < BOARD_SIZE) continue;
     ++lines;
-    g.hint.directionSeen[1] = 1;
+    AddPlayEvent(PLAY_EVENT_ROW_FULL, -1, -1, 0, 1);
     MarkRow(index, position, BOARD_SIZE, lines);
   }
   for (int b = -4; b <= 4; ++b) {
@@ -195,7 +196,7 @@ void FindAndScoreLines() {
     }
     if (!full) continue;
     ++lines;
-    g.hint.directionSeen[2] = 1;
+    AddPlayEvent(PLAY_EVENT_ROW_FULL, -1, -1, 0, 2);
     MarkRow(index, position, count, lines);
   }
 
@@ -205,7 +206,7 @@ void FindAndScoreLines() {
   const int numbers = lines < LINE_MARK_BITS ? lines : LINE_MARK_BITS;
   for (int n = 0; n < numbers; ++n) {
     int eggs = 0;
-    int32_t sumX = 0, sumY = 0;
+    int32_t sumDifference = 0, sumTotal = 0;
     for (int u = 0; u < BOARD_SIZE; ++u) {
       for (int v = 0; v < BOARD_SIZE; ++v) {
         PlayCell& cell = g.cells[CellIndex(u, v)];
@@ -214,8 +215,8 @@ void FindAndScoreLines() {
         cell.lineMarks = 0;
         cell.age = 0;
         ++eggs;
-        sumX += 496 + 59 * (u - v);
-        sumY += 25 + 28 * (u + v);
+        sumDifference += u - v;
+        sumTotal += u + v;
       }
     }
     if (eggs == 0) continue;
@@ -226,8 +227,9 @@ void FindAndScoreLines() {
       points = int16_t(float(5 * eggs * lines) * 0.75f);
     else
       points = int16_t(5 * eggs * lines + 5 * g.difficulty - 5);
-    AddScorePopup(sumX / eggs, sumY / eggs, points, 1);
-    AddPlayEvent(PLAY_EVENT_LINE_SCORED, -1, -1, points, uint8_t(n));
+    AddPoints(points);
+    AddPlayEventRecord({PLAY_EVENT_LINE_SCORED, uint8_t(n), -1, -1, points, uint8_t(eggs), int16_t(sumDifference),
+                        int16_t(sumTotal)});
   }
 }
 
@@ -270,32 +272,12 @@ void CrackEgg(int u, int v) {
   cell.crack = int8_t(g.crackCounter + 1);
   cell.age = 0;
   AddPlayEvent(PLAY_EVENT_EGG_CRACKED, int8_t(u), int8_t(v), 0, 0);
-  const int32_t x = 486 + 59 * (u - v), y = 28 * (u + v);
-  AddSparkle(x, y, SPARKLE_GREY, 0);
-  for (int i = 0; i < 2; ++i) {
-    const int32_t r = EffectsRandomRange(0, 20);
-    const int32_t s = EffectsRandomRange(0, 10);
-    AddSparkle(x - 5 + s, y - r, SPARKLE_GREY, 0);
-  }
 }
 
-void AddScorePopup(int32_t x, int32_t y, int32_t points, int kind) {
+void AddPoints(int32_t points) {
   GameState& g = Game();
-  const int32_t a = EffectsRandomRange(0, 4);
-  const int32_t b = EffectsRandomRange(0, 4);
-  if (kind > 0) {
-    // Saturating: the totals never wrap.
-    const int64_t pending = int64_t(g.pendingScore) + points, level = int64_t(g.levelScore) + points;
-    g.pendingScore = int32_t(pending > INT32_MAX ? INT32_MAX : pending < INT32_MIN ? INT32_MIN : pending);
-    g.levelScore = int32_t(level > INT32_MAX ? INT32_MAX : level < INT32_MIN ? INT32_MIN : level);
-  }
-  for (ScorePopup& p : g.popups) {
-    if (p.age >= 0) continue;
-    p.kind = int16_t(kind);
-    p.x = int16_t(x + a - 13);
-    p.y = int16_t(y + b - 24);
-    p.points = int16_t(points);
-    p.age = 0;
-    return;
-  }
+  // Saturating: the totals never wrap.
+  const int64_t pending = int64_t(g.pendingScore) + points, level = int64_t(g.levelScore) + points;
+  g.pendingScore = int32_t(pending > INT32_MAX ? INT32_MAX : pending < INT32_MIN ? INT32_MIN : pending);
+  g.levelScore = int32_t(level > INT32_MAX ? INT32_MAX : level < INT32_MIN ? INT32_MIN : level);
 }

@@ -29,7 +29,8 @@ bool FormationFits(int u, int v, const Formation& f);
 GridPos FindTargetCell(int32_t x, int32_t y, const Formation& f);
 // Writes f's eggs with the anchor on (U, V) (random starting ages by
 // difficulty), reports the placement with its placing sound
-// (PLAY_EVENT_PLACED), records the last shape and clears f.
+// (PLAY_EVENT_PLACED; the line hint goes), records the last shape and
+// clears f.
 // False, and nothing changes, when f does not fit.
 bool PlaceFormation(int u, int v, Formation& f);
 
@@ -43,8 +44,9 @@ void RecountAll();
 // is not over yet.
 bool IsOutOfSpace();
 
-// Marks the full rows, scores them (popups, pending score, line credit) and
-// starts their removal; one PLAY_EVENT_LINE_SCORED per line that scored.
+// Marks the full rows, scores them (pending score, level score, line credit)
+// and starts their removal; PLAY_EVENT_ROW_FULL for every full row found and
+// one PLAY_EVENT_LINE_SCORED per line that scored, with where its eggs lie.
 void FindAndScoreLines();
 // One frame of every removal animation; cells that finish become empty and
 // trigger a recount. Sets removing.
@@ -52,9 +54,9 @@ void AdvanceRemovals();
 // Every intact egg not in a pending line ages by one; those reaching
 // CRACK_AGE crack.
 void AgeEggs();
-// Cracks the egg at (U, V): crack image from the crack counter, age 0,
-// grey sparkles, and PLAY_EVENT_EGG_CRACKED for its sounds.
+// Cracks the egg at (U, V): crack image from the crack counter, age 0, and
+// PLAY_EVENT_EGG_CRACKED (its sounds and sparkles).
 void CrackEgg(int u, int v);
-// Adds points (kind > 0) to pending score and level score and records a
-// popup near (x, y) when a slot is free.
-void AddScorePopup(int32_t x, int32_t y, int32_t points, int kind);
+// Adds points to the pending score (which flows into the shown score) and
+// the level's score, each stopping at the 32-bit limits instead of wrapping.
+void AddPoints(int32_t points);

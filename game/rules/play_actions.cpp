@@ -14,6 +14,7 @@ bool Undo() {
   const PlayHooks& hooks = GamePlayHooks();
   if (!hooks.restoreUndoImage || !hooks.restoreUndoImage()) return false;
   if (hooks.dropUndoImage) hooks.dropUndoImage();
+  AddPlayEvent(PLAY_EVENT_UNDONE, -1, -1, 0, 0);
   return true;
 }
 

@@ -1,6 +1,7 @@
 #include "game/rules/play_rules.h"
 
 #include "engine/core/text.h"
+#include "game/rules/board_geometry.h"
 #include "game/rules/moves.h"
 #include "game/rules/supply.h"
 
@@ -57,8 +58,6 @@ void FinishGame(const char* text, uint8_t mode, uint32_t nowMs, bool outOfSpace)
 
 }  // namespace
 
-const ScreenPoint NestPoint[NEST_COUNT] = {{125, 310}, {145, 410}, {275, 495}};
-
 void PlayClockStep(uint32_t nowMs, bool playScreenCurrent, bool instructionsShowing) {
   GameState& g = Game();
   // Signed difference: a clock start a little in the future means "not yet".
@@ -90,36 +89,11 @@ bool GameOverShown(uint32_t nowMs) {
   return g.gameOver && nowMs - g.gameOverTime > GAME_OVER_SHOW_MS;
 }
 
-int16_t AdvanceNestDrop(int i) {
-  GameState& g = Game();
-  if (i < 0 || i >= NEST_COUNT) return 0;
-  const int16_t s = g.nestDropOffset[i];
-  if (s < 0) {
-    int32_t offset = int32_t(s) + g.nestDropSpeed[i];
-    g.nestDropSpeed[i] = int16_t(g.nestDropSpeed[i] + 2);
-    g.nestDropOffset[i] = int16_t(offset > 0 ? 0 : offset);
-  }
-  return g.nestDropOffset[i];
-}
-
-NestDrops NestChoiceStep() {
-  NestDrops drops;
-  PrepareNextNest();
-  for (int i = 0; i < NEST_COUNT; ++i) {
-    drops.before[i] = Game().nestDropOffset[i];
-    drops.after[i] = AdvanceNestDrop(i);
-  }
-  return drops;
-}
+void NestChoiceStep() { PrepareNextNest(); }
 
 void PressureStep(uint32_t nowMs, bool playScreenCurrent, bool instructionsShowing) {
   const int movable = CountFreeNests();
   ApplyPressure(movable, nowMs, playScreenCurrent, instructionsShowing);
-}
-
-void NestFrameRules(uint32_t nowMs, bool playScreenCurrent, bool instructionsShowing) {
-  NestChoiceStep();
-  PressureStep(nowMs, playScreenCurrent, instructionsShowing);
 }
 
 int NestUnderPoint(int32_t x, int32_t y) {
@@ -184,7 +158,7 @@ bool TurnHand(int times) {
 bool PlacementStep(int u, int v, uint32_t nowMs) {
   GameState& g = Game();
   PlayHooks& hooks = GamePlayHooks();
-  if (hooks.buildSaveImage) hooks.buildSaveImage();
+  if (hooks.buildSaveImage && hooks.buildSaveImage()) AddPlayEvent(PLAY_EVENT_UNDO_POINT, -1, -1, 0, 0);
   if (!PlaceFormation(u, v, g.hand)) return false;
   g.placedInGame = CountOn(g.placedInGame, 1);
   ++g.placedInLevel;

@@ -1,7 +1,8 @@
 // The rule steps of a play frame and of the player's actions, as plain
-// functions: the play screen calls them in its frame and input handling, its
-// drawing calls the nest and pressure rules, and the simulator calls all of
-// them. Times are milliseconds of the game clock, passed in.
+// functions. A frame runs its steps through RunPlayFrame (play_frame.h), in
+// their one order, wherever it runs (the play screen, a replay, the
+// simulator); the player's actions (play_actions.h) come through the
+// functions at the end. Times are milliseconds of the game clock, passed in.
 //
 // The rule files call downward only: these steps use supply.h (levels and
 // the supply of formations), which uses moves.h (the board's rules), which
@@ -12,10 +13,7 @@
 
 #include "game/rules/game_state.h"
 
-constexpr int32_t NEST_REACH = 75;   // a nest is under a point closer than this
-
-// Nest points: the centres used for drawing and hit tests.
-extern const ScreenPoint NestPoint[NEST_COUNT];
+constexpr int32_t NEST_REACH = 75;   // a nest is under a point closer than this (board_geometry.h: NestPoint)
 
 // --- the frame -----------------------------------------------------------------
 // The clock-driven step of a play frame. Runs only once more than
@@ -36,30 +34,16 @@ void EndGame(const char* text, uint8_t mode, uint32_t nowMs);
 // True once the game-over box has shown for GAME_OVER_SHOW_MS.
 bool GameOverShown(uint32_t nowMs);
 
-// --- the nests' part of drawing the play area ----------------------------------
-// One frame of nest i's drop animation (a falling offset gains the speed,
-// the speed gains 2, and the offset stops at 0); returns the new offset.
-int16_t AdvanceNestDrop(int i);
-
-// The two rule steps of drawing the play area. NestChoiceStep runs before
-// anything is drawn: it chooses the next nest when none is chosen and runs
-// one frame of every nest's drop; the drawing starts each nest's formation
-// at its offset before the frame and squeezes it by the offset after.
-// PressureStep runs once the nests and the hand are drawn: it counts the
-// free nests (stored) and the movable formations (present, with placements
-// above 0), then applies the pressure rule: when the instructions are not
-// showing and no formation can move or at least two nests are free, the
-// refill timer gains 2 (play screen current and game not over) and
-// RefillStep runs. A nest it fills shows from the next frame, the sparkles
-// of an egg it cracks at once.
-struct NestDrops {
-  int16_t before[NEST_COUNT];
-  int16_t after[NEST_COUNT];
-};
-NestDrops NestChoiceStep();
+// --- the nests' rules of a frame ----------------------------------------------
+// NestChoiceStep chooses the next nest when none is chosen; it runs before
+// the frame's picture is drawn. PressureStep runs once the picture is: it
+// counts the free nests (stored) and the movable formations (present, with
+// placements above 0), then applies the pressure rule: when the instructions
+// are not showing and no formation can move or at least two nests are free,
+// the refill timer gains 2 (play screen current and game not over) and
+// RefillStep runs.
+void NestChoiceStep();
 void PressureStep(uint32_t nowMs, bool playScreenCurrent, bool instructionsShowing);
-// Both steps in their order, for callers that draw nothing.
-void NestFrameRules(uint32_t nowMs, bool playScreenCurrent, bool instructionsShowing);
 
 // --- the player's actions ------------------------------------------------------
 // The nest whose point is nearest (ties to the lower index) when closer than
@@ -80,9 +64,10 @@ NestAction PressNest(int n);
 // forward is 5), lays it out gliding and reports it (PLAY_EVENT_TURNED, the
 // turning sound). False without a formation in hand.
 bool TurnHand(int times);
-// The whole step of dropping the formation in hand on (U, V): undo image,
-// placement, counters, level up, lines, ageing, recount, refill bookkeeping.
-// The placement's event also stands for the pointer cursor (the hand is empty).
+// The whole step of dropping the formation in hand on (U, V): undo image
+// (PLAY_EVENT_UNDO_POINT when the hook took one), placement, counters, level
+// up, lines, ageing, recount, refill bookkeeping. The placement's event also
+// stands for the pointer cursor (the hand is empty).
 // nowMs: the game clock. False when the formation does not fit there.
 bool PlacementStep(int u, int v, uint32_t nowMs);
 // A left press on the play area at (x, y): the placement step on the target

@@ -6,6 +6,8 @@
 #include "engine/core/text.h"
 #include "game/rules/moves.h"
 #include "game/rules/play_actions.h"
+#include "game/rules/play_frame.h"
+#include "game/rules/play_rules.h"
 #include "game/rules/supply.h"
 
 namespace {
@@ -36,7 +38,7 @@ bool BuildUndo() {
   ReplayPlayer* p = t_player;
   if (!p || Game().gameOver) return false;
   DrawPairingValue();
-  SaveImageWriteGame(Game(), p->undoImage);
+  SaveImageWriteGame(Game(), nullptr, p->undoImage);
   p->undoHeld = true;
   return true;
 }
@@ -119,7 +121,6 @@ bool StartSession(ReplayPlayer* p, const ReplaySession& s, char* reason, size_t 
   p->instructionsShowing = s.instructionsShowing;
   p->overlay = REPLAY_OVERLAY_NONE;
   p->nowMs = s.startMs;
-  p->drops = NestDrops{};
   ClearPlayEvents();
   StartGame(s.continued, s.startMs);
   if (s.continued && g.gameKind != s.gameKind) {
@@ -161,7 +162,7 @@ ReplayStep ApplyAction(ReplayPlayer* p, const PlayAction& a, char* reason, size_
       // next session (and as the undo image, which the ended game no longer
       // takes); then the game ends.
       DrawPairingValue();
-      SaveImageWriteGame(g, p->savedImage);
+      SaveImageWriteGame(g, nullptr, p->savedImage);
       std::memcpy(p->undoImage, p->savedImage, SAVE_IMAGE_BYTES);
       p->undoHeld = true;
       p->saved = true;
@@ -181,23 +182,6 @@ ReplayStep ApplyAction(ReplayPlayer* p, const PlayAction& a, char* reason, size_
   return REPLAY_STEP_FRAME;
 }
 
-// The rules of one frame of the screen that was current when it began: the
-// play screen's (removals, the nests' two rules, the out-of-space test, the
-// clock) or an overlay's (the nests' rules with the clock standing still).
-void FrameRules(ReplayPlayer* p, uint8_t overlayAtStart) {
-  const bool playShown = p->overlay == REPLAY_OVERLAY_NONE;
-  if (overlayAtStart == REPLAY_OVERLAY_NONE) {
-    AdvanceRemovals();
-    p->drops = NestChoiceStep();
-    PressureStep(p->nowMs, playShown, p->instructionsShowing);
-    CheckOutOfSpace(p->nowMs);
-    PlayClockStep(p->nowMs, playShown, p->instructionsShowing);
-  } else {
-    p->drops = NestChoiceStep();
-    PressureStep(p->nowMs, playShown, p->instructionsShowing);
-  }
-}
-
 // Reads the next item only when it is an action of the given phase.
 bool NextActionOfPhase(ReplayPlayer* p, bool beforeRules, ReplayItem* item, char* reason, size_t capacity, bool* bad) {
   ReplayReader ahead = p->reader;
@@ -210,7 +194,36 @@ bool NextActionOfPhase(ReplayPlayer* p, bool beforeRules, ReplayItem* item, char
   return true;
 }
 
-ReplayStep PlayFrame(ReplayPlayer* p, uint32_t stepMs, char* reason, size_t capacity) {
+// A frame of the replay: the actions recorded before the rules, the rules
+// of the screen that was current when the frame began (the play screen's, or
+// an overlay's with the clock standing still), the actions recorded after
+// them.
+struct FrameRun {
+  ReplayPlayer* player;
+  char* reason;
+  size_t capacity;
+  ReplayStepObserver observer;
+  void* observerContext;
+  bool refused;
+};
+
+// Reads and applies the actions of one phase of the frame; false once one
+// is refused or the replay is damaged.
+bool ApplyPhase(FrameRun& run, bool beforeRules) {
+  ReplayItem item;
+  bool bad = false;
+  while (NextActionOfPhase(run.player, beforeRules, &item, run.reason, run.capacity, &bad)) {
+    if (ApplyAction(run.player, item.action, run.reason, run.capacity) == REPLAY_STEP_REFUSED) {
+      run.refused = true;
+      return false;
+    }
+  }
+  run.refused = bad;
+  return !bad;
+}
+
+ReplayStep PlayFrame(ReplayPlayer* p, uint32_t stepMs, char* reason, size_t capacity, ReplayStepObserver observer,
+                     void* observerContext) {
   if (!p->sessionOpen) return Refuse(reason, capacity, "frames come when no game runs");
   if (Game().gameOver) {
     TextFormat(reason, capacity, "frames go on after the game ended (frame %u)", unsigned(p->frames));
@@ -222,16 +235,22 @@ ReplayStep PlayFrame(ReplayPlayer* p, uint32_t stepMs, char* reason, size_t capa
   }
   ++p->frames;
   p->nowMs += stepMs;
-  const uint8_t overlayAtStart = p->overlay;
-  ReplayItem item;
-  bool bad = false;
-  while (NextActionOfPhase(p, true, &item, reason, capacity, &bad))
-    if (ApplyAction(p, item.action, reason, capacity) == REPLAY_STEP_REFUSED) return REPLAY_STEP_REFUSED;
-  if (bad) return REPLAY_STEP_REFUSED;
-  FrameRules(p, overlayAtStart);
-  while (NextActionOfPhase(p, false, &item, reason, capacity, &bad))
-    if (ApplyAction(p, item.action, reason, capacity) == REPLAY_STEP_REFUSED) return REPLAY_STEP_REFUSED;
-  return bad ? REPLAY_STEP_REFUSED : REPLAY_STEP_FRAME;
+  FrameRun run = {p, reason, capacity, observer, observerContext, false};
+  PlayFrameCalls calls;
+  calls.context = &run;
+  calls.actionsBeforeRules = [](void* c) { return ApplyPhase(*static_cast<FrameRun*>(c), true); };
+  calls.actionsAfterRules = [](void* c) { return ApplyPhase(*static_cast<FrameRun*>(c), false); };
+  calls.playShown = [](void* c) { return static_cast<FrameRun*>(c)->player->overlay == REPLAY_OVERLAY_NONE; };
+  calls.instructionsShowing = [](void* c) { return static_cast<FrameRun*>(c)->player->instructionsShowing; };
+  if (observer)
+    calls.afterStep = [](void* c, PlayFrameStep step) {
+      const FrameRun& r = *static_cast<FrameRun*>(c);
+      r.observer(r.observerContext, step);
+    };
+  // The overlay that was open when the frame began decides its rules.
+  const PlayFrameKind kind = p->overlay == REPLAY_OVERLAY_NONE ? PLAY_FRAME_PLAY : PLAY_FRAME_OVERLAY;
+  RunPlayFrame(kind, p->nowMs, calls);
+  return run.refused ? REPLAY_STEP_REFUSED : REPLAY_STEP_FRAME;
 }
 
 ReplayStep CheckEnd(ReplayPlayer* p, const ReplayEnd& e, char* reason, size_t capacity) {
@@ -263,14 +282,14 @@ bool ReplayPlayerStart(ReplayPlayer* player, const uint8_t* bytes, size_t size, 
   p.frames = p.sessions = p.seedDraws = 0;
   p.overlay = REPLAY_OVERLAY_NONE;
   p.instructionsShowing = p.sessionOpen = p.saved = p.ended = p.undoHeld = false;
-  p.drops = NestDrops{};
   p.end = ReplayEnd{};
   if (!ReplayReaderOpen(p.reader, bytes, size, limits.maxBytes, reason, capacity)) return false;
   InstallHooks(player);
   return true;
 }
 
-ReplayStep ReplayPlayerStep(ReplayPlayer* player, char* reason, size_t capacity) {
+ReplayStep ReplayPlayerStep(ReplayPlayer* player, char* reason, size_t capacity, ReplayStepObserver observer,
+                            void* observerContext) {
   ReplayPlayer* p = player;
   if (p->ended) return REPLAY_STEP_END;
   InstallHooks(p);
@@ -289,7 +308,7 @@ ReplayStep ReplayPlayerStep(ReplayPlayer* player, char* reason, size_t capacity)
         if (ApplyAction(p, item.action, reason, capacity) == REPLAY_STEP_REFUSED) return REPLAY_STEP_REFUSED;
         break;
       case REPLAY_ITEM_FRAME:
-        return PlayFrame(p, item.stepMs, reason, capacity);
+        return PlayFrame(p, item.stepMs, reason, capacity, observer, observerContext);
       case REPLAY_ITEM_END:
         return CheckEnd(p, item.end, reason, capacity);
       default:

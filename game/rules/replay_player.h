@@ -27,7 +27,7 @@
 #include <cstdint>
 
 #include "game/rules/game_state.h"
-#include "game/rules/play_rules.h"
+#include "game/rules/play_frame.h"
 #include "game/rules/random.h"
 #include "game/rules/replay_format.h"
 #include "game/rules/save_image.h"
@@ -118,7 +118,6 @@ struct ReplayPlayer {
   bool sessionOpen = false;   // a session started and has not ended by a save
   bool saved = false;         // the last session ended with a save (the image below holds it)
   bool ended = false;         // the end record was read and matched
-  NestDrops drops = {};       // the nest drops of the frame played last (for its picture)
   ReplayEnd end = {};
   bool undoHeld = false;
   uint8_t undoImage[SAVE_IMAGE_BYTES];
@@ -137,8 +136,12 @@ enum ReplayStep : uint8_t {
 bool ReplayPlayerStart(ReplayPlayer* player, const uint8_t* bytes, size_t size, const ReplayLimits& limits,
                        char* reason, size_t capacity);
 // Plays the next frame. The rules' events of the frame are left in the
-// game's event list for the caller to show or clear.
-ReplayStep ReplayPlayerStep(ReplayPlayer* player, char* reason, size_t capacity);
+// game's event list for the caller to show or clear; an observer, when
+// given, gets its turn after each step of the frame's rules (play_frame.h),
+// where the game draws and shows the events so far.
+using ReplayStepObserver = void (*)(void* context, PlayFrameStep step);
+ReplayStep ReplayPlayerStep(ReplayPlayer* player, char* reason, size_t capacity, ReplayStepObserver observer = nullptr,
+                            void* observerContext = nullptr);
 // Where the pointer goes next: the point of the next press on a nest or the
 // board and how many frames away it is. False when no press follows.
 bool ReplayPlayerNextPoint(const ReplayPlayer* player, int32_t* x, int32_t* y, uint32_t* framesAway);

@@ -148,8 +148,8 @@ bool ReadFormation(const uint8_t* at, Formation& f) {
          f.moving <= 1 && f.sourceNest < NEST_COUNT && f.present <= 1;
 }
 
-// Reads the whole image into g; false at the first field out of range.
-bool ReadImage(const uint8_t* image, GameState& g) {
+// Reads the whole image into g and look; false at the first field out of range.
+bool ReadImage(const uint8_t* image, GameState& g, SaveImageLook& look) {
   bool ok = true;
   for (int v = 0; v < BOARD_SIZE; ++v)
     for (int u = 0; u < BOARD_SIZE; ++u)
@@ -187,8 +187,8 @@ bool ReadImage(const uint8_t* image, GameState& g) {
     ok = ok && Within(g.shapeQueue[i], 0, SHAPE_COUNT - 1);
   }
   for (int n = 0; n < NEST_COUNT; ++n) {
-    g.nestDropOffset[n] = S16(image + kNestDrops + 4 * n);
-    g.nestDropSpeed[n] = S16(image + kNestDrops + 4 * n + 2);
+    look.dropOffset[n] = S16(image + kNestDrops + 4 * n);
+    look.dropSpeed[n] = S16(image + kNestDrops + 4 * n + 2);
   }
   for (int record = 0; record < kFormationRecords; ++record)
     ok = ReadFormation(image + kHand + kFormationBytes * record, FormationRecord(g, record)) && ok;
@@ -207,7 +207,9 @@ bool SaveImageHoldsGame(const uint8_t* image) { return image[kValid] != 0 && ima
 
 uint16_t SaveImagePairing(const uint8_t* image) { return GetU16LE(image + kPairing); }
 
-void SaveImageWriteGame(const GameState& g, uint8_t* image) {
+void SaveImageWriteGame(const GameState& g, const SaveImageLook* look, uint8_t* image) {
+  const SaveImageLook none;
+  const SaveImageLook& shown = look ? *look : none;
   for (int v = 0; v < BOARD_SIZE; ++v)
     for (int u = 0; u < BOARD_SIZE; ++u)
       WriteCell(image + kCells + kCellBytes * (BOARD_SIZE * v + u), g.cells[CellIndex(u, v)]);
@@ -232,17 +234,20 @@ void SaveImageWriteGame(const GameState& g, uint8_t* image) {
   PutU8(image + kFreeNests, g.freeNests);
   for (int i = 0; i < SHAPE_QUEUE_LENGTH; ++i) PutS16(image + kShapeQueue + 2 * i, g.shapeQueue[i]);
   for (int n = 0; n < NEST_COUNT; ++n) {
-    PutS16(image + kNestDrops + 4 * n, g.nestDropOffset[n]);
-    PutS16(image + kNestDrops + 4 * n + 2, g.nestDropSpeed[n]);
+    PutS16(image + kNestDrops + 4 * n, shown.dropOffset[n]);
+    PutS16(image + kNestDrops + 4 * n + 2, shown.dropSpeed[n]);
   }
   for (int record = 0; record < kFormationRecords; ++record)
     WriteFormation(image + kHand + kFormationBytes * record, FormationRecord(g, record));
 }
 
-bool SaveImageReadGame(const uint8_t* image, GameState& g) {
-  GameState loaded = g;  // the whole image is checked before any of it is taken
-  if (!ReadImage(image, loaded)) return false;
+bool SaveImageReadGame(const uint8_t* image, GameState& g, SaveImageLook* look) {
+  // The whole image is checked before any of it is taken.
+  GameState loaded = g;
+  SaveImageLook loadedLook = look ? *look : SaveImageLook();
+  if (!ReadImage(image, loaded, loadedLook)) return false;
   g = loaded;
+  if (look) *look = loadedLook;
   return true;
 }
 

@@ -41,12 +41,20 @@ void SaveImageWriteHeader(uint8_t* image, uint8_t valid, uint8_t version, uint16
 // Valid set and version 7.
 bool SaveImageHoldsGame(const uint8_t* image);
 uint16_t SaveImagePairing(const uint8_t* image);
-// The game's fields into bytes 4 to 1646 (the rest of the image untouched).
-void SaveImageWriteGame(const GameState& g, uint8_t* image);
+// What the image keeps of the play screen besides the game: the nests' drop
+// animation (offset in pixels above the nest, negative while a formation
+// falls in, and its speed). The rules alone keep none (zeros).
+struct SaveImageLook {
+  int16_t dropOffset[NEST_COUNT] = {};
+  int16_t dropSpeed[NEST_COUNT] = {};
+};
+// The game's fields, and the look's (zeros when null), into bytes 4 to 1646
+// (the rest of the image untouched).
+void SaveImageWriteGame(const GameState& g, const SaveImageLook* look, uint8_t* image);
 // The image's fields into g, whose other fields (timers the image does not
-// hold, effects) keep their values. False, g unchanged, when any field lies
-// outside what the game produces.
-bool SaveImageReadGame(const uint8_t* image, GameState& g);
+// hold) keep their values, and into look when one is given. False, g and
+// look unchanged, when any field lies outside what the game produces.
+bool SaveImageReadGame(const uint8_t* image, GameState& g, SaveImageLook* look = nullptr);
 // A new pairing value, 0 to SAVE_PAIRING_HIGH, from the rules' generator:
 // every undo image and every save draws one, so a replay draws it too.
 int32_t DrawPairingValue();

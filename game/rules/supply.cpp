@@ -109,10 +109,6 @@ void StartGame(bool continueSaved, uint32_t nowMs) {
     g.lineCredit = 0;
     g.linesScored = 0;
     g.cracksInGame = 0;
-    if (g.gameKind == GAME_EASY) {
-      g.hint.on = 1;
-      for (uint8_t& seen : g.hint.directionSeen) seen = 0;
-    }
     FillShapeQueue();
   }
   g.gameOver = 0;
@@ -127,7 +123,6 @@ void StartLevel(int level, uint32_t nowMs) {
   g.level = int16_t(level);
   g.placedInLevel = 0;
   g.clockStartTime = nowMs;
-  ClearPopups();
   g.levelScore = 0;
   FillShapeQueue();
 }
@@ -190,10 +185,6 @@ void NewFormation(Formation& f, int n) {
   f.present = 1;
   ChooseAnchor(f);
   LayoutFormation(f, false);
-  if (n >= 0 && n < NEST_COUNT) {
-    g.nestDropOffset[n] = -80;
-    g.nestDropSpeed[n] = 0;
-  }
   CountPlacements(f);
   RecountAll();
   g.refillTimer = 0;

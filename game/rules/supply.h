@@ -33,13 +33,13 @@ int16_t StartingLevel();
 // continueSaved is set and the loader hook loads it (otherwise a new game).
 // The saved game is invalidated either way. A new game re-seeds the rules'
 // random generator with nowMs. Reports PLAY_EVENT_GAME_STARTED (the mouse
-// queue is to be emptied; a new game's level-up sound).
+// queue is to be emptied; a new game's level-up sound, its popups gone).
 void StartGame(bool continueSaved, uint32_t nowMs);
-// Level = L clamped to 1 to 16; resets the level's counters, frees the
-// popups, restarts the clock and rebuilds the shape queue.
+// Level = L clamped to 1 to 16; resets the level's counters, restarts the
+// clock and rebuilds the shape queue.
 void StartLevel(int level, uint32_t nowMs);
-// The next level (16 stays 16); PLAY_EVENT_LEVEL_UP asks for its sound and
-// a cross-fade.
+// The next level (16 stays 16); PLAY_EVENT_LEVEL_UP asks for its sound, a
+// cross-fade and the popups gone.
 void LevelUp(uint32_t nowMs);
 // Rebuilds the 22-slot shape queue for the level and shuffles it.
 void FillShapeQueue();

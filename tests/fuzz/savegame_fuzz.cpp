@@ -15,6 +15,7 @@
 #include "engine/storage/settings_store.h"
 #include "game/rules/game_state.h"
 #include "game/rules/moves.h"
+#include "game/rules/play_frame.h"
 #include "game/rules/play_rules.h"
 #include "game/rules/random.h"
 #include "game/play/save_game.h"
@@ -32,9 +33,7 @@ void PlayOn() {
   RecountAll();
   for (int frame = 0; frame < 8; ++frame) {
     now += 31;
-    NestFrameRules(now, true, false);
-    PlayClockStep(now, true, false);
-    AdvanceRemovals();
+    RunPlayFrame(PLAY_FRAME_PLAY, now, PlayFrameCalls());
     if (!g.hand.present) {
       PressNest(frame % NEST_COUNT);
       continue;

@@ -13,12 +13,14 @@
 #include "engine/platform/window.h"
 #include "engine/storage/file_table.h"
 #include "game/play/board_cursor.h"
-#include "game/rules/moves.h"
-#include "game/rules/play_rules.h"
 #include "game/play/play_screen.h"
-#include "game/rules/replay_player.h"
 #include "game/play/replay_record.h"
 #include "game/play/replay_watch.h"
+#include "game/rules/board_geometry.h"
+#include "game/rules/moves.h"
+#include "game/rules/play_frame.h"
+#include "game/rules/play_rules.h"
+#include "game/rules/replay_player.h"
 #include "game/rules/supply.h"
 
 namespace {
@@ -369,8 +371,8 @@ bool Drop(DriveCall& call, bool quick = false) {
     SendButton(MOUSE_RIGHT, false);
     Frames(1);
   }
-  const ScreenPoint o = CellOrigin(u, v);
-  const int16_t x = int16_t(o.x + 30), y = int16_t(o.y + 35);
+  const ScreenPoint at = CellPoint(u, v, CELL_PICK_OFFSET);
+  const int16_t x = int16_t(at.x), y = int16_t(at.y);
   const int16_t placed = Game().placedInGame;
   SendPointer(x, y);
   Frames(1);
@@ -398,8 +400,8 @@ bool RunHover(DriveCall& call) {
   if (!Game().hand.present) return Fail(call, "no formation in hand");
   int turns = 0, u = 0, v = 0;
   if (!ChooseDrop(true, turns, u, v) || turns != 0) return Fail(call, "the formation fits nowhere as it lies");
-  const ScreenPoint o = CellOrigin(u, v);
-  SendPointer(int16_t(o.x + 30), int16_t(o.y + 35));
+  const ScreenPoint at = CellPoint(u, v, CELL_PICK_OFFSET);
+  SendPointer(int16_t(at.x), int16_t(at.y));
   Frames(2);
   return true;
 }
@@ -644,6 +646,13 @@ void ApplyButton(const ButtonInput& in, uint32_t nowMs, bool& instructionsShowin
   }
 }
 
+// One frame of the rules alone: the mouse queue, the instructions, the clock.
+struct RulesAloneFrame {
+  std::vector<ButtonInput>* queue;
+  bool* showing;
+  uint32_t nowMs;
+};
+
 // A new game of the current kind, N moves played on the screen as usual, and
 // then the same game once more through the rule functions alone, nothing
 // drawn: from the same state and seed, the same button events at the same
@@ -676,14 +685,20 @@ bool RunRulesAlone(DriveCall& call) {
     const uint32_t now = drawn.frameTimes[f];
     while (next < drawn.inputs.size() && drawn.inputs[next].frame == f) queue.push_back(drawn.inputs[next++]);
     const int16_t placed = Game().placedInGame;
-    AdvanceRemovals();
-    NestFrameRules(now, true, showing);
-    CheckOutOfSpace(now);
-    PlayClockStep(now, true, showing);
-    if (!Game().gameOver && !queue.empty()) {
-      ApplyButton(queue.front(), now, showing);
-      queue.erase(queue.begin());
-    }
+    // The play frame, nothing drawn: the one mouse event of the frame after
+    // its rules.
+    RulesAloneFrame frame = {&queue, &showing, now};
+    PlayFrameCalls calls;
+    calls.context = &frame;
+    calls.instructionsShowing = [](void* context) { return *static_cast<RulesAloneFrame*>(context)->showing; };
+    calls.actionsAfterRules = [](void* context) {
+      RulesAloneFrame& f = *static_cast<RulesAloneFrame*>(context);
+      if (f.queue->empty()) return true;
+      ApplyButton(f.queue->front(), f.nowMs, *f.showing);
+      f.queue->erase(f.queue->begin());
+      return true;
+    };
+    RunPlayFrame(PLAY_FRAME_PLAY, now, calls);
     ClearPlayEvents();
     if (Game().placedInGame == placed) continue;
     char where[96];

@@ -7,7 +7,9 @@
 #include "game/rules/formation.h"
 #include "game/rules/game_state.h"
 #include "game/rules/moves.h"
+#include "game/rules/board_geometry.h"
 #include "game/rules/play_actions.h"
+#include "game/rules/play_frame.h"
 #include "game/rules/play_rules.h"
 #include "game/rules/replay_format.h"
 #include "game/rules/replay_player.h"
@@ -214,6 +216,7 @@ struct Checker {
   uint32_t frame;
   int32_t lastScore;
   int8_t shapes[NEST_COUNT];  // nest shapes after the last look, -1 empty
+  int eventsSeen;             // events of the frame's list looked at so far
 
   void Fail(const char* what) {
     if (result->failedChecks++ == 0)
@@ -257,9 +260,14 @@ struct Checker {
   // A nest that filled since the last look got a shape that is allowed.
   void NewFormations() {
     const GameState& g = Game();
+    bool filled[NEST_COUNT] = {};
+    for (; eventsSeen < g.events.count; ++eventsSeen) {
+      const PlayEvent& e = g.events.items[eventsSeen];
+      if (e.kind == PLAY_EVENT_NEST_FILLED && e.u >= 0 && e.u < NEST_COUNT) filled[e.u] = true;
+    }
     for (int n = 0; n < NEST_COUNT; ++n) {
       const Formation& f = g.nest[n];
-      const bool fresh = f.present && g.nestDropOffset[n] == -80 && g.nestDropSpeed[n] == 0;
+      const bool fresh = f.present && filled[n];
       if (fresh && shapes[n] != f.shape) {
         if (f.shape == g.hand.shape) Fail("a new formation repeats the shape in hand");
         if (f.shape == g.lastShape) Fail("a new formation repeats the shape placed last");
@@ -296,6 +304,58 @@ void Record(const SimOptions& options, uint8_t kind, uint8_t value, int32_t x = 
   if (options.record) ReplayWriterAction(*options.record, {kind, value, int16_t(x), int16_t(y)}, false);
 }
 
+// The bot's turn in one frame: one mouse event, as a player makes them (at
+// the pace set), then the checks.
+struct Turn {
+  const SimOptions* options;
+  Checker* check;
+  Plan* plan;
+  BotRandom* rnd;
+  SimResult* result;
+  uint32_t now;
+
+  void Act() {
+    const GameState& g = Game();
+    Plan& p = *plan;
+    if (options->waitFrames > 1 && check->frame % options->waitFrames != 0) {
+      // thinking
+    } else if (g.hand.present) {
+      if (!p.valid || p.nest >= 0) p = ChoosePlan(options->bot, *rnd, true);
+      if (!p.valid) {
+        // The hand fits nowhere any more: put it back.
+        const int source = g.hand.sourceNest;
+        if (PressNest(source) != NEST_NOTHING) Record(*options, PLAY_ACTION_NEST, uint8_t(source));
+      } else if (p.turns > 0) {
+        const int step = p.turns >= 4 ? 5 : 1;  // wheel forward turns five sixths
+        if (TurnHand(step)) Record(*options, PLAY_ACTION_TURN, uint8_t(step));
+        p.turns = (p.turns - step + 6) % 6;
+      } else {
+        const ScreenPoint at = CellPoint(p.u, p.v, CELL_PICK_OFFSET);
+        if (PressBoard(at.x, at.y, now)) {
+          ++result->placements;
+          Record(*options, PLAY_ACTION_BOARD, 0, at.x, at.y);
+        }
+        p.valid = false;
+      }
+    } else {
+      const int waiting = g.nest[0].present + g.nest[1].present + g.nest[2].present;
+      const bool hurry = options->bot == SIM_BOT_GREEDY ? waiting < NEST_COUNT : rnd->Below(4) == 0;
+      if (hurry && g.nextNest >= 0 && g.nextNest < NEST_COUNT && !g.nest[g.nextNest].present) {
+        const int next = g.nextNest;
+        if (PressNest(next) != NEST_NOTHING) Record(*options, PLAY_ACTION_NEST, uint8_t(next));
+      } else {
+        p = ChoosePlan(options->bot, *rnd, false);
+        const NestAction picked = p.valid ? PressNest(p.nest) : NEST_NOTHING;
+        if (picked != NEST_NOTHING) Record(*options, PLAY_ACTION_NEST, uint8_t(p.nest));
+        if (picked == NEST_PICKED_UP) p.nest = -1;
+        else p.valid = false;
+      }
+    }
+    check->NewFormations();
+    check->Board();
+  }
+};
+
 }  // namespace
 
 SimResult SimPlayGame(const SimOptions& options) {
@@ -329,7 +389,7 @@ SimResult SimPlayGame(const SimOptions& options) {
       return true;
     };
   StartGame(false, now);
-  Checker check = {&result, 0, 0, {-1, -1, -1}};
+  Checker check = {&result, 0, 0, {-1, -1, -1}, 0};
   Plan plan = {};
   bool quit = false;
 
@@ -350,53 +410,20 @@ SimResult SimPlayGame(const SimOptions& options) {
     if (options.record) ReplayWriterFrame(*options.record, step);
     // Nothing is shown or heard: what the rules report is dropped.
     ClearPlayEvents();
-
-    // The play frame, in the play screen's order (no keys, no instructions).
-    AdvanceRemovals();
-    NestFrameRules(now, true, false);
-    check.NewFormations();
-    if (CheckOutOfSpace(now)) break;
-    PlayClockStep(now, true, false);
-    check.NewFormations();
-    if (g.gameOver) break;
-
-    // One mouse event per frame, as a player makes them (at the pace set).
-    if (options.waitFrames > 1 && check.frame % options.waitFrames != 0) {
-      // thinking
-    } else if (g.hand.present) {
-      if (!plan.valid || plan.nest >= 0) plan = ChoosePlan(options.bot, rnd, true);
-      if (!plan.valid) {
-        // The hand fits nowhere any more: put it back.
-        const int source = g.hand.sourceNest;
-        if (PressNest(source) != NEST_NOTHING) Record(options, PLAY_ACTION_NEST, uint8_t(source));
-      } else if (plan.turns > 0) {
-        const int step = plan.turns >= 4 ? 5 : 1;  // wheel forward turns five sixths
-        if (TurnHand(step)) Record(options, PLAY_ACTION_TURN, uint8_t(step));
-        plan.turns = (plan.turns - step + 6) % 6;
-      } else {
-        const ScreenPoint o = CellOrigin(plan.u, plan.v);
-        if (PressBoard(o.x + 30, o.y + 35, now)) {
-          ++result.placements;
-          Record(options, PLAY_ACTION_BOARD, 0, o.x + 30, o.y + 35);
-        }
-        plan.valid = false;
-      }
-    } else {
-      const int waiting = g.nest[0].present + g.nest[1].present + g.nest[2].present;
-      const bool hurry = options.bot == SIM_BOT_GREEDY ? waiting < NEST_COUNT : rnd.Below(4) == 0;
-      if (hurry && g.nextNest >= 0 && g.nextNest < NEST_COUNT && !g.nest[g.nextNest].present) {
-        const int next = g.nextNest;
-        if (PressNest(next) != NEST_NOTHING) Record(options, PLAY_ACTION_NEST, uint8_t(next));
-      } else {
-        plan = ChoosePlan(options.bot, rnd, false);
-        const NestAction picked = plan.valid ? PressNest(plan.nest) : NEST_NOTHING;
-        if (picked != NEST_NOTHING) Record(options, PLAY_ACTION_NEST, uint8_t(plan.nest));
-        if (picked == NEST_PICKED_UP) plan.nest = -1;
-        else plan.valid = false;
-      }
-    }
-    check.NewFormations();
-    check.Board();
+    check.eventsSeen = 0;
+    // The play frame (no keys, no instructions); the bot's one mouse event
+    // comes after its rules.
+    Turn turn = {&options, &check, &plan, &rnd, &result, now};
+    PlayFrameCalls calls;
+    calls.context = &turn;
+    calls.afterStep = [](void* context, PlayFrameStep done) {
+      if (done == PLAY_STEP_PRESSURE || done == PLAY_STEP_CLOCK) static_cast<Turn*>(context)->check->NewFormations();
+    };
+    calls.actionsAfterRules = [](void* context) {
+      static_cast<Turn*>(context)->Act();
+      return true;
+    };
+    RunPlayFrame(PLAY_FRAME_PLAY, now, calls);
   }
 
   result.score = g.score;

@@ -15,6 +15,8 @@
 #include "game/frontend/game_settings.h"
 #include "game/rules/game_state.h"
 #include "game/rules/moves.h"
+#include "game/play/play_look.h"
+#include "game/rules/play_frame.h"
 #include "game/rules/play_rules.h"
 #include "game/rules/random.h"
 #include "game/rules/supply.h"
@@ -31,9 +33,7 @@ void PlayMoves(int moves, uint32_t& now) {
   GameState& g = Game();
   for (int frame = 0; frame < 20000 && moves > 0 && !g.gameOver; ++frame) {
     now += 31;
-    NestFrameRules(now, true, false);
-    PlayClockStep(now, true, false);
-    AdvanceRemovals();
+    RunPlayFrame(PLAY_FRAME_PLAY, now, PlayFrameCalls());
     if (!g.hand.present) {
       for (int n = 0; n < NEST_COUNT && !g.hand.present; ++n)
         if (g.nest[n].present && g.nest[n].placements > 0) PressNest(n);
@@ -47,7 +47,8 @@ void PlayMoves(int moves, uint32_t& now) {
   }
 }
 
-// The fields the image carries, as one comparable text.
+// The fields the image carries, as one comparable text: the game's and the
+// nests' drops the play screen shows.
 std::string Stored(const GameState& g) {
   std::string s;
   auto add = [&](long value) { s += std::to_string(value) + ","; };
@@ -60,7 +61,7 @@ std::string Stored(const GameState& g) {
   add(g.placedInGame), add(g.placementTotal), add(g.lineCredit), add(g.formationCount);
   add(g.refillsSincePlacement), add(g.lastShape), add(g.freeNests);
   for (int16_t q : g.shapeQueue) add(q);
-  for (int n = 0; n < NEST_COUNT; ++n) add(g.nestDropOffset[n]), add(g.nestDropSpeed[n]);
+  for (int n = 0; n < NEST_COUNT; ++n) add(Look().drops.dropOffset[n]), add(Look().drops.dropSpeed[n]);
   for (const Formation* f : {&g.hand, &g.nest[0], &g.nest[1], &g.nest[2]}) {
     for (int k = 0; k < FRAME_CELLS; ++k) {
       add(f->targetX[k]), add(f->targetY[k]), add(f->drawnX[k]), add(f->drawnY[k]);
@@ -106,16 +107,15 @@ TEST_F(SaveGame, RoundTripOfEveryField) {
   GameState& g = Game();
   for (int frame = 0; frame < 1000 && !g.nest[0].present && !g.nest[1].present && !g.nest[2].present; ++frame) {
     now += 31;
-    NestFrameRules(now, true, false);
-    PlayClockStep(now, true, false);
+    RunPlayFrame(PLAY_FRAME_PLAY, now, PlayFrameCalls());
   }
   ASSERT_TRUE(g.hand.present || g.nest[0].present || g.nest[1].present || g.nest[2].present);
   // Fields a short game leaves at zero get values of their own.
   g.ticks = 0xFEDCBA98u;
   g.levelScore = 1234567;
   g.pendingScore = 77;
-  g.nestDropOffset[1] = -33;
-  g.nestDropSpeed[2] = 5;
+  Look().drops.dropOffset[1] = -33;
+  Look().drops.dropSpeed[2] = 5;
   g.cells[CellIndex(4, 4)].lineMarks = 0x8001;
   g.cells[CellIndex(4, 4)].placeInLine = 9;
   g.cells[CellIndex(4, 4)].removal = 599;
@@ -127,6 +127,7 @@ TEST_F(SaveGame, RoundTripOfEveryField) {
   EXPECT_EQ(ReadBytes(SaveFile()).size(), size_t(SAVE_IMAGE_BYTES + SEAL_BYTES));
 
   GameStateResetToLoad();
+  LookResetToLoad();
   Game().crackCounter = 2;
   Game().timerDivider = 3;
   ASSERT_TRUE(HasValidSave());
@@ -143,7 +144,7 @@ TEST_F(SaveGame, ImageLayout) {
   g.score = 0x01020304;
   g.level = 9;
   g.shapeQueue[21] = 15;
-  g.nestDropOffset[2] = -2;
+  Look().drops.dropOffset[2] = -2;
   ClearFormation(g.hand);
   g.hand.colour[FrameIndex(1, 0)] = 9;
   g.hand.targetY[FrameIndex(1, 0)] = -300;
@@ -195,8 +196,7 @@ TEST_F(SaveGame, FormationInHandComesBackInHand) {
   GameState& g = Game();
   for (int frame = 0; frame < 500 && !(g.nest[0].present && g.nest[1].present); ++frame) {
     now += 31;
-    NestFrameRules(now, true, false);
-    PlayClockStep(now, true, false);
+    RunPlayFrame(PLAY_FRAME_PLAY, now, PlayFrameCalls());
   }
   if (!g.hand.present) PressNest(1);
   ASSERT_TRUE(g.hand.present);
@@ -205,6 +205,7 @@ TEST_F(SaveGame, FormationInHandComesBackInHand) {
   std::string before = Stored(g);
   ASSERT_TRUE(SaveGameToFile());
   GameStateResetToLoad();
+  LookResetToLoad();
   ASSERT_TRUE(LoadSavedGame());
   EXPECT_TRUE(Game().hand.present);
   EXPECT_EQ(Game().hand.sourceNest, source);

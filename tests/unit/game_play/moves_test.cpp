@@ -3,9 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
-#include "game/rules/play_rules.h"
 #include "formation_equal.h"
+#include "game/rules/play_rules.h"
 #include "play_fixture.h"
 
 namespace {
@@ -176,10 +177,16 @@ TEST_F(MoveTest, LoneEdgeRowScoresByKind) {
     EXPECT_EQ(Game().levelScore, c.points);
     EXPECT_EQ(Game().lineCredit, 1);
     EXPECT_EQ(CountRemoving(), 5);
-    EXPECT_EQ(Game().hint.directionSeen[1], 1);
-    int popups = 0;
-    for (const ScorePopup& p : Game().popups) popups += p.age >= 0;
-    EXPECT_EQ(popups, 1);
+    // One full row of constant U, one line scored over its five eggs.
+    const std::vector<PlayEvent> rows = EventsOf(PLAY_EVENT_ROW_FULL);
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].variant, 1);
+    const std::vector<PlayEvent> lines = EventsOf(PLAY_EVENT_LINE_SCORED);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].value, c.points);
+    EXPECT_EQ(lines[0].eggs, 5);
+    EXPECT_EQ(lines[0].sumDifference, -(0 + 1 + 2 + 3 + 4));  // U = 0, V = 0 to 4
+    EXPECT_EQ(lines[0].sumTotal, 0 + 1 + 2 + 3 + 4);
   }
 }
 
@@ -188,13 +195,12 @@ TEST_F(MoveTest, TwoLinesSharingAnEggOnMedium) {
   FillRowV(4, 3);
   FillRowU(3, 4);
   ASSERT_TRUE(DropOneEgg(3, 4));
-  int32_t points[2] = {};
-  int n = 0;
-  for (const ScorePopup& p : Game().popups)
-    if (p.age >= 0 && n < 2) points[n++] = p.points;
-  ASSERT_EQ(n, 2);
-  EXPECT_EQ(points[0], 95);  // V = 4 is found first: 9 eggs, two lines
-  EXPECT_EQ(points[1], 75);  // U = 3 keeps the 7 eggs not taken already
+  const std::vector<PlayEvent> lines = EventsOf(PLAY_EVENT_LINE_SCORED);
+  ASSERT_EQ(lines.size(), 2u);
+  EXPECT_EQ(lines[0].value, 95);  // V = 4 is found first: 9 eggs, two lines
+  EXPECT_EQ(lines[0].eggs, 9);
+  EXPECT_EQ(lines[1].value, 75);  // U = 3 keeps the 7 eggs not taken already
+  EXPECT_EQ(lines[1].eggs, 7);
   EXPECT_EQ(Game().pendingScore, 170);
   EXPECT_EQ(Game().lineCredit, 4);
   EXPECT_EQ(CountRemoving(), 16);
@@ -263,21 +269,23 @@ TEST_F(MoveTest, EggsAgeAndCrackAtSixtyOne) {
   EXPECT_EQ(CellAt(1, 1).crack, 2);
   AgeEggs();
   EXPECT_EQ(CellAt(1, 2).age, 0);  // cracked eggs never age again
-  int sparkles = 0;
-  for (const Sparkle& s : Game().sparkles) sparkles += s.age >= 0 && s.kind == SPARKLE_GREY;
-  EXPECT_EQ(sparkles, 6);
+  // Each crack is reported with its cell, for its sounds and sparkles.
+  const std::vector<PlayEvent> cracks = EventsOf(PLAY_EVENT_EGG_CRACKED);
+  ASSERT_EQ(cracks.size(), 2u);
+  EXPECT_EQ(cracks[0].u, 1);
+  EXPECT_EQ(cracks[0].v, 2);
+  EXPECT_EQ(cracks[1].v, 1);
 }
 
-TEST_F(MoveTest, PopupSlotsRunOutButThePointsStillCount) {
-  for (int i = 0; i < POPUP_SLOTS + 5; ++i) AddScorePopup(300, 200, 10, 1);
-  EXPECT_EQ(Game().pendingScore, 10 * (POPUP_SLOTS + 5));
-  for (const ScorePopup& p : Game().popups) {
-    EXPECT_EQ(p.age, 0);
-    EXPECT_GE(p.x, 300 - 13);
-    EXPECT_LE(p.x, 300 - 13 + 4);
-  }
-  AddScorePopup(0, 0, 10, 0);  // kind 0 shows nothing and adds nothing
-  EXPECT_EQ(Game().pendingScore, 10 * (POPUP_SLOTS + 5));
+TEST_F(MoveTest, PointsStopAtTheLimitsInsteadOfWrapping) {
+  for (int i = 0; i < 40; ++i) AddPoints(10);
+  EXPECT_EQ(Game().pendingScore, 400);
+  EXPECT_EQ(Game().levelScore, 400);
+  Game().pendingScore = INT32_MAX - 5;
+  Game().levelScore = INT32_MAX;
+  AddPoints(10);
+  EXPECT_EQ(Game().pendingScore, INT32_MAX);
+  EXPECT_EQ(Game().levelScore, INT32_MAX);
 }
 
 TEST_F(MoveTest, PlacementsAreCountedUpTo125) {

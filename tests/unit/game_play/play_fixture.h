@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "game/rules/formation.h"
 #include "game/rules/game_state.h"
@@ -32,6 +33,15 @@ inline void PutEgg(int u, int v, int8_t age = 0) {
   c.crack = 0;
   c.removal = 0;
   c.lineMarks = 0;
+}
+
+// The events of one kind in the game's event list, oldest first.
+inline std::vector<PlayEvent> EventsOf(PlayEventKind kind) {
+  std::vector<PlayEvent> found;
+  const PlayEventList& list = Game().events;
+  for (int i = 0; i < list.count; ++i)
+    if (list.items[i].kind == kind) found.push_back(list.items[i]);
+  return found;
 }
 
 // A new empty board of the given kind, the state otherwise as at load.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "game/rules/moves.h"
+#include "game/rules/play_frame.h"
 #include "play_fixture.h"
 
 using FrameTest = PlayTest;
@@ -71,14 +72,6 @@ TEST_F(FrameTest, OutOfSpaceEndsTheGame) {
   EXPECT_EQ(Game().gameOverMode, 1);
 }
 
-TEST_F(FrameTest, NestDropAnimation) {
-  Game().nestDropOffset[1] = -80;
-  Game().nestDropSpeed[1] = 0;
-  static const int16_t offsets[] = {-80, -78, -74, -68, -60, -50, -38, -24, -8, 0, 0};
-  for (int16_t o : offsets) EXPECT_EQ(AdvanceNestDrop(1), o);
-  EXPECT_EQ(AdvanceNestDrop(3), 0);
-}
-
 TEST_F(FrameTest, PressureRaisesTheTimerWhenNothingCanMove) {
   static const struct {
     const char* name;
@@ -107,7 +100,8 @@ TEST_F(FrameTest, PressureRaisesTheTimerWhenNothingCanMove) {
       for (Formation& f : Game().nest) f.placements = 0;
     Game().refillTimer = 0;
     Game().lastRefillTime = 0;
-    NestFrameRules(100, c.current, c.instructions);
+    NestChoiceStep();
+    PressureStep(100, c.current, c.instructions);
     EXPECT_EQ(Game().refillTimer, c.timer);
   }
 }
@@ -192,15 +186,13 @@ TEST(DamagedState, RulesStayInsideTheirTables) {
   for (int round = 0; round < 300; ++round) {
     GameStateResetToLoad();
     unsigned char* bytes = reinterpret_cast<unsigned char*>(&Game());
-    for (size_t i = 0; i < offsetof(GameState, popups); ++i) bytes[i] = uint8_t(RandomRange(0, 255));
+    for (size_t i = 0; i < offsetof(GameState, events); ++i) bytes[i] = uint8_t(RandomRange(0, 255));
     Game().gameOver = 0;
     uint32_t now = uint32_t(RandomRange(0, 1 << 30));
     for (int frame = 0; frame < 20; ++frame) {
       now += 31;
-      AdvanceRemovals();
-      NestFrameRules(now, true, false);
-      CheckOutOfSpace(now);
-      PlayClockStep(now, true, false);
+      RunPlayFrame(PLAY_FRAME_PLAY, now, PlayFrameCalls());
+      ClearPlayEvents();
       PressNest(RandomRange(-1, 3));
       TurnHand(RandomRange(0, 6));
       PressBoard(RandomRange(0, 799), RandomRange(0, 599), now);

@@ -1,3 +1,4 @@
+#include "game/rules/play_frame.h"
 #include "game/rules/supply.h"
 
 #include <gtest/gtest.h>
@@ -137,8 +138,6 @@ TEST_F(SupplyTest, NewFormationsNeverRepeatTheShapesInPlay) {
       EXPECT_LT(f.patternTint[k], row.tints);
     }
   }
-  EXPECT_EQ(Game().nestDropOffset[1], -80);
-  EXPECT_EQ(Game().nestDropSpeed[1], 0);
   EXPECT_EQ(Game().refillTimer, 0);
   EXPECT_EQ(Game().formationCount, 4);
 }
@@ -281,8 +280,7 @@ TEST_F(SupplyTest, RelaxedGamesRefillEvery700MillisecondsAndNeverTimerCrack) {
   int filled = 0;
   for (int frame = 0; frame < 200 && filled < 3; ++frame) {
     now += 31;
-    NestFrameRules(now, true, false);
-    PlayClockStep(now, true, false);
+    RunPlayFrame(PLAY_FRAME_PLAY, now, PlayFrameCalls());
     if (Present() > filled) fills[filled++] = now;
   }
   ASSERT_EQ(filled, 3);
@@ -342,27 +340,13 @@ TEST_F(SupplyTest, StartGameUsesTheSavedGameHooks) {
   EXPECT_TRUE(std::equal(std::begin(first), std::end(first), std::begin(Game().shapeQueue)));
 }
 
-TEST_F(SupplyTest, EasyGamesTurnTheHintBackOn) {
-  Game().hint.on = 0;
-  Game().hint.directionSeen[2] = 1;
-  ChooseGameKind(GAME_HARD);
-  StartGame(false, 0);
-  EXPECT_EQ(Game().hint.on, 0);
-  ChooseGameKind(GAME_EASY);
-  StartGame(false, 0);
-  EXPECT_EQ(Game().hint.on, 1);
-  EXPECT_EQ(Game().hint.directionSeen[2], 0);
-}
-
 TEST_F(SupplyTest, LevelUpStaysAtSixteenAndStartsATransition) {
   ClearPlayEvents();
   Game().level = 15;
   Game().placedInLevel = 21;
-  Game().popups[3].age = 12;
   LevelUp(300);
   EXPECT_EQ(Game().level, 16);
   EXPECT_EQ(Game().placedInLevel, 0);
-  EXPECT_EQ(Game().popups[3].age, -1);
   LevelUp(400);
   EXPECT_EQ(Game().level, 16);
   int levelUps = 0;  // each asks the play screen for the cross-fade

@@ -20,9 +20,12 @@
 #include "engine/os/os_environment.h"
 #include "game/frontend/game_art.h"
 #include "game/frontend/game_sprites.h"
+#include "game/play/play_events.h"
+#include "game/play/play_look.h"
+#include "game/play/play_screen.h"
+#include "game/rules/board_geometry.h"
 #include "game/rules/moves.h"
 #include "game/rules/play_rules.h"
-#include "game/play/play_screen.h"
 #include "game/rules/random.h"
 #include "game/rules/supply.h"
 
@@ -56,17 +59,22 @@ class PlayDraw : public ::testing::Test {
     ScreenManagerResetForTest();
     SetCurrentScreen(SCREEN_PLAY);
     GameStateResetToLoad();
+    LookResetToLoad();
     PlayScreenResetForTest();
     PlayDrawResetForTest();
     RandomSeed(5);
     ChooseGameKind(GAME_EASY);
     StartGame(false, ElapsedMs());
+    DrainPlayEvents();
   }
   void TearDown() override {
     SpritesResetForTest();
     ScreenManagerResetForTest();
     OsInstall(nullptr);
   }
+  // A frame of the board as a screen over the game draws it: the picture
+  // between the nests' rules, then sparkles and popups.
+  static void DrawBoardFrame() { PlayOverlayFrame(nullptr); }
   // Pixels in the rectangle whose red channel beats green and blue clearly.
   int RedPixels(int x0, int y0, int x1, int y1) {
     int n = 0;
@@ -105,8 +113,8 @@ TEST_F(PlayDraw, PolarPointStartsUpAndTurnsClockwise) {
 }
 
 TEST_F(PlayDraw, PopupsLiveFiftyFiveFramesAndSparklesTwentyFour) {
-  GameState& g = Game();
-  AddScorePopup(300, 300, 25, 1);
+  PlayLook& g = Look();
+  AddScorePopup(300, 300, 25);
   AddSparkle(200, 200, SPARKLE_TINTED, 3);
   const int16_t sparkleStart = g.sparkles[0].age;
   int popupFrames = 0, sparkleFrames = 0;
@@ -178,7 +186,7 @@ TEST_F(PlayDraw, PopupNumbersMatchTheirDigitByDigitDrawing) {
     for (int16_t value : points) {
       SCOPED_TRACE(value);
       ScorePopup reference = {value, place.x, place.y, 0, 1};
-      Game().popups[0] = reference;
+      Look().popups[0] = reference;
       while (reference.age >= 0) {
         SCOPED_TRACE(reference.age);
         std::copy(background.begin(), background.end(), screen);
@@ -187,7 +195,7 @@ TEST_F(PlayDraw, PopupNumbersMatchTheirDigitByDigitDrawing) {
         std::copy(background.begin(), background.end(), screen);
         StepPopups();
         ASSERT_TRUE(std::equal(expected.begin(), expected.end(), screen));
-        ASSERT_EQ(Game().popups[0].age, reference.age);
+        ASSERT_EQ(Look().popups[0].age, reference.age);
       }
     }
   }
@@ -195,7 +203,7 @@ TEST_F(PlayDraw, PopupNumbersMatchTheirDigitByDigitDrawing) {
 }
 
 TEST_F(PlayDraw, HintArrowsMarkTheEmptyCellsOfOneRow) {
-  GameState& g = Game();
+  PlayLook& g = Look();
   ASSERT_TRUE(g.hint.on);
   UpdateHint();
   ASSERT_GE(g.hint.cellU, 0);
@@ -222,13 +230,14 @@ TEST_F(PlayDraw, HintArrowsMarkTheEmptyCellsOfOneRow) {
 }
 
 TEST_F(PlayDraw, HintGoesOffOnceEveryDirectionWasSeen) {
-  GameState& g = Game();
+  PlayLook& g = Look();
   for (uint8_t& seen : g.hint.directionSeen) seen = 1;
   UpdateHint();
   EXPECT_FALSE(g.hint.on);
   for (int i = 0; i < BOARD_CELLS; ++i) EXPECT_EQ(g.hint.arrowX[i], HINT_NO_ARROW);
   // An Easy game switches it back on.
   StartGame(false, ElapsedMs());
+  DrainPlayEvents();
   EXPECT_TRUE(g.hint.on);
 }
 
@@ -237,12 +246,12 @@ TEST_F(PlayDraw, EggDrawnAtItsCellAndFormationThatFitsNowherePulsesRed) {
   const uint16_t white = Colours().white, black = Colours().black;
   MakeSolidSprite(152, 78, 93, white);   // full-size egg of colour 1
   MakeSolidSprite(172, 48, 57, white);   // small egg of colour 1
-  g.hint.on = 0;
+  Look().hint.on = 0;
   PlayCell& cell = CellAt(4, 4);
   cell.state = CELL_EGG;
   cell.age = 10;
   SpriteClear(SPRITE_SCREEN, black, 0);
-  DrawPlayArea();
+  DrawBoardFrame();
   const ScreenPoint o = CellOrigin(4, 4);
   EXPECT_EQ(GetPixel(int16_t(o.x + 39), int16_t(o.y + 46)), white);
   EXPECT_EQ(GetPixel(int16_t(o.x - 2), int16_t(o.y + 46)), black);
@@ -256,14 +265,14 @@ TEST_F(PlayDraw, EggDrawnAtItsCellAndFormationThatFitsNowherePulsesRed) {
   f.present = 1;
   ChooseAnchor(f);
   LayoutFormation(f, false);
-  g.nestDropOffset[0] = 0;
+  Look().drops.dropOffset[0] = 0;
   const ScreenPoint& n = NestPoint[0];
   clock.now = 22800;  // the pulse at its strongest: ((ms + 30 * shape) / 20) mod 120 = 60
   for (int placements : {1, 0}) {
     SCOPED_TRACE(placements);
     f.placements = int8_t(placements);
     SpriteClear(SPRITE_SCREEN, black, 0);
-    DrawPlayArea();
+    DrawBoardFrame();
     EXPECT_EQ(RedPixels(n.x - 80, n.y - 80, n.x + 80, n.y + 80) > 0, placements == 0);
   }
 }
@@ -285,7 +294,7 @@ TEST_F(PlayDraw, CrackMarksDarkenWithAgeButNeverOnCrackedEggs) {
   MakeSolidSprite(152, 78, 93, white);
   MakeSolidSprite(300, 72, 21, white);
   MakeSolidSprite(301, 72, 21, white);
-  g.hint.on = 0;
+  Look().hint.on = 0;
   PlayCell& cell = CellAt(4, 4);
   const ScreenPoint o = CellOrigin(4, 4);
   for (const auto& c : cases) {
@@ -294,7 +303,7 @@ TEST_F(PlayDraw, CrackMarksDarkenWithAgeButNeverOnCrackedEggs) {
     cell.age = c.age;
     cell.crack = c.crack;
     SpriteClear(SPRITE_SCREEN, Colours().black, 0);
-    DrawPlayArea();
+    DrawBoardFrame();
     uint8_t r, gr, b;
     UnpackRgb(GetPixel(int16_t(o.x + 3 + 36), int16_t(o.y + 29 + 10)), r, gr, b);
     EXPECT_GE(r, c.darkest);

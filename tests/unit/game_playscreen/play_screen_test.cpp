@@ -18,9 +18,10 @@
 #include "engine/storage/settings_store.h"
 #include "game/frontend/game_config.h"
 #include "game/frontend/nav_input.h"
-#include "game/rules/moves.h"
 #include "game/play/play_draw.h"
 #include "game/play/save_game.h"
+#include "game/rules/moves.h"
+#include "game/rules/play_rules.h"
 #include "game/rules/supply.h"
 #include "tests/support/test_support.h"
 
@@ -519,7 +520,7 @@ TEST_F(PlayScreen, GhostPreviewsReplaceTheFormationOverAFittingCell) {
   // While it glides after a turn, no previews are written.
   for (PlayCell& c : g.cells) c.preview = PREVIEW_NONE;
   TurnHand(1);
-  DrawPlayArea();
+  PlayOverlayFrame(nullptr);
   EXPECT_EQ(anchorCell.preview, PREVIEW_NONE);
 }
 
@@ -596,10 +597,10 @@ TEST_F(PlayScreen, BoardBehindThePauseScreenKeepsItsTimer) {
   g.removing = 1;  // keeps the game from ending out of space
   SetCurrentScreen(SCREEN_PAUSE);
   const int16_t timer = g.refillTimer;
-  for (int i = 0; i < 20; ++i) DrawPlayArea();
+  for (int i = 0; i < 20; ++i) PlayOverlayFrame(nullptr);
   EXPECT_EQ(g.refillTimer, timer);
   SetCurrentScreen(SCREEN_PLAY);
-  DrawPlayArea();
+  PlayOverlayFrame(nullptr);
   EXPECT_EQ(g.refillTimer, timer + 2);
 }
 

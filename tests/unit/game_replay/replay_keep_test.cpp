@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/storage/file_table.h"
+#include "game/rules/play_frame.h"
 #include "game/rules/moves.h"
 #include "game/rules/play_rules.h"
 #include "game/rules/replay_format.h"
@@ -99,9 +100,7 @@ TEST_F(ReplayKeep, AFinishedGameHandsItsCheckedReplayToTheTable) {
   for (int frame = 0; frame < 40; ++frame) {
     now += 31;
     RecordFrame(now);
-    AdvanceRemovals();
-    NestFrameRules(now, true, false);
-    PlayClockStep(now, true, false);
+    RunPlayFrame(PLAY_FRAME_PLAY, now, PlayFrameCalls());
   }
   EndGame("Game Over|(Player Quit)", 0, now);
   RecordAction({PLAY_ACTION_QUIT, 0, 0, 0}, false);

@@ -1,0 +1,99 @@
+// What the play screen shows beyond the game state, carried from frame to
+// frame: score popups, sparkles, the line hint for beginners and the nests'
+// drop animation. The rules know nothing of it; the play screen feeds it the
+// rules' events (LookTakeEvent, in their order) and its drawing (play_draw.h)
+// reads and animates it.
+//
+// One record per thread, like the game state: the game's, and the one a
+// watched replay borrows for its time (it keeps the game's and puts it
+// back).
+#pragma once
+
+#include <cstdint>
+
+#include "game/rules/game_state.h"
+#include "game/rules/save_image.h"
+
+constexpr int POPUP_SLOTS = 30;
+constexpr int SPARKLE_SLOTS = 40;
+
+struct ScorePopup {
+  int16_t points;
+  int16_t x, y;           // screen
+  int16_t age;            // -1 = free slot
+  int16_t kind;           // the game makes kind 1 only
+};
+
+constexpr int16_t SPARKLE_TINTED = 1;
+constexpr int16_t SPARKLE_GREY = 2;
+
+struct Sparkle {
+  int16_t x, y;           // screen: the point given minus 8 each
+  int16_t age;            // -1 = free slot; freed after 23
+  int16_t kind;           // SPARKLE_TINTED or SPARKLE_GREY
+  int16_t opacity;        // grey sparkles only, 50 to 70
+  uint8_t red, green, blue;  // colour, 0 to 255 per channel
+};
+
+// The line hint for beginners (chosen and animated by the drawing).
+struct HintState {
+  uint8_t on;                             // 1 at program start; off for good once it gave up
+  uint8_t directionSeen[LINE_DIRECTIONS]; // a full line of that direction has been made
+  int8_t cellU, cellV;                    // chosen cell; cellU -1 = none
+  int32_t direction;                      // 0 V fixed, 1 U fixed, 2 U - V fixed
+  int32_t age;                            // frames since the cell was chosen
+  float bounceOffset;
+  float bounceSpeed;
+  int16_t arrowX[BOARD_CELLS];            // -1000 = no arrow; index 9 * U + V
+  int16_t arrowY[BOARD_CELLS];
+  int16_t arrowSprite[BOARD_CELLS];
+};
+
+constexpr int16_t HINT_NO_ARROW = -1000;
+constexpr int16_t NEST_DROP_START = -80;  // pixels above its nest a new formation starts falling from
+
+// One frame of the nests' drops: each nest's offset before the frame (where
+// its formation starts) and after it (how much it is squeezed).
+struct NestDrops {
+  int16_t before[NEST_COUNT];
+  int16_t after[NEST_COUNT];
+};
+
+struct PlayLook {
+  ScorePopup popups[POPUP_SLOTS];
+  Sparkle sparkles[SPARKLE_SLOTS];
+  HintState hint;
+  SaveImageLook drops;      // the nests' drops (the saved game keeps them)
+  SaveImageLook undoDrops;  // as they were at the undo point
+};
+
+// The calling thread's look.
+PlayLook& Look();
+// Back to the state at program load: every popup and sparkle free, the hint
+// on with no cell chosen, the nests settled.
+void LookResetToLoad();
+
+// What one event of the rules changes in the look: a line's popup over its
+// eggs, a cracked egg's sparkles, a new formation dropping into its nest,
+// the popups gone at a new game or level, the hint gone at a placement and
+// back for a new Easy game, the directions of full rows seen, the drops kept
+// at the undo point and put back by the undo (and kept at the start of a
+// continued game, whose undo point is where it was saved).
+void LookTakeEvent(const PlayEvent& event);
+
+// One frame of nest i's drop animation (a falling offset gains the speed,
+// the speed gains 2, and the offset stops at 0); returns the new offset. 0
+// for a nest that does not exist.
+int16_t AdvanceNestDrop(int i);
+// One frame of every nest's drop.
+NestDrops AdvanceNestDrops();
+
+// Takes the first free sparkle slot (none free: nothing). kind SPARKLE_GREY
+// or SPARKLE_TINTED (tint: tint table index, shown as its pastel).
+void AddSparkle(int32_t x, int32_t y, int kind, int tint);
+// Records a popup of points near (x, y) when a slot is free.
+void AddScorePopup(int32_t x, int32_t y, int32_t points);
+// Frees every score popup slot.
+void ClearPopups();
+// No hint cell, no arrows.
+void ClearHint();
