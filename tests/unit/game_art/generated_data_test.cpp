@@ -1,5 +1,6 @@
-// The generated data files themselves: the sound archive's 26 WAV images,
-// and the same bytes from a second run of the generator.
+// The generated data files themselves: the sound archive's 26 WAV images
+// under the names the game loads, and the same bytes from a second run of
+// the generator.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -8,26 +9,19 @@
 
 #include "engine/sound/sound_archive.h"
 #include "engine/sound/wav_decode.h"
+#include "game/frontend/game_sound_names.h"
 #include "tests/support/test_support.h"
 
 namespace {
-
-const char* const SOUND_NAMES[26] = {
-    "Select1.wav",    "Select2.wav",    "Select3.wav",   "Select4.wav",   "oops.wav",         "LevelUp.wav",
-    "GameOver.wav",   "pageturn.wav",   "EggRemove1.wav", "EggRemove2.wav", "EggRotate.wav",  "LayEggs1.wav",
-    "LayEggs2.wav",   "LayEggs3.wav",   "LayEggs4.wav",  "LayEggs5.wav",  "LayEggs6.wav",     "LayEggs7.wav",
-    "LayEggs8.wav",   "EggPlace1.wav",  "EggPlace2.wav", "EggPlace3.wav", "EggCrack.wav",     "EggCracking1.wav",
-    "EggCracking2.wav", "EggCracking3.wav",
-};
 
 TEST(GeneratedSounds, ArchiveHoldsTheGamesSounds) {
   std::vector<unsigned char> file = ReadBytes(std::string(YS_DATA_DIR) + "/sounds.var");
   ASSERT_FALSE(file.empty());
   SoundArchive archive{};
   ASSERT_TRUE(SoundArchiveRead(file.data(), uint32_t(file.size()), &archive));
-  EXPECT_EQ(archive.count, 26u);
+  EXPECT_EQ(archive.count, uint32_t(GAME_SOUND_COUNT));
   int pcm16 = 0, pcm8 = 0, adpcmMono = 0, adpcmStereo = 0;
-  for (const char* name : SOUND_NAMES) {
+  for (const char* name : GAME_SOUND_NAMES) {
     SCOPED_TRACE(name);
     int index = SoundArchiveFind(archive, name);
     ASSERT_GE(index, 0);
