@@ -1,5 +1,6 @@
 // The game's art: the five sprite sheets of the data folder, the numbered
-// sprites cut from them, the game's font and the colour key.
+// sprites cut from them, the game's font and the colour key. Where each
+// sprite lies on its sheet is the sheet table's (game_sheets.h).
 //
 // Sheets (24-bit VXP1 in "data/"), each loaded at the display's depth:
 //   graphics.vxp  into sprite 10, cut into the menu, play and cursor sprites, freed
@@ -11,15 +12,11 @@
 
 #include <cstdint>
 
+#include "game/frontend/game_sheets.h"
 #include "game/frontend/game_sprites.h"
 
-// The colour key of every sheet: (128, 0, 168) is transparent.
-constexpr uint8_t GAME_KEY_RED = 128, GAME_KEY_GREEN = 0, GAME_KEY_BLUE = 168;
-// The play area's transparent box in the background (inclusive bounds) and
-// the board-surface colour its key pixels are painted with once the front
-// pieces have been cut.
-constexpr int GAME_BOARD_BOX_LEFT = 244, GAME_BOARD_BOX_RIGHT = 785;
-constexpr int GAME_BOARD_BOX_TOP = 387, GAME_BOARD_BOX_BOTTOM = 527;
+// The board-surface colour the key pixels of the background's board box
+// (game_sheets.h) are painted with once the front pieces have been cut.
 constexpr uint8_t GAME_BOARD_RED = 129, GAME_BOARD_GREEN = 138, GAME_BOARD_BLUE = 106;
 
 // Loads and cuts everything, once at start-up, after the settings are loaded

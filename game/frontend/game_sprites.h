@@ -1,11 +1,10 @@
 // The game's sprite numbers: every image the game cuts and draws by number.
-// The art table (game_art.cpp) cuts each of them from its sheet; the menus,
-// the widgets, the score screens and the play area draw them by these names.
+// The sheet table (game_sheets.h) says where on its sheet each of them lies;
+// the menus, the widgets, the score screens and the play area draw them by
+// these names.
 // A base marked "+ n" is the id before the first of a numbered group, so
 // that base + n is image n (eggs and patterns count from 1, characters by
 // their code); otherwise the group's images follow the first id.
-// The two cursors are the engine's (CURSOR_POINTER_SPRITE 5,
-// CURSOR_HOLDING_SPRITE 2).
 #pragma once
 
 #include <cstdint>
@@ -17,6 +16,10 @@ constexpr uint32_t GAME_TEXTURE_SPRITE = 8;      // textures.vxp while its sprit
 constexpr uint32_t GAME_SHEET_SPRITE = 10;       // graphics.vxp, logo.vxp, font.vxp while cut
 
 // --- menus, widgets and the score screens -------------------------------------------
+// The two cursors take the ids the engine shows them by (CURSOR_POINTER_SPRITE,
+// CURSOR_HOLDING_SPRITE; game_art.cpp checks that they agree).
+constexpr uint32_t SPRITE_CURSOR_HOLDING = 2;
+constexpr uint32_t SPRITE_CURSOR_POINTER = 5;
 constexpr uint32_t SPRITE_FOOTER = 1;            // the main menu's footer strip
 constexpr uint32_t SPRITE_LOGO = 7;
 constexpr uint32_t SPRITE_SPARE_ICON = 9;        // cut, drawn by no screen

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 // --- pictures -------------------------------------------------------------------
@@ -173,11 +174,79 @@ void KeepArtAwayFromKey(Sheet& s) {
     for (int x = 0; x < s.w; ++x) {
       Rgb c = s.Get(x, y);
       if (c.r == KEY_COLOUR.r && c.g == KEY_COLOUR.g && c.b == KEY_COLOUR.b) continue;
-      if (std::abs(c.r - 128) < 12 && c.g < 12 && std::abs(c.b - 168) < 12) {
+      if (std::abs(c.r - KEY_COLOUR.r) < 12 && c.g < 12 && std::abs(c.b - KEY_COLOUR.b) < 12) {
         c.g = 12;  // the loader's dithering only ever adds, so green 12 stays clear
         s.Set(x, y, c);
       }
     }
+}
+
+// --- the game's sheet table ----------------------------------------------------------
+
+[[noreturn]] static void TableFault(const char* what, uint32_t id) {
+  std::fprintf(stderr, "mkdata: %s (sprite %u in the game's sheet table)\n", what, unsigned(id));
+  std::exit(1);
+}
+
+static Box BoxOf(uint32_t id, uint32_t last, bool colour) {
+  if (last < id) last = id;
+  Box box{};
+  for (uint32_t i = id; i <= last; ++i) {
+    SpriteCut c = FindSpriteCut(i);
+    if (c.id != i) TableFault("no such sprite", i);
+    SheetSpot at = colour ? c.colour : c.alpha;
+    if (!HasSpot(at)) TableFault(colour ? "no colour rectangle" : "no alpha rectangle", i);
+    Box b{at.x, at.y, c.width, c.height};
+    if (i == id) {
+      box = b;
+      continue;
+    }
+    int right = std::max(box.x + box.w, b.x + b.w), bottom = std::max(box.y + box.h, b.y + b.h);
+    box.x = std::min(box.x, b.x);
+    box.y = std::min(box.y, b.y);
+    box.w = right - box.x;
+    box.h = bottom - box.y;
+  }
+  return box;
+}
+
+Box ColourOf(uint32_t id, uint32_t last) { return BoxOf(id, last, true); }
+Box AlphaOf(uint32_t id, uint32_t last) { return BoxOf(id, last, false); }
+
+static void CheckFits(const Box& at, const Img& img) {
+  if (img.w == at.w && img.h == at.h) return;
+  std::fprintf(stderr, "mkdata: a %d x %d picture for the %d x %d rectangle at (%d, %d) of the game's sheet table\n",
+               img.w, img.h, at.w, at.h, at.x, at.y);
+  std::exit(1);
+}
+
+void PutKeyed(Sheet& s, const Box& at, const Img& img, Rgb matte, float threshold) {
+  CheckFits(at, img);
+  PutKeyed(s, at.x, at.y, img, matte, threshold);
+}
+void PutOpaque(Sheet& s, const Box& at, const Img& img, Rgb background) {
+  CheckFits(at, img);
+  PutOpaque(s, at.x, at.y, img, background);
+}
+void PutColour(Sheet& s, const Box& at, const Img& img, Rgb background) {
+  CheckFits(at, img);
+  PutColour(s, at.x, at.y, img, background);
+}
+void PutMask(Sheet& s, const Box& at, const Img& img) {
+  CheckFits(at, img);
+  PutMask(s, at.x, at.y, img);
+}
+
+void CheckSheetTable(GameSheet sheet, const Sheet& s) {
+  for (const SpriteGroup& g : GAME_SPRITE_GROUPS) {
+    if (g.sheet != sheet) continue;
+    for (int i = 0; i < g.count; ++i) {
+      SpriteCut c = SpriteCutOf(g, i);
+      for (SheetSpot at : {c.colour, c.alpha})
+        if (HasSpot(at) && (at.x + c.width > s.w || at.y + c.height > s.h))
+          TableFault("a rectangle reaches beyond its sheet", c.id);
+    }
+  }
 }
 
 // --- files ------------------------------------------------------------------------

@@ -296,12 +296,6 @@ void Wordmark(cairo_t* cr) {
   VerticalGradient(cr, 26, 52, {255, 236, 120}, {250, 150, 24});
   cairo_fill(cr);
 }
-
-// The nine rim pieces that the game draws in front of the bottom-edge cells.
-struct Piece {
-  int x, y;
-};
-Piece FrontPiece(int k) { return {240 + 59 * k, k <= 4 ? 388 + 28 * k : 612 - 28 * k}; }
 }  // namespace
 
 Sheet MakeDesktop() {
@@ -340,13 +334,15 @@ Sheet MakeDesktop() {
   Sheet s(800, 600);
   PutOpaque(s, 0, 0, picture, {0, 0, 0});
   KeepArtAwayFromKey(s);
-  // Where eggs of the bottom-edge cells show through the rim pieces, the
-  // felt becomes the colour key; the game paints it back after cutting.
-  for (int k = 0; k < 9; ++k) {
-    Piece p = FrontPiece(k);
-    for (int y = p.y; y < p.y + 50; ++y)
-      for (int x = p.x; x < p.x + 80; ++x) {
-        if (x < 244 || x > 785 || y < 387 || y > 527) continue;
+  // Where eggs of the bottom-edge cells show through the rim pieces (the
+  // nine that the game draws in front of them), the felt inside the board
+  // box becomes the colour key; the game paints it back after cutting.
+  for (int k = 0; k < FRONT_PIECES; ++k) {
+    const Box p = ColourOf(SPRITE_FRONT_PIECE + k);
+    for (int y = p.y; y < p.y + p.h; ++y)
+      for (int x = p.x; x < p.x + p.w; ++x) {
+        if (x < GAME_BOARD_BOX_LEFT || x > GAME_BOARD_BOX_RIGHT || y < GAME_BOARD_BOX_TOP || y > GAME_BOARD_BOX_BOTTOM)
+          continue;
         bool inside = InFelt(x, y) && InFelt(x + 1, y) && InFelt(x, y + 1) && InFelt(x + 1, y + 1);
         Rgb c = s.Get(x, y);
         if (inside && c.r == BOARD_SURFACE.r && c.g == BOARD_SURFACE.g && c.b == BOARD_SURFACE.b)

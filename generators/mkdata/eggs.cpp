@@ -319,12 +319,16 @@ Img DrawEggPattern(const EggShape& e, int w, int h, int pattern) {
 Sheet MakeTextures() {
   Sheet s(78 * 16, 94 + 93, {0, 0, 0});
   EggShape e = FullEgg();
-  for (int c = 1; c <= 12; ++c) {
-    Img egg = DrawEgg(e, 78, 93, EggColour(c), true);
-    PutColour(s, 78 * c, 0, egg, EggColour(c));
-    if (c == 1) PutMask(s, 0, 0, egg);
+  for (int c = 1; c <= EGG_COLOURS; ++c) {
+    const Box at = ColourOf(SPRITE_EGG + c);
+    Img egg = DrawEgg(e, at.w, at.h, EggColour(c), true);
+    PutColour(s, at, egg, EggColour(c));
+    if (c == 1) PutMask(s, AlphaOf(SPRITE_EGG + c), egg);
   }
-  for (int p = 1; p <= 16; ++p) PutMask(s, 78 * (p - 1), 94, DrawEggPattern(e, 78, 93, p));
+  for (int p = 1; p <= EGG_PATTERNS; ++p) {
+    const Box at = AlphaOf(SPRITE_PATTERN + p);
+    PutMask(s, at, DrawEggPattern(e, at.w, at.h, p));
+  }
   KeepArtAwayFromKey(s);
   return s;
 }

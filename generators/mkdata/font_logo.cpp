@@ -7,15 +7,11 @@
 namespace {
 constexpr double PI = 3.14159265358979323846;
 
-const int PER_ROW[8] = {13, 13, 11, 10, 9, 13, 12, 13};
-// Cell widths of "!" to "~": the game's font table.
-const int WIDTHS[94] = {
-    11, 18, 27, 20, 29, 26, 10, 16, 16, 18, 22, 10, 16, 13, 14, 25, 14, 21, 20, 22, 22, 22, 21, 20,
-    23, 11, 13, 16, 20, 16, 18, 28, 29, 25, 24, 26, 21, 21, 28, 25, 11, 15, 25, 20, 29, 26, 29, 24,
-    29, 24, 18, 21, 24, 25, 29, 23, 25, 20, 15, 14, 15, 21, 21, 14, 24, 23, 16, 23, 20, 16, 23, 23,
-    13, 13, 23, 11, 28, 23, 20, 24, 24, 16, 15, 19, 22, 21, 29, 21, 21, 19, 16, 9, 16, 30,
-};
-constexpr int CELL_H = 31;
+// The cells as the game's font table lays them out (game_sheets.h).
+constexpr int GLYPHS = GAME_FONT_GLYPHS;
+const int16_t* const PER_ROW = GAME_FONT_PER_ROW;
+const int16_t* const WIDTHS = GAME_FONT_WIDTHS;
+constexpr int CELL_H = GAME_FONT_CELL_HEIGHT;
 constexpr double FONT_SIZE = 27;
 constexpr double MAX_STRETCH = 1.25;  // glyphs may widen this much to fill their cells
 constexpr double EMBOLDEN = 0.7;  // stroke width added around each glyph
@@ -23,25 +19,25 @@ constexpr double EMBOLDEN = 0.7;  // stroke width added around each glyph
 
 Sheet MakeFontSheet() {
   // Layout of the cells, as the game's font builder walks them.
-  int cx[94], cy[94];
+  int cx[GLYPHS], cy[GLYPHS];
   int sheetW = 0;
   {
-    int x = 1, y = 1, row = 0, k = 0;
-    for (int i = 0; i < 94; ++i) {
+    int x = GAME_FONT_LEFT, y = GAME_FONT_TOP, row = 0, k = 0;
+    for (int i = 0; i < GLYPHS; ++i) {
       cx[i] = x;
       cy[i] = y;
       sheetW = std::max(sheetW, x + WIDTHS[i] + 1);
       if (++k < PER_ROW[row]) {
         x += WIDTHS[i];
       } else {
-        x = 1;
+        x = GAME_FONT_LEFT;
         y += CELL_H + 1;
         ++row;
         k = 0;
       }
     }
   }
-  const int sheetH = 1 + 8 * (CELL_H + 1);
+  const int sheetH = GAME_FONT_TOP + GAME_FONT_ROWS * (CELL_H + 1);
   Img img = RenderCairo(sheetW, sheetH, [&](cairo_t* cr) {
     cairo_set_font_face(cr, BoldFace());
     cairo_set_font_size(cr, FONT_SIZE);
@@ -53,8 +49,8 @@ Sheet MakeFontSheet() {
     // One baseline for every glyph: fit the letters' and digits' tallest
     // ascent and deepest descent into the cell; taller signs shrink alone.
     double top = 0, bottom = 0;
-    for (int i = 0; i < 94; ++i) {
-      char c = char(33 + i);
+    for (int i = 0; i < GLYPHS; ++i) {
+      char c = char(GAME_FONT_FIRST_CHARACTER + i);
       if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) continue;
       char t[2] = {c, 0};
       cairo_text_extents_t e;
@@ -67,8 +63,8 @@ Sheet MakeFontSheet() {
     double baseline = 1 + (CELL_H - 2 - span * scale) / 2 - top * scale + EMBOLDEN / 2;
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    for (int i = 0; i < 94; ++i) {
-      char t[2] = {char(33 + i), 0};
+    for (int i = 0; i < GLYPHS; ++i) {
+      char t[2] = {char(GAME_FONT_FIRST_CHARACTER + i), 0};
       cairo_text_extents_t e;
       cairo_text_extents(cr, t, &e);
       double room = WIDTHS[i] - 3.0;

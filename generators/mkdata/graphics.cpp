@@ -11,9 +11,9 @@ constexpr double PI = 3.14159265358979323846;
 constexpr int SHEET_W = 1088, SHEET_H = 888;
 
 // Colour + mask pair from one picture.
-void PutPair(Sheet& s, int cx, int cy, int ax, int ay, const Img& img, Rgb bg) {
-  PutColour(s, cx, cy, img, bg);
-  PutMask(s, ax, ay, img);
+void PutPair(Sheet& s, const Box& colour, const Box& alpha, const Img& img, Rgb bg) {
+  PutColour(s, colour, img, bg);
+  PutMask(s, alpha, img);
 }
 
 // --- cursors ----------------------------------------------------------------------------
@@ -165,14 +165,15 @@ const char* const VERSION_GLYPHS[12][9] = {
     {".###.", "#...#", "#...#", "#...#", ".####", "....#", "....#", "....#", ".###."},  // 9
 };
 
-void PutVersionGlyph(Sheet& s, int x0, int y0, int k) {
+void PutVersionGlyph(Sheet& s, const Box& at, int k) {
   // White on the menu border's own dark green: drawn at half strength over
-  // that border, the background of the cell vanishes.
+  // that border, the background of the cell vanishes. The 5 x 9 glyph sits
+  // one pixel inside its cell.
   const Rgb border = {0, 24, 0};
-  for (int y = 0; y < 11; ++y)
-    for (int x = 0; x < 7; ++x) {
+  for (int y = 0; y < at.h; ++y)
+    for (int x = 0; x < at.w; ++x) {
       bool lit = x >= 1 && x <= 5 && y >= 1 && y <= 9 && VERSION_GLYPHS[k][y - 1][x - 1] == '#';
-      s.Set(x0 + x, y0 + y, lit ? Rgb{255, 255, 255} : border);
+      s.Set(at.x + x, at.y + y, lit ? Rgb{255, 255, 255} : border);
     }
 }
 
@@ -1069,13 +1070,15 @@ void WrapText(cairo_t* cr, const char* text, double x, double y, double width, d
 }
 
 Img Instructions(const Img& move, const Img& lines) {
-  // 380 x 420; the two help pictures sit in its left column at (0, 16) and
-  // (0, 117), where the sheet's own rectangles for them lie.
+  // 380 x 420; the two help pictures sit in its left column, where the
+  // sheet's own rectangles for them lie.
+  const Box whole = ColourOf(SPRITE_INSTRUCTIONS);
+  const Box place = ColourOf(SPRITE_HELP_PLACE), rows = ColourOf(SPRITE_HELP_LINES);
   return RenderCairo(380, 420, [&](cairo_t* cr) {
     SetRgb(cr, PAPER);
     cairo_paint(cr);
-    PaintImg(cr, move, 0, 16);
-    PaintImg(cr, lines, 0, 117);
+    PaintImg(cr, move, place.x - whole.x, place.y - whole.y);
+    PaintImg(cr, lines, rows.x - whole.x, rows.y - whole.y);
     // An old cracked egg under them.
     Img egg = DrawEgg(FullEgg(), 78, 93, EggColour(2), true);
     Img crack = Crack(2, 64, 48, 8, -2);
@@ -1161,76 +1164,79 @@ Sheet MakeGraphics() {
   Sheet s(SHEET_W, SHEET_H);
   const Rgb shadowMatte = {40, 28, 14};
 
-  PutMask(s, 96, 50, Footer());                       // 1
-  PutKeyed(s, 1, 1, Pointer(), INK, 0.5f);            // 5
-  PutKeyed(s, 50, 1, Holding(), INK, 0.5f);           // 2
-  PutKeyed(s, 337, 68, EggBadge(), {70, 116, 58});    // 9
-  PutKeyed(s, 340, 0, OkBadge(), {24, 80, 28});       // 13
-  PutMask(s, 365, 112, PanelFrame());                 // 35..43
-  for (int k = 0; k < 12; ++k) PutVersionGlyph(s, 391 + 8 * k, 1, k);  // 53..64
-  for (int r = 0; r < 3; ++r)
-    for (int c = 0; c < 3; ++c) PutMask(s, 255 + 30 * c, 208 + 27 * r, Glint(3 * r + c));  // 65..73
-  Img buttons = Buttons();                            // 90..95
-  PutPair(s, 437, 616, 553, 616, buttons, {222, 120, 30});
-  for (int k = 0; k < 3; ++k) PutPair(s, 587 + 32 * k, 75, 587 + 32 * k, 109, ShareIcon(k), {200, 200, 200});
-  for (int k = 0; k < 3; ++k) PutKeyed(s, 684, 75 + 22 * k, Spinner(k), {60, 44, 20});  // 135..137
-  PutMask(s, 397, 14, RowHighlight());                // 140
-  // Small eggs 172..183 with their shared mask, small patterns 213..228.
+  PutMask(s, AlphaOf(SPRITE_FOOTER), Footer());
+  PutKeyed(s, ColourOf(SPRITE_CURSOR_POINTER), Pointer(), INK, 0.5f);
+  PutKeyed(s, ColourOf(SPRITE_CURSOR_HOLDING), Holding(), INK, 0.5f);
+  PutKeyed(s, ColourOf(SPRITE_SPARE_ICON), EggBadge(), {70, 116, 58});
+  PutKeyed(s, ColourOf(SPRITE_OK), OkBadge(), {24, 80, 28});
+  PutMask(s, AlphaOf(SPRITE_PANEL, SPRITE_PANEL + 8), PanelFrame());
+  for (int k = 0; k < 12; ++k) PutVersionGlyph(s, ColourOf(SPRITE_VERSION_V + k), k);
+  for (int k = 0; k < 9; ++k) PutMask(s, AlphaOf(SPRITE_GLINT + k), Glint(k));
+  Img buttons = Buttons();  // the raised buttons are cut from the same rectangles
+  PutPair(s, ColourOf(SPRITE_BUTTON, SPRITE_BUTTON + 2), AlphaOf(SPRITE_BUTTON, SPRITE_BUTTON + 2), buttons,
+          {222, 120, 30});
+  for (int k = 0; k < 3; ++k)
+    PutPair(s, ColourOf(SPRITE_SHARE_FAILED + k), AlphaOf(SPRITE_SHARE_FAILED + k), ShareIcon(k), {200, 200, 200});
+  for (int k = 0; k < 3; ++k) PutKeyed(s, ColourOf(SPRITE_WAITING + k), Spinner(k), {60, 44, 20});
+  PutMask(s, AlphaOf(SPRITE_HIGHLIGHT), RowHighlight());
+  // Small eggs with their shared mask, small patterns.
   EggShape small = SmallEgg();
-  for (int c = 1; c <= 12; ++c) {
-    Img egg = DrawEgg(small, 48, 57, EggColour(c), false);
-    PutColour(s, 48 * c, 290, egg, EggColour(c));
-    if (c == 1) PutMask(s, 0, 290, egg);
+  for (int c = 1; c <= EGG_COLOURS; ++c) {
+    const Box at = ColourOf(SPRITE_EGG_SMALL + c);
+    Img egg = DrawEgg(small, at.w, at.h, EggColour(c), false);
+    PutColour(s, at, egg, EggColour(c));
+    if (c == 1) PutMask(s, AlphaOf(SPRITE_EGG_SMALL + c), egg);
   }
-  for (int p = 1; p <= 16; ++p) {
-    Img pat = DrawEggPattern(small, 48, 57, p);
-    if (p <= 14)
-      PutMask(s, 48 * (p - 1), 509, pat);
-    else
-      PutMask(s, 340 + 48 * (p - 15), 615, pat);
+  for (int p = 1; p <= EGG_PATTERNS; ++p) {
+    const Box at = AlphaOf(SPRITE_PATTERN_SMALL + p);
+    PutMask(s, at, DrawEggPattern(small, at.w, at.h, p));
   }
-  PutPair(s, 111, 274, 34, 274, RefillFrame(), {40, 26, 12});  // 191
-  PutOpaque(s, 109, 276, RefillSegment(), {0, 0, 0});           // 192
-  Img front = DrawNestFront();                                  // 251
-  PutPair(s, 345, 238, 488, 238, front, STRAW_DARK);
-  PutMask(s, 671, 144, EggGlow());                              // 233 (over the unused 250)
-  for (int k = 0; k < 11; ++k) PutMask(s, 201 + 14 * k, 134, PopupDigit(k < 10 ? char('0' + k) : ':'));
+  PutPair(s, ColourOf(SPRITE_REFILL_FRAME), AlphaOf(SPRITE_REFILL_FRAME), RefillFrame(), {40, 26, 12});
+  PutOpaque(s, ColourOf(SPRITE_REFILL_SEGMENT), RefillSegment(), {0, 0, 0});
+  Img front = DrawNestFront();
+  PutPair(s, ColourOf(SPRITE_NEST_FRONT), AlphaOf(SPRITE_NEST_FRONT), front, STRAW_DARK);
+  PutMask(s, AlphaOf(SPRITE_GLOW), EggGlow());  // over the unused SPRITE_SPARE_PICTURE
+  for (int k = 0; k < 11; ++k)
+    PutMask(s, AlphaOf(SPRITE_POPUP_CHAR + '0' + k), PopupDigit(k < 10 ? char('0' + k) : ':'));
 
-  // Menu bands 252..255.
-  PutOpaque(s, 0, 567, MeadowBand(), {164, 208, 118});
+  // Menu bands: the meadow, and the straw band cut into its top fringe, the
+  // band itself and its shadow.
+  PutOpaque(s, ColourOf(SPRITE_BAND_UPPER), MeadowBand(), {164, 208, 118});
   Img straw = StrawBandFull();
-  Img top = Crop(straw, 0, 0, 340, 9), mid = Crop(straw, 0, 9, 340, 48), bottom = Crop(straw, 0, 57, 340, 10);
-  PutColour(s, 0, 654, top, STRAW);
-  PutMask(s, 340, 690, top);
-  PutOpaque(s, 0, 663, mid, STRAW);
-  PutColour(s, 0, 711, bottom, {40, 52, 16});
-  PutMask(s, 340, 747, bottom);
-  PutMask(s, 712, 0, Border());                                 // 256..264
-  for (int j = 0; j < 2; ++j)
-    for (int k = 0; k < 6; ++k) PutMask(s, 904 + 60 * j, 56 * k, Sparkle(6 * j + k));  // 265..276
-  for (int k = 0; k < 6; ++k) {                                  // 290..295
-    int h = k == 5 ? 67 : 48;
-    PutPair(s, 774, 1 + 49 * k, 839, 1 + 49 * k, Crack(k, 64, h, 8, -2), shadowMatte);
-  }
-  PutMask(s, 0, 487, CrackMarks(0));                            // 300
-  PutMask(s, 0, 465, CrackMarks(1));                            // 301
-  PutPair(s, 85, 348, 85, 428, SourceMarker(), {255, 220, 110});  // 305
-  Img move = HelpMove(), lines = HelpLines();
-  PutOpaque(s, 705, 337, Instructions(move, lines), PAPER);    // 306 with 317, 318 inside
-  Img frame = InstructionFrame();                               // 307..315
-  PutPair(s, 246, 348, 355, 348, frame, WOOD_DARK);
-  PutOpaque(s, 464, 348, HelpRotate(), PAPER);                  // 319
-  PutKeyed(s, 340, 567, ColourfulRow(), {30, 50, 30});          // 320
+  const Box top = ColourOf(SPRITE_BAND_LOWER_TOP), mid = ColourOf(SPRITE_BAND_LOWER),
+            bottom = ColourOf(SPRITE_BAND_LOWER_BOTTOM);
+  Img topPart = Crop(straw, 0, 0, top.w, top.h), midPart = Crop(straw, 0, top.h, mid.w, mid.h),
+      bottomPart = Crop(straw, 0, top.h + mid.h, bottom.w, bottom.h);
+  PutColour(s, top, topPart, STRAW);
+  PutMask(s, AlphaOf(SPRITE_BAND_LOWER_TOP), topPart);
+  PutOpaque(s, mid, midPart, STRAW);
+  PutColour(s, bottom, bottomPart, {40, 52, 16});
+  PutMask(s, AlphaOf(SPRITE_BAND_LOWER_BOTTOM), bottomPart);
+  PutMask(s, AlphaOf(SPRITE_BORDER, SPRITE_BORDER + 8), Border());
+  for (int k = 0; k < 12; ++k) PutMask(s, AlphaOf(SPRITE_SPARKLE + k), Sparkle(k));
   for (int k = 0; k < 6; ++k) {
-    PutPair(s, 568 + 24 * k, 0, 568 + 24 * k, 24, Arrow(k, 24), {255, 200, 60});   // 330..335
-    PutPair(s, 438 + 14 * k, 14, 438 + 14 * k, 28, Arrow(k, 14), {255, 200, 60});  // 336..341
+    const Box colour = ColourOf(SPRITE_CRACKED + 1 + k);
+    PutPair(s, colour, AlphaOf(SPRITE_CRACKED + 1 + k), Crack(k, colour.w, colour.h, 8, -2), shadowMatte);
   }
-  PutMask(s, 80, 208, CellMask());                              // 350..365
-  PutMask(s, 644, 768, ButtonFocus());                          // 370..372
-  PutMask(s, 472, 60, CellFocus());                             // 373
-  PutMask(s, 0, 80, NestFocus());                               // 374
-  for (int j = 0; j < 2; ++j)
-    for (int k = 0; k < 8; ++k) PutColour(s, 79 * k, 757 + 64 * j, CellLook(8 * j + k + 1), CellHue(8 * j + k + 1));
+  PutMask(s, AlphaOf(SPRITE_CRACK_MARKS), CrackMarks(0));
+  PutMask(s, AlphaOf(SPRITE_CRACK_MARKS + 1), CrackMarks(1));
+  PutPair(s, ColourOf(SPRITE_SOURCE_MARKER), AlphaOf(SPRITE_SOURCE_MARKER), SourceMarker(), {255, 220, 110});
+  Img move = HelpMove(), lines = HelpLines();
+  PutOpaque(s, ColourOf(SPRITE_INSTRUCTIONS), Instructions(move, lines), PAPER);  // with two help pictures inside
+  PutPair(s, ColourOf(SPRITE_PANEL_TILE, SPRITE_PANEL_TILE + 8), AlphaOf(SPRITE_PANEL_TILE, SPRITE_PANEL_TILE + 8),
+          InstructionFrame(), WOOD_DARK);
+  PutOpaque(s, ColourOf(SPRITE_HELP_ROTATE), HelpRotate(), PAPER);
+  PutKeyed(s, ColourOf(SPRITE_HELP_LEVELS), ColourfulRow(), {30, 50, 30});
+  for (int k = 0; k < 6; ++k) {
+    const Box end = ColourOf(SPRITE_HINT_END + k), middle = ColourOf(SPRITE_HINT_MIDDLE + k);
+    PutPair(s, end, AlphaOf(SPRITE_HINT_END + k), Arrow(k, end.w), {255, 200, 60});
+    PutPair(s, middle, AlphaOf(SPRITE_HINT_MIDDLE + k), Arrow(k, middle.w), {255, 200, 60});
+  }
+  PutMask(s, AlphaOf(SPRITE_EMPTY_CELL), CellMask());  // shared by every cell look
+  PutMask(s, AlphaOf(SPRITE_BUTTON_FOCUS, SPRITE_BUTTON_FOCUS + 2), ButtonFocus());
+  PutMask(s, AlphaOf(SPRITE_CELL_FOCUS), CellFocus());
+  PutMask(s, AlphaOf(SPRITE_NEST_FOCUS), NestFocus());
+  for (int k = 0; k < 16; ++k) PutColour(s, ColourOf(SPRITE_EMPTY_CELL + k), CellLook(k + 1), CellHue(k + 1));
   KeepArtAwayFromKey(s);
   return s;
 }

@@ -1,6 +1,9 @@
 // The game-data generator: draws every sprite sheet and synthesises every
 // sound of the game into the data folder. Everything it writes is a pure
-// function of this source: fixed seeds, no clocks, no environment.
+// function of this source: fixed seeds, no clocks, no environment. Where on
+// the sheets the pictures go, and the names of the sounds, come from the
+// game's own tables (game_sheets.h, game_sound_names.h), which the game cuts
+// and loads by.
 #pragma once
 
 #include <cairo.h>
@@ -10,11 +13,13 @@
 #include <string>
 #include <vector>
 
+#include "game/frontend/game_sheets.h"
+
 // --- colours ------------------------------------------------------------------
 struct Rgb {
   uint8_t r, g, b;
 };
-constexpr Rgb KEY_COLOUR = {128, 0, 168};  // transparent in every sheet
+constexpr Rgb KEY_COLOUR = {GAME_KEY_RED, GAME_KEY_GREEN, GAME_KEY_BLUE};  // transparent in every sheet
 // The board's surface. Packs to the same 16-bit value as the colour the game
 // paints into the background's transparent box (129, 138, 106), and carries
 // no dithering error, so recoloured and drawn surface pixels match exactly.
@@ -60,6 +65,28 @@ void PutMask(Sheet& s, int x, int y, const Img& img);
 // Moves every non-key pixel that is nearly the key colour away from it, so
 // that the loader's dithering can never turn art into key.
 void KeepArtAwayFromKey(Sheet& s);
+
+// --- where the game cuts: its sheet table ---------------------------------------
+// A rectangle of a sheet, pixels.
+struct Box {
+  int x, y, w, h;
+};
+// The rectangle of sprite id's colour picture or alpha plane in the game's
+// sheet table; with last, the box around those of the sprites id to last
+// (one picture drawn over several sprites). A sprite the table lacks, or
+// one without such a rectangle, stops mkdata with an error line and status
+// 1: the art would not be where the game cuts it.
+Box ColourOf(uint32_t id, uint32_t last = 0);
+Box AlphaOf(uint32_t id, uint32_t last = 0);
+// The same placing as above, into a rectangle of the table: the picture must
+// be exactly its size, or mkdata stops the same way.
+void PutKeyed(Sheet& s, const Box& at, const Img& img, Rgb matte, float threshold = 0.5f);
+void PutOpaque(Sheet& s, const Box& at, const Img& img, Rgb background);
+void PutColour(Sheet& s, const Box& at, const Img& img, Rgb background);
+void PutMask(Sheet& s, const Box& at, const Img& img);
+// Stops mkdata the same way when a rectangle of the table for sheet does not
+// lie inside s.
+void CheckSheetTable(GameSheet sheet, const Sheet& s);
 
 bool WriteVxp(const std::string& path, const Sheet& s);  // 24-bit, zlib
 bool WritePng(const std::string& path, const Sheet& s);  // previews only

@@ -12,9 +12,11 @@ void StarPath(cairo_t* cr, double cx, double cy, double outer, double inner, int
 void VerticalGradient(cairo_t* cr, double y0, double y1, Rgb top, Rgb bottom, double alpha = 1.0);
 
 // Nest geometry, relative to a nest point (the centre the game uses for the
-// nest's formation). The front of the nest (sprite 251) is drawn with its top
-// left corner at (-79, 10).
-constexpr int NEST_FRONT_X = -79, NEST_FRONT_Y = 10, NEST_FRONT_W = 143, NEST_FRONT_H = 51;
+// nest's formation). The front of the nest (sprite 251, its size the sheet
+// table's) is drawn with its top left corner at (-79, 10).
+constexpr int NEST_FRONT_X = -79, NEST_FRONT_Y = 10;
+constexpr int NEST_FRONT_W = FindSpriteCut(SPRITE_NEST_FRONT).width;
+constexpr int NEST_FRONT_H = FindSpriteCut(SPRITE_NEST_FRONT).height;
 // The straw rim in front of the eggs, in the front piece's own coordinates.
 Img DrawNestFront();
 // The back of the nest and its hollow, drawn into a picture whose (0, 0) is

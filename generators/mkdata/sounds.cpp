@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "game/frontend/game_sound_names.h"
+
 namespace {
 constexpr double PI = 3.14159265358979323846;
 constexpr int RATE = 22050;
@@ -521,37 +523,34 @@ bool WriteSoundArchive(const std::string& path) {
     std::vector<uint8_t> wav;
   };
   std::vector<Entry> entries;
-  auto add = [&](const char* name, const Track& t, Format f) { entries.push_back({name, Wav(t, f)}); };
+  // Entries in slot order, each under the name the game loads its slot by.
+  bool inOrder = true;
+  auto add = [&](int slot, const Track& t, Format f) {
+    inOrder = inOrder && slot == int(entries.size()) + 1;
+    if (const char* name = GameSoundName(slot)) entries.push_back({name, Wav(t, f)});
+  };
   // Clicks, the page, the laying notes and the crack in 16-bit PCM; the ticks,
   // pops and the swish in 8-bit PCM; tonal sounds in ADPCM, which keeps them
   // clean at a quarter of the size (the two jingles in stereo). Noisy sounds
   // stay PCM: ADPCM turns noise into audible grain.
-  add("Select1.wav", Select(1), Format::Pcm16);
-  add("Select2.wav", Select(2), Format::Pcm16);
-  add("Select3.wav", Select(3), Format::Pcm16);
-  add("Select4.wav", Select(4), Format::Pcm16);
-  add("oops.wav", Oops(), Format::Adpcm);
-  add("LevelUp.wav", LevelUp(), Format::Adpcm);
-  add("GameOver.wav", GameOver(), Format::Adpcm);
-  add("pageturn.wav", PageTurn(), Format::Pcm16);
-  add("EggRemove1.wav", EggRemove(1), Format::Pcm8);
-  add("EggRemove2.wav", EggRemove(2), Format::Pcm8);
-  add("EggRotate.wav", EggRotate(), Format::Pcm8);
-  for (int n = 1; n <= 8; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "LayEggs%d.wav", n);
-    add(name, LayEggs(n), Format::Pcm16);
-  }
-  for (int n = 1; n <= 3; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "EggPlace%d.wav", n);
-    add(name, EggPlace(n), Format::Adpcm);
-  }
-  add("EggCrack.wav", EggCrack(), Format::Pcm16);
-  for (int n = 1; n <= 3; ++n) {
-    char name[32];
-    std::snprintf(name, sizeof name, "EggCracking%d.wav", n);
-    add(name, EggCracking(n), Format::Pcm8);
+  add(SOUND_SELECT1, Select(1), Format::Pcm16);
+  add(SOUND_SELECT2, Select(2), Format::Pcm16);
+  add(SOUND_SELECT3, Select(3), Format::Pcm16);
+  add(SOUND_SELECT4, Select(4), Format::Pcm16);
+  add(SOUND_OOPS, Oops(), Format::Adpcm);
+  add(SOUND_LEVEL_UP, LevelUp(), Format::Adpcm);
+  add(SOUND_GAME_OVER, GameOver(), Format::Adpcm);
+  add(SOUND_PAGE_TURN, PageTurn(), Format::Pcm16);
+  add(SOUND_EGG_REMOVE1, EggRemove(1), Format::Pcm8);
+  add(SOUND_EGG_REMOVE2, EggRemove(2), Format::Pcm8);
+  add(SOUND_EGG_ROTATE, EggRotate(), Format::Pcm8);
+  for (int n = 1; n <= 8; ++n) add(SOUND_LAY_EGGS1 + n - 1, LayEggs(n), Format::Pcm16);
+  for (int n = 1; n <= 3; ++n) add(SOUND_EGG_PLACE1 + n - 1, EggPlace(n), Format::Adpcm);
+  add(SOUND_EGG_CRACK, EggCrack(), Format::Pcm16);
+  for (int n = 1; n <= 3; ++n) add(SOUND_EGG_CRACKING1 + n - 1, EggCracking(n), Format::Pcm8);
+  if (!inOrder || entries.size() != size_t(GAME_SOUND_COUNT)) {
+    std::fprintf(stderr, "mkdata: the sounds do not fill the game's %d slots in order\n", GAME_SOUND_COUNT);
+    return false;
   }
 
   std::vector<uint8_t> out;

@@ -163,7 +163,7 @@ int Sprites(int argc, char** argv) {
   }
   if (argc == 3) {
     if (chdir(argv[2]) != 0) return Fail("sprites", std::string("no folder ") + argv[2]);
-  } else if (access("data/graphics.vxp", R_OK) != 0) {
+  } else if (access(GAME_SHEET_PATHS[SHEET_GRAPHICS], R_OK) != 0) {
     // Beside the tool itself, where the build puts the data.
     char self[4096];
     ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);

@@ -55,88 +55,34 @@ class GameArt : public ::testing::Test {
   std::string oldFolder_;
 };
 
-enum Kind { PICTURE, PICTURE_WITH_ALPHA, ALPHA_ONLY };
-
-struct SpriteCase {
-  const char* name;
-  uint32_t first, last;
-  uint16_t width, height;
-  Kind kind;
-};
-
-// Sizes as the sheets lay them out; the sheets are drawn so that nothing
-// here trims, so every cut keeps its rectangle's size and an origin of (0, 0).
-const SpriteCase SPRITES[] = {
-    {"footer strip", 1, 1, 300, 18, ALPHA_ONLY},
-    {"holding cursor", 2, 2, 48, 48, PICTURE_WITH_ALPHA},
-    {"pointer cursor", 5, 5, 48, 48, PICTURE_WITH_ALPHA},
-    {"unused badge", 9, 9, 32, 32, PICTURE},
-    {"OK spot", 13, 13, 50, 25, PICTURE},
-    {"panel", 35, 43, 32, 32, ALPHA_ONLY},
-    {"version characters", 53, 64, 7, 11, PICTURE_WITH_ALPHA},
-    {"glints", 65, 73, 30, 27, ALPHA_ONLY},
-    {"button pieces", 90, 95, 38, 65, PICTURE_WITH_ALPHA},
-    {"share icons", 130, 132, 32, 34, PICTURE_WITH_ALPHA},
-    {"waiting animation", 135, 137, 22, 22, PICTURE},
-    {"row highlight", 140, 140, 40, 56, ALPHA_ONLY},
-    {"eggs", 152, 163, 78, 93, PICTURE_WITH_ALPHA},
-    {"small eggs", 172, 183, 48, 57, PICTURE_WITH_ALPHA},
-    {"refill bar", 191, 191, 74, 14, PICTURE_WITH_ALPHA},
-    {"refill segment", 192, 192, 1, 12, PICTURE},
-    {"patterns", 193, 208, 78, 93, ALPHA_ONLY},
-    {"small patterns", 213, 228, 48, 57, ALPHA_ONLY},
-    {"glow", 233, 233, 88, 103, ALPHA_ONLY},
-    {"popup characters", 234, 244, 14, 17, ALPHA_ONLY},
-    {"unused picture", 250, 250, 240, 150, PICTURE},
-    {"nest front", 251, 251, 143, 51, PICTURE_WITH_ALPHA},
-    {"menu band", 252, 252, 340, 87, PICTURE},
-    {"straw band top", 253, 253, 340, 9, PICTURE_WITH_ALPHA},
-    {"straw band", 254, 254, 340, 48, PICTURE},
-    {"straw band bottom", 255, 255, 340, 10, PICTURE_WITH_ALPHA},
-    {"menu border", 256, 264, 20, 20, ALPHA_ONLY},
-    {"sparkles", 265, 276, 60, 56, PICTURE_WITH_ALPHA},
-    {"cracks", 290, 294, 64, 48, PICTURE_WITH_ALPHA},
-    {"long crack", 295, 295, 64, 67, PICTURE_WITH_ALPHA},
-    {"crack marks", 300, 301, 72, 21, ALPHA_ONLY},
-    {"source nest marker", 305, 305, 160, 79, PICTURE_WITH_ALPHA},
-    {"instruction picture", 306, 306, 380, 420, PICTURE},
-    {"instruction panel", 307, 315, 36, 36, PICTURE_WITH_ALPHA},
-    {"help picture 1", 317, 317, 155, 99, PICTURE},
-    {"help picture 2", 318, 318, 155, 187, PICTURE},
-    {"help picture 3", 319, 319, 155, 156, PICTURE},
-    {"help picture 4", 320, 320, 340, 47, PICTURE},
-    {"row-end arrows", 330, 335, 24, 24, PICTURE_WITH_ALPHA},
-    {"row arrows", 336, 341, 14, 14, PICTURE_WITH_ALPHA},
-    {"empty cells", 350, 365, 79, 64, PICTURE_WITH_ALPHA},
-};
-
-TEST_F(GameArt, CutsEverySpriteAtItsSize) {
+// The sheets are drawn so that nothing in the table trims: every cut keeps
+// its rectangle's size and an origin of (0, 0). Only the soft-edged rim
+// pieces lose the rows above the rim, where only key shows; their origin
+// keeps the rim where it was on the background.
+TEST_F(GameArt, CutsEverySpriteOfTheTableAtItsSize) {
   ASSERT_TRUE(LoadGameArt()) << AppStartFailure();
-  for (const SpriteCase& c : SPRITES) {
-    SCOPED_TRACE(c.name);
-    for (uint32_t id = c.first; id <= c.last; ++id) {
-      SCOPED_TRACE(id);
-      const Sprite* s = SpriteAt(id);
+  int softEdged = 0;
+  for (const SpriteGroup& g : GAME_SPRITE_GROUPS)
+    for (int i = 0; i < g.count; ++i) {
+      const SpriteCut c = SpriteCutOf(g, i);
+      SCOPED_TRACE(c.id);
+      const Sprite* s = SpriteAt(c.id);
       ASSERT_NE(s, nullptr);
-      EXPECT_EQ(SpriteWidth(id), c.width);
-      EXPECT_EQ(SpriteHeight(id), c.height);
+      const bool shaped = c.colourCut == SHEET_CUT_SOFT_EDGE || c.colourCut == SHEET_CUT_GLOW;
+      EXPECT_EQ(s->pixels != nullptr, HasSpot(c.colour));
+      EXPECT_EQ(s->alpha != nullptr, HasSpot(c.alpha) || shaped);
+      EXPECT_EQ(SpriteWidth(c.id), c.width);
       EXPECT_EQ(s->originX, 0);
-      EXPECT_EQ(s->originY, 0);
-      EXPECT_EQ(s->pixels != nullptr, c.kind != ALPHA_ONLY);
-      EXPECT_EQ(s->alpha != nullptr, c.kind != PICTURE);
+      if (c.colourCut == SHEET_CUT_SOFT_EDGE) {
+        ++softEdged;
+        EXPECT_EQ(SpriteHeight(c.id) - s->originY, c.height);
+        EXPECT_GT(SpriteHeight(c.id), 10);
+      } else {
+        EXPECT_EQ(SpriteHeight(c.id), c.height);
+        EXPECT_EQ(s->originY, 0);
+      }
     }
-  }
-  // The rim pieces lose the rows above the rim, where only key shows; their
-  // origin keeps the rim where it was on the background.
-  for (uint32_t id = 277; id <= 285; ++id) {
-    SCOPED_TRACE(id);
-    const Sprite* s = SpriteAt(id);
-    ASSERT_NE(s->alpha, nullptr);
-    EXPECT_EQ(SpriteWidth(id), 80);
-    EXPECT_EQ(s->originX, 0);
-    EXPECT_EQ(SpriteHeight(id) - s->originY, 50);
-    EXPECT_GT(SpriteHeight(id), 10);
-  }
+  EXPECT_EQ(softEdged, FRONT_PIECES);
   // Sheets 8 and 10 are gone, the background stays, the UI slots are set.
   EXPECT_EQ(SpritePixels(GAME_SHEET_SPRITE), nullptr);
   EXPECT_EQ(SpritePixels(GAME_TEXTURE_SPRITE), nullptr);
@@ -146,6 +92,33 @@ TEST_F(GameArt, CutsEverySpriteAtItsSize) {
   EXPECT_EQ(Screens().uiSprites[UI_SPRITE_CURSOR], 5);
   EXPECT_EQ(Screens().uiSprites[UI_SPRITE_BUTTON], 90);
   EXPECT_EQ(Screens().uiSprites[UI_SPRITE_RAISED], 93);
+}
+
+// Looking a sprite up in the table finds its place in its group; ids the
+// table does not cut find none.
+TEST(GameSheetTable, FindsEachSpriteInItsGroup) {
+  static const struct {
+    const char* name;
+    uint32_t id;
+    int16_t colourX, colourY, alphaX, alphaY;
+  } cases[] = {
+      {"grid: third row, second column", SPRITE_PANEL_TILE + 7, 282, 420, 391, 420},
+      {"column-first frames", SPRITE_SPARKLE + 7, 964, 56, 964, 56},
+      {"shared alpha", SPRITE_EMPTY_CELL + 9, 79, 821, 80, 208},
+      {"falling rim piece", SPRITE_FRONT_PIECE + 8, 712, 388, -1, -1},
+      {"alpha only", SPRITE_PATTERN + 16, -1, -1, 1170, 94},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const SpriteCut cut = FindSpriteCut(c.id);
+    EXPECT_EQ(cut.id, c.id);
+    EXPECT_EQ(cut.colour.x, c.colourX);
+    EXPECT_EQ(cut.colour.y, c.colourY);
+    EXPECT_EQ(cut.alpha.x, c.alphaX);
+    EXPECT_EQ(cut.alpha.y, c.alphaY);
+  }
+  for (uint32_t id : {0u, SPRITE_LOGO, GAME_SHEET_SPRITE, uint32_t(SPRITE_PATTERN + 17), 375u})
+    EXPECT_EQ(FindSpriteCut(id).id, 0u) << id;
 }
 
 TEST_F(GameArt, PlainCopiesHoldNoKeyPixels) {
@@ -234,10 +207,10 @@ class PartialData {
   explicit PartialData(const char* missing) {
     std::string data = folder.file("data");
     EXPECT_EQ(mkdir(data.c_str(), 0755), 0);
-    for (const char* name : {"graphics.vxp", "desktop.vxp", "font.vxp", "textures.vxp", "logo.vxp"}) {
-      if (std::string(name) == missing) continue;
-      std::string from = std::string(YS_BUILD_DIR) + "/data/" + name;
-      EXPECT_EQ(symlink(from.c_str(), (data + "/" + name).c_str()), 0);
+    for (const char* path : GAME_SHEET_PATHS) {
+      if (std::string(path) == std::string("data/") + missing) continue;
+      std::string from = std::string(YS_BUILD_DIR) + "/" + path;
+      EXPECT_EQ(symlink(from.c_str(), folder.file(path).c_str()), 0);
     }
   }
   TempFolder folder;
@@ -298,19 +271,14 @@ namespace {
 // tints, every one with room for its glow.
 TEST_F(GameArt, CutsTheFocusOutlines) {
   ASSERT_TRUE(LoadGameArt()) << AppStartFailure();
-  static const SpriteCase focus[] = {
-      {"button focus left end", 370, 370, 46, 77, ALPHA_ONLY},
-      {"button focus middle", 371, 371, 38, 77, ALPHA_ONLY},
-      {"button focus right end", 372, 372, 46, 77, ALPHA_ONLY},
-      {"cell focus", 373, 373, 96, 80, ALPHA_ONLY},
-      {"nest focus", 374, 374, 180, 96, ALPHA_ONLY},
-  };
-  for (const SpriteCase& c : focus) {
-    SCOPED_TRACE(c.name);
-    const Sprite* s = SpriteAt(c.first);
+  for (uint32_t id : {SPRITE_BUTTON_FOCUS, SPRITE_BUTTON_FOCUS + 1, SPRITE_BUTTON_FOCUS + 2, SPRITE_CELL_FOCUS,
+                      SPRITE_NEST_FOCUS}) {
+    SCOPED_TRACE(id);
+    const SpriteCut c = FindSpriteCut(id);
+    ASSERT_EQ(c.id, id);
+    EXPECT_FALSE(HasSpot(c.colour));
+    const Sprite* s = SpriteAt(id);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(SpriteWidth(c.first), c.width);
-    EXPECT_EQ(SpriteHeight(c.first), c.height);
     EXPECT_EQ(s->pixels, nullptr);
     ASSERT_NE(s->alpha, nullptr);
     // Clear at the picture's corner (the glow keeps inside), bright somewhere.
