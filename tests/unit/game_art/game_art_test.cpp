@@ -16,6 +16,8 @@
 #include "engine/graphics/font.h"
 #include "engine/graphics/image_file.h"
 #include "engine/graphics/sprite.h"
+#include "game/frontend/game_sheets.h"
+#include "game/rules/board_geometry.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -119,6 +121,18 @@ TEST(GameSheetTable, FindsEachSpriteInItsGroup) {
   }
   for (uint32_t id : {0u, SPRITE_LOGO, GAME_SHEET_SPRITE, uint32_t(SPRITE_PATTERN + 17), 375u})
     EXPECT_EQ(FindSpriteCut(id).id, 0u) << id;
+}
+
+// The rim's pieces are cut from the background exactly where the play
+// screen draws them back over the eggs, so the board looks whole.
+TEST(GameSheetTable, RimPiecesAreCutWhereTheyAreDrawn) {
+  for (int i = 0; i < FRONT_PIECES; ++i) {
+    SCOPED_TRACE(i);
+    const SpriteCut cut = FindSpriteCut(SPRITE_FRONT_PIECE + uint32_t(i));
+    EXPECT_EQ(cut.sheet, SHEET_DESKTOP);
+    EXPECT_EQ(cut.colour.x, BoardFrontPiecePoint(i).x);
+    EXPECT_EQ(cut.colour.y, BoardFrontPiecePoint(i).y);
+  }
 }
 
 TEST_F(GameArt, PlainCopiesHoldNoKeyPixels) {

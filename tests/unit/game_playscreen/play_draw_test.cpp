@@ -289,7 +289,6 @@ TEST_F(PlayDraw, CrackMarksDarkenWithAgeButNeverOnCrackedEggs) {
       {"full", 60, 0, 0, 20},
       {"cracked", 0, 3, 240, 255},
   };
-  GameState& g = Game();
   const uint16_t white = Colours().white;
   MakeSolidSprite(152, 78, 93, white);
   MakeSolidSprite(300, 72, 21, white);
