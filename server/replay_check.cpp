@@ -3,7 +3,6 @@
 #include <cstdio>
 
 #include "game/rules/replay_player.h"
-#include "server/score_request.h"
 
 namespace {
 

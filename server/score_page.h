@@ -7,9 +7,17 @@
 // JSON.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
-#include "server/score_request.h"
+#include "server/score_reply.h"
+#include "server/score_store.h"
+
+constexpr int SCORED_PAGE_ROWS = 20;  // best scores shown per game mode
+
+// The path a verified replay is served at: "/replay/ID.rpl".
+constexpr const char* SCORED_REPLAY_PREFIX = "/replay/";
+constexpr const char* SCORED_REPLAY_SUFFIX = ".rpl";
 
 // The page; 503 when the store cannot be read.
 ScoreReply RenderScoresPage(ScoreStore& store, bool verifiedOnly);

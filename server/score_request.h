@@ -9,9 +9,8 @@
 
 #include <cstdint>
 #include <string>
-#include <utility>
-#include <vector>
 
+#include "server/score_reply.h"
 #include "server/score_store.h"
 
 // Bounds of a request and of its fields, in bytes after percent-decoding.
@@ -23,12 +22,6 @@ constexpr size_t SCORED_PLATFORM_MAX = 31;
 constexpr int32_t SCORED_ID_MAX = 32767;     // player ids run 1 .. 32767
 constexpr int32_t SCORED_LEVEL_MAX = 100000;
 constexpr int32_t SCORED_VALUE_MAX = 2147483646;  // below the empty marker
-constexpr int SCORED_PAGE_ROWS = 20;         // best scores shown per game mode
-
-// The game this server stores scores for, and its game modes in page order.
-constexpr const char* SCORED_GAME = "Yolkshaper";
-constexpr const char* SCORED_MODES[] = {"Easy", "Medium", "Hard", "Relaxed"};
-constexpr int SCORED_MODE_COUNT = 4;
 
 // What the server serves and how (its command line).
 struct ScoredPolicy {
@@ -41,17 +34,6 @@ struct ScoreRequest {
   std::string body;    // bytes, as received
   int64_t now = 0;     // seconds since 1970: the time kept with what the request adds
 };
-
-struct ScoreReply {
-  int status = 200;  // HTTP status
-  std::string contentType;
-  std::string body;
-  std::vector<std::pair<std::string, std::string>> headers;  // besides the type (Allow, Content-Disposition)
-};
-
-// The path a verified replay is served at: "/replay/ID.rpl".
-constexpr const char* SCORED_REPLAY_PREFIX = "/replay/";
-constexpr const char* SCORED_REPLAY_SUFFIX = ".rpl";
 
 // The health check's path.
 constexpr const char* SCORED_HEALTH_PATH = "/health";

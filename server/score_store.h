@@ -1,6 +1,6 @@
 // Where the score server keeps its entries and their verified replays: the
-// records the request handling and the storage exchange, and the storage
-// interface. The server uses SQLite (score_db.h) or PostgreSQL
+// game and its modes, the records the request handling and the storage
+// exchange, and the storage interface. The server uses SQLite (score_db.h) or PostgreSQL
 // (score_pg.h), chosen by score_open.h; the tests and the fuzz targets an
 // in-memory double.
 //
@@ -14,6 +14,12 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+
+// The game this server stores scores for, and its game modes in page order:
+// a record's mode is one of them.
+constexpr const char* SCORED_GAME = "Yolkshaper";
+constexpr const char* SCORED_MODES[] = {"Easy", "Medium", "Hard", "Relaxed"};
+constexpr int SCORED_MODE_COUNT = 4;
 
 // The version of the tables every back end keeps (its table
 // schema_version): 0 the scores alone, 1 with the verified replays.

@@ -11,12 +11,12 @@ BUILD_DIR=${1:-build}
 ROUNDS=${2:-5}
 SECONDS_EACH=${3:-5}
 CLIENTS=${4:-200}
-SOURCE_DIR=$(cd "$(dirname "$0")/.." && pwd)
+SOURCE_DIR=$(cd "$(dirname "$0")/../.." && pwd)
 SERVER="$BUILD_DIR/yolkshaper-scored"
 LOAD="$BUILD_DIR/bench/scored_load"
 for p in "$SERVER" "$LOAD"; do [ -x "$p" ] || { echo "scored_pg_bench: $p is not built" >&2; exit 1; }; done
 export PG_FSYNC=${PG_FSYNC:-on}
-# shellcheck source=../tests/support/pg_cluster.sh
+# shellcheck source=../../tests/support/pg_cluster.sh
 source "$SOURCE_DIR/tests/support/pg_cluster.sh"
 pg_find || { echo "scored_pg_bench: PostgreSQL's server programs are not installed" >&2; exit 1; }
 WORK=$(mktemp -d)
