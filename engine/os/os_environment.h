@@ -1,12 +1,15 @@
 // The operating-system services object.
 //
 // Files, folders, the per-user folder, the program's own folder, web pages,
-// the error line, the clock and the sleep, and the close signals: the engine
-// reaches the operating system for these only through this object. The
-// rest of what the platform offers comes through the small tables and
-// functions the platform back ends fill (engine/platform/<back end>/): the
-// sockets (net/net_sockets.h), the sound output (sound/sound_backend.h), the
-// window, display, pads and window system (platform/), the processor count
+// the error line and the close signals: the engine reaches the operating
+// system for these only through this object, and it paces its frames with
+// the object's sleep. (The engine's clock, core/clock.h, reads the object
+// installed with OsInstall; until then it is the C++ standard's steady
+// clock, which is what the platform's object reads as well.) The rest of
+// what the platform offers comes through the small tables and functions
+// the platform back ends fill (engine/platform/<back end>/): the sockets
+// (net/net_sockets.h), the sound output (sound/sound_backend.h), the window,
+// display, pads and window system (platform/), the processor count
 // (core/processors.h). No file outside the back ends makes a system call.
 //
 // OSGeneric holds portable versions (C heap, C streams) and harmless
