@@ -74,9 +74,7 @@ CXX_HEADERS = re.compile(r"^(c[a-z]+|algorithm|array|atomic|bit|chrono|condition
 # check yet, because the work that makes them hold has not landed. Empty
 # this list once it has.
 PENDING = [
-    "system and library headers only in the platform back ends (engine/platform/sdl, x11, posix, web)",
     "no module includes itself through others",
-    "no floor includes one above it",
 ]
 
 # SDL's headers: the back ends that use SDL, and the tests of those back ends
@@ -156,7 +154,9 @@ def breaches(root):
                     if matches(path, covered) and not name.startswith(tuple(allowed)):
                         yield text, f"{where}: includes {name}"
     for circle in module_circles(root):
-        yield "no module includes itself through others", "module circle: " + " -> ".join(circle + [circle[0]])
+        rule = ("no engine module includes itself through others" if circle[0].startswith("engine/")
+                else "no module includes itself through others")
+        yield rule, "module circle: " + " -> ".join(circle + [circle[0]])
 
 
 def module_of(path):

@@ -39,6 +39,14 @@ void RegionsFreeDouble() { Log("regions-free "); }
 bool PreStartDouble() { Log("prestart "); return g_script.preStart; }
 void ExitHookDouble() { Log("exit-hook "); }
 
+// The doubles' table with a pre-start check and an exit hook.
+GameHooks TestGame() {
+  GameHooks game = DoubleGame();
+  game.preStart = PreStartDouble;
+  game.exit = ExitHookDouble;
+  return game;
+}
+
 class Start : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,10 +67,6 @@ class Start : public ::testing::Test {
     s.soundShutdown = SoundShutdownDouble;
     s.hitRegionsCreate = RegionsDouble;
     s.hitRegionsFree = RegionsFreeDouble;
-    Hooks().configure = [] {
-      SetPreStartHook(PreStartDouble);
-      SetExitHook(ExitHookDouble);
-    };
   }
   void TearDown() override {
     SubsystemsResetForTest();
@@ -106,7 +110,7 @@ TEST_F(Start, OrderOfEveryPath) {
     Hooks().log.clear();
     g_script = c.script;
     Hooks().startupResult = c.startup;
-    EXPECT_EQ(AppInit(DoubleGame()), c.result);
+    EXPECT_EQ(AppInit(TestGame()), c.result);
     EXPECT_EQ(Hooks().log, c.log);
     EXPECT_EQ(EngineStarted(), c.startedAfter);
     EXPECT_EQ(AppStartFailure()[0] != 0, !c.result);  // every failure names itself
@@ -120,15 +124,59 @@ TEST_F(Start, AnEmptyHookTableStartsTheEngineButNoGame) {
   EXPECT_FALSE(EngineStarted());
 }
 
+TEST_F(Start, ATableOfAnotherVersionIsRefusedBeforeAnything) {
+  static const uint32_t versions[] = {0, 1, GAME_HOOKS_VERSION + 1, 0xFFFFFFFFu};
+  for (uint32_t version : versions) {
+    SCOPED_TRACE(version);
+    AppResetForTest();
+    Hooks().log.clear();
+    GameHooks game = TestGame();
+    game.version = version;
+    EXPECT_FALSE(AppInit(game));
+    EXPECT_EQ(Hooks().log, "");  // not even the OS start, nor the game's hooks
+    EXPECT_FALSE(EngineStarted());
+    EXPECT_NE(std::string(AppStartFailure()).find("version " + std::to_string(version) + " of the engine's hook table"),
+              std::string::npos)
+        << AppStartFailure();
+  }
+  AppResetForTest();
+  EXPECT_TRUE(AppInit(TestGame()));  // the current version starts
+}
+
+TEST_F(Start, AppMainTellsAnotherTableVersionInOneLine) {
+  TempFolder folder;
+  const std::string errors = folder.file("stderr");
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    FILE* out = freopen(errors.c_str(), "w", stderr);
+    if (!out) _exit(4);
+    GameHooks game = TestGame();
+    game.version = 1;
+    static char name[] = "yolkshaper";
+    static char* argv[] = {name, nullptr};
+    const int status = AppMain(1, argv, game);
+    fflush(stderr);
+    _exit(status);
+  }
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  EXPECT_EQ(ReadText(errors), "Yolkshaper could not start: the game was built for version 1 of the engine's hook "
+                              "table, this engine takes " + std::to_string(GAME_HOOKS_VERSION) + "\n");
+  EXPECT_EQ(Hooks().log, "");
+}
+
 TEST_F(Start, NoSoundChannelsSkipsSoundStart) {
   Hooks().configure = [] { SetSoundFormat(0, 8, 22050); };
-  ASSERT_TRUE(AppInit(DoubleGame()));
+  ASSERT_TRUE(AppInit(TestGame()));
   EXPECT_EQ(Hooks().log.find("sound"), std::string::npos);
 }
 
 TEST_F(Start, HitRegionsAskedAtTheirCapacityAndFixedAfterwards) {
   Hooks().configure = [] { SetHitRegionCapacity(300); };
-  ASSERT_TRUE(AppInit(DoubleGame()));
+  ASSERT_TRUE(AppInit(TestGame()));
   EXPECT_EQ(g_regionsAsked, 300);
   SetHitRegionCapacity(10);  // the table exists: ignored
   EXPECT_EQ(Settings().hitRegionCapacity, 300);
@@ -139,7 +187,7 @@ TEST_F(Start, HitRegionsAskedAtTheirCapacityAndFixedAfterwards) {
 
 TEST_F(Start, NoRegionTableWhenCapacityIsZero) {
   Hooks().configure = [] { SetHitRegionCapacity(0); };
-  ASSERT_TRUE(AppInit(DoubleGame()));
+  ASSERT_TRUE(AppInit(TestGame()));
   EXPECT_EQ(Hooks().log.find("regions"), std::string::npos);
 }
 
@@ -149,13 +197,13 @@ TEST_F(Start, WindowNamesDefaultThenTheGames) {
     EXPECT_STREQ(Window().className, "VantorApp");
     SetWindowNames("Yolkshaper", "Yolkshaper");
   };
-  ASSERT_TRUE(AppInit(DoubleGame()));
+  ASSERT_TRUE(AppInit(TestGame()));
   EXPECT_STREQ(Window().title, "Yolkshaper");
   EXPECT_STREQ(Window().className, "Yolkshaper");
 }
 
 TEST_F(Start, StopIsRepeatableAndReleaseRunsThrough) {
-  ASSERT_TRUE(AppInit(DoubleGame()));
+  ASSERT_TRUE(AppInit(TestGame()));
   Hooks().log.clear();
   EngineStop();
   EngineStop();
@@ -169,7 +217,7 @@ TEST_F(Start, MainLoopHandlesMessagesBeforeFramesAndShutsDown) {
   static std::string order;
   pending = 3;
   order.clear();
-  ASSERT_TRUE(AppInit(DoubleGame()));
+  ASSERT_TRUE(AppInit(TestGame()));
   Hooks().log.clear();
   EngineSubsystems& s = Subsystems();
   s.pumpOneMessage = [] {
@@ -255,15 +303,14 @@ TEST_F(Start, ProcessExitStillShutsTheEngineDown) {
   pid_t child = fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
-    Hooks().configure = [] {
-      SetExitHook([] {
-        if (FILE* f = fopen(marker, "w")) {
-          fputs(EngineStarted() ? "still started" : "released", f);
-          fclose(f);
-        }
-      });
+    GameHooks game = TestGame();
+    game.exit = [] {
+      if (FILE* f = fopen(marker, "w")) {
+        fputs(EngineStarted() ? "still started" : "released", f);
+        fclose(f);
+      }
     };
-    if (!AppInit(DoubleGame())) _exit(3);
+    if (!AppInit(game)) _exit(3);
     exit(0);  // bypasses MainLoop
   }
   int status = 0;

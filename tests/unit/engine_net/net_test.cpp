@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/net/net_sockets.h"
 #include "engine/os/os_environment.h"
 #include "tests/support/loopback.h"
 
@@ -337,4 +338,91 @@ TEST_F(NetTest, AdoptedSocketPairReadsLikeAConnection) {
   EXPECT_STREQ(line, "[OK]");
   NetStop();
   EXPECT_EQ(NetAdopt(pair[1]), 0);  // not started
+}
+
+// --- the socket table ----------------------------------------------------------------
+
+namespace {
+
+// The back end's table with every entry counted, so a test sees which calls
+// the client makes through it.
+struct Calls {
+  int resolve = 0, next = 0, release = 0, connect = 0, waitWritable = 0, connectResult = 0, moveTo = 0,
+      setBlocking = 0, send = 0, receive = 0, shutdown = 0, close = 0;
+};
+Calls g_calls;
+NetSockets g_real;
+
+NetSockets CountingSockets() {
+  g_real = NetSocketsBackend();
+  NetSockets t;
+  t.resolve = [](const char* host, uint16_t port) { ++g_calls.resolve; return g_real.resolve(host, port); };
+  t.next = [](NetAddress* a) { ++g_calls.next; return g_real.next(a); };
+  t.release = [](NetAddress* a) { ++g_calls.release; g_real.release(a); };
+  t.connect = [](const NetAddress* a, bool* made) { ++g_calls.connect; return g_real.connect(a, made); };
+  t.waitWritable = [](int s, uint32_t ms) { ++g_calls.waitWritable; return g_real.waitWritable(s, ms); };
+  t.connectResult = [](int s) { ++g_calls.connectResult; return g_real.connectResult(s); };
+  t.moveTo = [](int from, int to) { ++g_calls.moveTo; return g_real.moveTo(from, to); };
+  t.setBlocking = [](int s, bool b) { ++g_calls.setBlocking; g_real.setBlocking(s, b); };
+  t.send = [](int s, const void* b, size_t n, bool w) { ++g_calls.send; return g_real.send(s, b, n, w); };
+  t.receive = [](int s, void* b, size_t n, bool p) { ++g_calls.receive; return g_real.receive(s, b, n, p); };
+  t.shutdown = [](int s) { ++g_calls.shutdown; g_real.shutdown(s); };
+  t.close = [](int s) { ++g_calls.close; g_real.close(s); };
+  return t;
+}
+
+}  // namespace
+
+TEST_F(NetTest, AWholeExchangeGoesThroughTheSocketTable) {
+  g_calls = Calls();
+  NetSocketsTable() = CountingSockets();
+  NetHandle handle = NetConnect("127.0.0.1", listener_.port());
+  ASSERT_GT(handle, 0);
+  int peer = listener_.Accept();
+  ASSERT_GE(peer, 0);
+  peers_.push_back(peer);
+  EXPECT_EQ(NetSendText(handle, "GET\n"), 0);
+  ASSERT_TRUE(WaitReadable(peer));
+  char got[4];
+  EXPECT_EQ(recv(peer, got, 4, 0), 4);
+  SendAll(peer, "[OK]\n");
+  ASSERT_TRUE(WaitReadable(handle));
+  char line[8];
+  EXPECT_EQ(NetReceiveLine(handle, line, 7), 4);
+  EXPECT_EQ(NetSendSome(handle, "x", 1, 1000), 1);
+  NetClose(handle);
+  NetSocketsResetForTest();
+  EXPECT_EQ(g_calls.resolve, 1);
+  EXPECT_EQ(g_calls.release, 1);  // the answer goes once connected
+  EXPECT_EQ(g_calls.connect, 1);
+  EXPECT_LE(g_calls.connectResult, 1);  // asked once, if the connect had to wait
+  EXPECT_GE(g_calls.waitWritable, 1);   // NetSendSome's wait for room at least
+  EXPECT_GE(g_calls.setBlocking, 2);   // blocking once made, then not for the line
+  EXPECT_EQ(g_calls.send, 2);
+  EXPECT_GE(g_calls.receive, 7);       // the peek, "[OK]" and the line end, the close's peek
+  EXPECT_EQ(g_calls.shutdown, 1);
+  EXPECT_EQ(g_calls.close, 1);
+  EXPECT_EQ(g_calls.moveTo, 0);        // the first address took it
+}
+
+TEST_F(NetTest, TheNullSocketsHaveNoNetwork) {
+  NetSocketsTable() = NetSocketsNull();
+  EXPECT_EQ(NetConnect("127.0.0.1", listener_.port()), 0);
+  EXPECT_EQ(NetConnectStart("localhost", listener_.port()), 0);
+  EXPECT_EQ(listener_.Waiting(), 0);  // nothing reached the real network
+  // A socket adopted by other means reads as lost at once.
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  peers_.push_back(pair[0]);
+  peers_.push_back(pair[1]);
+  NetHandle handle = NetAdopt(pair[0]);
+  ASSERT_EQ(handle, pair[0]);
+  SendAll(pair[1], "[OK]\n");
+  char line[8];
+  EXPECT_EQ(NetReceiveLine(handle, line, 7), -1);
+  EXPECT_FALSE(NetIsConnected(handle));
+  EXPECT_EQ(NetOpenCount(), 0);
+  EXPECT_EQ(NetSend(handle, "x", 1), NET_ERROR_NOT_OPEN);
+  NetSocketsResetForTest();
+  EXPECT_GT(NetConnect("127.0.0.1", listener_.port()), 0);  // the back end's again
 }

@@ -102,11 +102,76 @@ TEST(OsFolders, MakeChangeDelete) {
   EXPECT_FALSE(os.OsChangeFolder(folder.file("none").c_str()));
   EXPECT_TRUE(os.OsChangeFolder(here));
 
-  OSGeneric base;  // the portable defaults
+  OSGeneric base;  // the portable defaults: the null services
+  char path[256] = "kept";
   EXPECT_FALSE(base.OsMakeFolder(sub.c_str()));
+  EXPECT_FALSE(base.OsIsFolder(sub.c_str()));
+  EXPECT_FALSE(base.OsCurrentFolder(path, sizeof path));
+  EXPECT_FALSE(base.OsProgramFolder(path, sizeof path));
+  EXPECT_STREQ(path, "kept");
   EXPECT_FALSE(base.OsOpenUrl("https://example.org/"));
   EXPECT_EQ(base.OsClock(), 0u);
   EXPECT_DOUBLE_EQ(base.OsSqrt(2.25), 1.5);
+  base.OsCatchCloseSignals(nullptr);  // nothing to catch
+}
+
+TEST(OsFolders, WhereTheProgramIsAndRuns) {
+  TempFolder folder;
+  OSEnvironment os;
+  char path[4096];
+  ASSERT_TRUE(os.OsProgramFolder(path, sizeof path));
+  char expected[4096];
+  ASSERT_NE(realpath(YS_BUILD_DIR "/tests", expected), nullptr);  // where the test binaries are
+  EXPECT_STREQ(path, expected);
+  ASSERT_TRUE(os.OsCurrentFolder(path, sizeof path));
+  char here[4096];
+  ASSERT_NE(getcwd(here, sizeof here), nullptr);
+  EXPECT_STREQ(path, here);
+  char small[4] = "old";  // too small for either: refused, left as it was
+  EXPECT_FALSE(os.OsCurrentFolder(small, sizeof small));
+  EXPECT_FALSE(os.OsProgramFolder(small, sizeof small));
+  EXPECT_STREQ(small, "old");
+
+  WriteText(folder.file("plain"), "x");
+  static const struct {
+    const char* name;
+    std::string path;
+    bool folder;
+  } cases[] = {
+      {"a folder", folder.path(), true},
+      {"the root", "/", true},
+      {"a file", folder.file("plain"), false},
+      {"missing", folder.file("none"), false},
+      {"empty", "", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(os.OsIsFolder(c.path.c_str()), c.folder);
+  }
+  EXPECT_FALSE(os.OsIsFolder(nullptr));
+}
+
+TEST(OsFiles, RenameReplacesAndSyncsForce) {
+  TempFolder folder;
+  OSEnvironment os;
+  const std::string from = folder.file("new"), to = folder.file("old");
+  WriteText(from, "new");
+  WriteText(to, "old");
+  EXPECT_TRUE(os.OsRenameFile(from.c_str(), to.c_str()));
+  EXPECT_EQ(ReadText(to), "new");
+  EXPECT_FALSE(os.OsRenameFile(from.c_str(), to.c_str()));  // gone
+  EXPECT_FALSE(os.OsRenameFile(nullptr, to.c_str()));
+
+  FILE* stream = os.OsOpen(to.c_str(), OS_OPEN_WRITE);
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(os.OsWrite(stream, "abc", 3), 3u);
+  EXPECT_TRUE(os.OsSyncFile(stream));
+  os.OsClose(stream);
+  EXPECT_FALSE(os.OsSyncFile(nullptr));
+  os.OsSyncFolder(folder.path().c_str());
+  os.OsSyncFolder(folder.file("none").c_str());  // cannot be opened: nothing happens
+  os.OsSyncFolder(nullptr);
+  EXPECT_EQ(ReadText(to), "abc");
 }
 
 TEST(OsUserFolder, DataHomeCases) {

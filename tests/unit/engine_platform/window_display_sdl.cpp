@@ -16,6 +16,7 @@
 #include "engine/platform/display.h"
 #include "engine/platform/window.h"
 #include "engine/platform/window_state.h"
+#include "engine/platform/window_system.h"
 
 namespace {
 
@@ -636,6 +637,87 @@ TEST_F(LiveDisplay, WheelFocusAndClose) {
   EXPECT_FALSE(IsRunning());
   EXPECT_EQ(Window().window, nullptr);
   EXPECT_FALSE(IsDisplayRunning());
+}
+
+// What the window code asks of the window system, recorded.
+struct WindowSystemCalls {
+  int watches = 0, covers = 0, forgets = 0;
+  void* watched = nullptr;
+  int coverWidth = 0, coverHeight = 0;
+} g_windowSystem;
+// The system message the recorded window system takes for the window's
+// destruction. SDL copies a message into its queue, so messages are told
+// apart by their first byte (the major number of the message's SDL
+// version); a buffer larger than any SDL_SysWMmsg stands for one.
+constexpr unsigned char DESTROYED_MARK = 99;
+struct alignas(16) SystemMessage {
+  unsigned char bytes[1024] = {};
+};
+
+class RecordedWindowSystem : public LiveDisplay {
+ protected:
+  void SetUp() override {
+    g_windowSystem = WindowSystemCalls();
+    WindowSystem& table = WindowSystemTable();
+    table.watchWindow = [](void* window) {
+      ++g_windowSystem.watches;
+      g_windowSystem.watched = window;
+      SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);  // as a real window system's watch does
+    };
+    table.coverWithoutWindowManager = [](void*, int, int, int width, int height) {
+      ++g_windowSystem.covers;
+      g_windowSystem.coverWidth = width;
+      g_windowSystem.coverHeight = height;
+      return true;
+    };
+    table.windowDestroyed = [](const void* message) {
+      return message != nullptr && static_cast<const unsigned char*>(message)[0] == DESTROYED_MARK;
+    };
+    table.forgetWindow = [] { ++g_windowSystem.forgets; };
+    LiveDisplay::SetUp();
+  }
+  void TearDown() override {
+    LiveDisplay::TearDown();
+    WindowSystemResetForTest();
+  }
+};
+
+TEST_F(RecordedWindowSystem, TheWindowReachesTheWindowSystemOnlyThroughItsTable) {
+  EXPECT_GE(g_windowSystem.watches, 1);
+  EXPECT_EQ(g_windowSystem.watched, Window().window);
+  Key(SDLK_F6, true);  // full screen: the window system may have to cover the display
+  ASSERT_EQ(Window().windowMode, 2);
+  EXPECT_EQ(g_windowSystem.covers, 1);
+  EXPECT_GT(g_windowSystem.coverWidth, 0);
+  EXPECT_GT(g_windowSystem.coverHeight, 0);
+
+  // A system message the window system does not know leaves the window; the
+  // one it reports as the window's destruction closes it.
+  static SystemMessage other, destroyed;
+  destroyed.bytes[0] = DESTROYED_MARK;
+  SetRunning(true);
+  SDL_Event e = {};
+  e.type = SDL_SYSWMEVENT;
+  e.syswm.msg = reinterpret_cast<SDL_SysWMmsg*>(&other);
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  Drain();
+  EXPECT_NE(Window().window, nullptr);
+  e.syswm.msg = reinterpret_cast<SDL_SysWMmsg*>(&destroyed);
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  Drain();
+  EXPECT_EQ(Window().window, nullptr);
+  EXPECT_FALSE(IsRunning());
+  EXPECT_EQ(g_windowSystem.forgets, 1);
+}
+
+TEST(WindowSystemNull, DoesNothing) {
+  const WindowSystem none = WindowSystemNull();
+  int marker = 0;
+  EXPECT_FALSE(none.coverWithoutWindowManager(&marker, 0, 0, 800, 600));
+  none.watchWindow(&marker);
+  EXPECT_FALSE(none.windowDestroyed(&marker));
+  none.forgetWindow();
+  EXPECT_EQ(marker, 0);
 }
 
 }  // namespace

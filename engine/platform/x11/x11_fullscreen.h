@@ -6,6 +6,8 @@
 // the picture, fitted to the display, is shown cut and zoomed in the old
 // window. Then the window is placed over the display directly, as a window
 // manager would have. Elsewhere than X11 this does nothing.
+// Part of the X11 back end: the window code reaches it through the window
+// system table (platform/window_system.h), which window_system_x11.cpp fills.
 #pragma once
 
 // After the full-screen request for window (an SDL_Window*): when no

@@ -1,7 +1,9 @@
-#include "engine/core/processors.h"
-
+// The processor count on Linux: the process's affinity (taskset, cgroups),
+// else the processors online.
 #include <sched.h>
 #include <unistd.h>
+
+#include "engine/core/processors.h"
 
 int ProcessorsAvailable() {
   cpu_set_t set;

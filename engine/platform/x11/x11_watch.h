@@ -5,6 +5,8 @@
 // it as a close; requests that still name the dead window fail, and those
 // errors are ignored instead of ending the process. Elsewhere than X11
 // these do nothing.
+// Part of the X11 back end: the window code reaches it through the window
+// system table (platform/window_system.h), which window_system_x11.cpp fills.
 #pragma once
 
 // Starts watching window (an SDL_Window*): its destruction arrives as a
