@@ -73,9 +73,7 @@ CXX_HEADERS = re.compile(r"^(c[a-z]+|algorithm|array|atomic|bit|chrono|condition
 # Rules (by their text above) whose breaches are listed but do not fail the
 # check yet, because the work that makes them hold has not landed. Empty
 # this list once it has.
-PENDING = [
-    "no module includes itself through others",
-]
+PENDING = []
 
 # SDL's headers: the back ends that use SDL, and the tests of those back ends
 # (which mirror their folders).
@@ -154,9 +152,7 @@ def breaches(root):
                     if matches(path, covered) and not name.startswith(tuple(allowed)):
                         yield text, f"{where}: includes {name}"
     for circle in module_circles(root):
-        rule = ("no engine module includes itself through others" if circle[0].startswith("engine/")
-                else "no module includes itself through others")
-        yield rule, "module circle: " + " -> ".join(circle + [circle[0]])
+        yield "no module includes itself through others", "module circle: " + " -> ".join(circle + [circle[0]])
 
 
 def module_of(path):
