@@ -15,6 +15,8 @@
 #include "engine/net/net.h"
 #include "engine/os/os_environment.h"
 #include "game/frontend/menu_screens.h"
+#include "game/play/play_screen.h"
+#include "game/play/replay_watch.h"
 #include "game/rules/game_state.h"
 #include "game/scores/score_submit.h"
 #include "game/scores/score_table.h"
@@ -81,6 +83,21 @@ class ScoreScreens : public ::testing::Test {
   void Type(const std::string& text) {
     for (unsigned char c : text) OnCharacter(c);
     bed.Frames(int(text.size()) + 1);
+  }
+  // A row of the table with a real game's replay: the first one.
+  void EnterRowWithReplay() {
+    const std::vector<unsigned char> replay = ReadBytes(std::string(YS_FIXTURE_DIR) + "/replays/keys_game.rpl");
+    ASSERT_FALSE(replay.empty());
+    ScoreEnterPlayer("Ann", GAME_EASY, 99999, 9, 900, replay.data(), uint32_t(replay.size()));
+    RegisterScreen(SCREEN_PLAY, PlayScreenOpen, PlayScreenFrame);
+  }
+  void KeyDown(uint32_t code) {
+    OnKeyDown(VirtualKeyFromKeyCode(code));
+    bed.Frames(1);
+  }
+  void KeyUp(uint32_t code) {
+    OnKeyUp(VirtualKeyFromKeyCode(code));
+    bed.Frames(1);
   }
   MenuBed bed;
 };
@@ -350,4 +367,22 @@ TEST_F(ScoreScreens, SharingGivesUpWhenAReplayIsNeverAnswered) {
   }
   EXPECT_EQ(listener.Waiting(), 0);  // the rows after it were not tried
   EXPECT_LT(os.pollSleeps, SHARE_POLLS + 12);
+}
+
+TEST_F(ScoreScreens, EscapeLeavesAWatchedReplayOnceForItsPressAndRelease) {
+  EnterRowWithReplay();
+  GoToScreen(SCREEN_HIGH_SCORES, 0);
+  bed.Frames(1);
+  bed.Click(400, 100);  // the first row
+  ASSERT_TRUE(Watching());
+  bed.Frames(10);
+  // Held over frames, as a player presses it: the press does nothing yet,
+  // the release leaves, and nothing of it reaches the table.
+  KeyDown(KEY_ESCAPE);
+  bed.Frames(3);
+  KeyUp(KEY_ESCAPE);
+  EXPECT_FALSE(Watching());
+  bed.Frames(5);
+  EXPECT_EQ(CurrentScreenId(), SCREEN_HIGH_SCORES);
+  EXPECT_EQ(ScoresView(), SCORES_VIEW_TABLE);
 }
