@@ -447,7 +447,7 @@ void NameEntryFrame() {
   DrawCentred(int16_t(W() / 2), int16_t(117 * s), text);
   TextFormat(text, sizeof text, "Level Reached: %d", int(game.level));
   DrawCentred(int16_t(W() / 2), int16_t(132 * s), text);
-  TextFormat(text, sizeof text, "Minutes Played: %d", int(ScoreMinutesPlayed(game.ticks)));
+  TextFormat(text, sizeof text, "Minutes Played: %d", int(ScoreMinutesShown(game.ticks)));
   DrawCentred(int16_t(W() / 2), int16_t(147 * s), text);
   if (g_newHighScore) {
     if (AskForName()) return;

@@ -401,6 +401,11 @@ const char* ScoreModeName(int16_t gameKind) {
 
 int32_t ScoreMinutesPlayed(uint32_t ticks) { return int32_t((ticks / 16 + 30) / 60); }
 
+int32_t ScoreMinutesShown(uint32_t ticks) {
+  constexpr uint64_t MS_PER_MINUTE = 60000;
+  return int32_t((uint64_t(ticks) * SCORE_TICK_MS + MS_PER_MINUTE / 2) / MS_PER_MINUTE);
+}
+
 bool ScoreEnterPlayer(const char* name, int16_t gameKind, int32_t score, int32_t level, uint32_t ticks,
                       const uint8_t* replay, uint32_t replaySize) {
   ScoreBegin();

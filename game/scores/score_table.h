@@ -117,8 +117,17 @@ bool ScoreEnterPlayer(const char* name, int16_t gameKind, int32_t score, int32_t
                       const uint8_t* replay = nullptr, uint32_t replaySize = 0);
 // "Easy", "Medium", "Hard", "Relaxed" for kinds 1 to 4; "" otherwise.
 const char* ScoreModeName(int16_t gameKind);
-// Minutes played from play frames: (ticks / 16 + 30) / 60.
+// The minutes played an entry stores, from play frames: (ticks / 16 + 30)
+// / 60. This counts 16 ticks a second where the game makes about 32, so it
+// is about twice the time played; "scores.vhs", the score server (which
+// checks it against the entry's replay) and the replay tools all keep this
+// number, so it stays as it is and is not what the player is shown.
 int32_t ScoreMinutesPlayed(uint32_t ticks);
+// A tick is one play frame: SCORE_TICK_MS at the game's 30 frames a second.
+constexpr uint32_t SCORE_TICK_MS = 31;
+// The minutes of play the player is shown ("Minutes Played"), to the
+// nearest minute: ticks of SCORE_TICK_MS.
+int32_t ScoreMinutesShown(uint32_t ticks);
 // The default names, for tests.
 const char* ScoreDefaultName(int index);
 

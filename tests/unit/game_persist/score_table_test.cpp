@@ -427,6 +427,29 @@ TEST_F(ScoreTable, ADamagedFileIsKeptBesideTheNewTable) {
   }
 }
 
+TEST_F(ScoreTable, MinutesShownAreRealMinutesAndTheStoredOnesStay) {
+  static const struct {
+    const char* name;
+    uint32_t ticks;
+    int32_t shown, stored;
+  } cases[] = {
+      {"none", 0, 0, 0},
+      {"29.99 s", 967, 0, 1},
+      {"30 s: the nearest minute", 968, 1, 1},
+      {"120 s of play", 3871, 2, 4},
+      {"14 min 27 s of play", 27968, 14, 29},
+      {"the largest count", 0xFFFFFFFFu, 2219066, 4473924},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ScoreMinutesShown(c.ticks), c.shown);
+    EXPECT_EQ(ScoreMinutesPlayed(c.ticks), c.stored);
+  }
+  // The entry keeps the stored count, which the score server checks.
+  ScoreEnterPlayer("Ida", 1, 9000, 5, 27968);
+  EXPECT_EQ(ScoreValue(0, SCORE_VALUE_MINUTES), 29);
+}
+
 TEST_F(ScoreTable, PlayerEntry) {
   ScoresFillDefaults(300, 500);
   ScoreEnterPlayer("Henrietta", 4, 2500, 7, 16 * 60 * 3);
