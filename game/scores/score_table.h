@@ -132,11 +132,11 @@ int32_t ScoreMinutesShown(uint32_t ticks);
 const char* ScoreDefaultName(int index);
 
 // Start-up: clear, load "scores.vhs", defaults (300 to 500) when that
-// fails, and save in every case, so the file exists and is sound. A file
-// that is there but does not load is first renamed SCORE_DAMAGED_FILE_NAME,
-// with one line on standard error naming it; when even that fails, it is
-// left as it is and not written over. False when the table could not be
-// written.
+// fails, and save in every case, so the file exists and is sound. Whatever
+// is there under that name but does not load (a damaged file, a FIFO, a
+// folder) is first renamed SCORE_DAMAGED_FILE_NAME, with one line on
+// standard error naming it; when even that fails, it is left as it is and
+// not written over. False when the table could not be written.
 bool ScoresStartup();
 // "Reset Scores": clear, defaults, save. False (errno holding the reason)
 // when the table could not be written.
