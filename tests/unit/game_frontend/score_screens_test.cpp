@@ -9,8 +9,10 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/app/app_main.h"
+#include "engine/app/pad_input.h"
 #include "engine/graphics/font.h"
 #include "engine/net/net.h"
 #include "engine/os/os_environment.h"
@@ -385,4 +387,60 @@ TEST_F(ScoreScreens, EscapeLeavesAWatchedReplayOnceForItsPressAndRelease) {
   bed.Frames(5);
   EXPECT_EQ(CurrentScreenId(), SCREEN_HIGH_SCORES);
   EXPECT_EQ(ScoresView(), SCORES_VIEW_TABLE);
+}
+
+TEST_F(ScoreScreens, KeysAndPadsChooseTheRowsWithAReplay) {
+  EnterRowWithReplay();  // rank 1
+  const std::vector<unsigned char> replay = ReadBytes(std::string(YS_FIXTURE_DIR) + "/replays/keys_game.rpl");
+  ScoreEnterPlayer("Bo", GAME_EASY, 450, 2, 900, replay.data(), uint32_t(replay.size()));  // among the defaults
+  int withReplay[2] = {0, -1};
+  for (uint32_t r = 1; r < SCORE_SHOWN; ++r)
+    if (ScoreEntryAt(r)->attachmentSize > 0) withReplay[1] = int(r);
+  ASSERT_GT(withReplay[1], 1);
+  GoToScreen(SCREEN_HIGH_SCORES, 0);
+  bed.Frames(1);
+  auto key = [&](uint32_t code) {
+    KeyDown(code);
+    KeyUp(code);
+  };
+  key(KEY_DOWN);  // shows the focus, on "Back"
+  ASSERT_TRUE(FocusShown());
+  ASSERT_EQ(FocusedWidget(), 0);
+  static const struct {
+    const char* name;
+    uint32_t key;
+    int row;  // index into withReplay, -1 the buttons
+  } steps[] = {
+      {"up from the buttons to the lowest row with a replay", KEY_UP, 1},
+      {"left and right stay on the row", KEY_LEFT, 1},
+      {"up to the next one", KEY_UP, 0},
+      {"up from the top one wraps to the buttons", KEY_UP, -1},
+      {"down from the buttons wraps to the top row", KEY_DOWN, 0},
+      {"down to the lower one", KEY_DOWN, 1},
+      {"down from the lowest one to the buttons", KEY_DOWN, -1},
+      {"up again", KEY_UP, 1},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    key(step.key);
+    EXPECT_EQ(ScoresFocusedRow(), step.row < 0 ? -1 : withReplay[step.row]);
+    EXPECT_EQ(FocusShown(), step.row < 0);
+    EXPECT_EQ(CurrentScreenId(), SCREEN_HIGH_SCORES);
+  }
+  // Return watches the row; leaving comes back to the table, on that row.
+  key(KEY_RETURN);
+  ASSERT_TRUE(Watching());
+  bed.Frames(5);
+  key(KEY_ESCAPE);
+  EXPECT_FALSE(Watching());
+  bed.Frames(2);
+  EXPECT_EQ(CurrentScreenId(), SCREEN_HIGH_SCORES);
+  EXPECT_EQ(ScoresFocusedRow(), withReplay[1]);
+  // A pad's A does the same.
+  OnPadConnected(3);
+  bed.Frames(1);
+  OnPadButton(3, PAD_A, true);
+  OnPadButton(3, PAD_A, false);
+  bed.Frames(2);
+  EXPECT_TRUE(Watching());
 }
