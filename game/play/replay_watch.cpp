@@ -169,6 +169,7 @@ void Draw() {
   DrawPlayAreaPicture(w.drops, x, y, p.nowMs, nullptr);
   StepSparkles();
   StepPopups();
+  StepLevelBanner();
   if (p.instructionsShowing) DrawInstructionPanel();
   if (Game().gameOver)
     DrawGameOverBox();

@@ -35,9 +35,10 @@ constexpr size_t WEB_ADDRESS_CAPACITY = 1024;  // bytes of a web page address, t
 enum NameEntrySlot { NAME_END = 0, NAME_FIELD = 1, NAME_RESTART = 2 };
 enum ScoresSlot { SCORES_BACK, SCORES_SHARE, SCORES_RESET, SCORES_YES, SCORES_NO, SCORES_VISIT, SCORES_BUTTONS };
 
-enum ShareMessage { SHARE_MESSAGE_ALL, SHARE_MESSAGE_ERROR, SHARE_MESSAGE_NOT_ALL };
+enum ShareMessage { SHARE_MESSAGE_ALL, SHARE_MESSAGE_ERROR, SHARE_MESSAGE_NOT_ALL, SHARE_MESSAGE_NO_SERVER };
 
 uint8_t g_view = SCORES_VIEW_TABLE;
+const char* g_shareMessage = "";  // the sharing view's message drawn last
 // Set once a row failed in this round of sharing: the server is taken as
 // down and the rows after it are not tried.
 bool g_shareGivenUp = false;
@@ -381,6 +382,8 @@ const char* ShareMessageText(int code) {
              "with other players!";
     case SHARE_MESSAGE_ERROR:
       return "There was an error sending scores to the server. Please try again later.";
+    case SHARE_MESSAGE_NO_SERVER:
+      return SHARE_NO_SERVER_TEXT;
     default:
       return "Not all scores could be submitted. Some scores may be from an old or incorrect version.";
   }
@@ -389,6 +392,7 @@ const char* ShareMessageText(int code) {
 int16_t ShareMessageY(int code) {
   if (code == SHARE_MESSAGE_ALL) return int16_t(H() / 2 - 80);
   if (code == SHARE_MESSAGE_ERROR) return int16_t(H() / 2 - 60);
+  if (code == SHARE_MESSAGE_NO_SERVER) return int16_t(H() / 2 - 95);
   return int16_t(H() / 2 - 75);
 }
 
@@ -442,6 +446,10 @@ void DrawRows() {
     }
   }
   if (g_view == SCORES_VIEW_SHARING) {
+    // Without a score server nothing can go anywhere: say where to set one.
+    ScoreServerAddress server;
+    if (!ParseScoreServer(SettingGet(SETTING_SCORE_SERVER), &server)) message = SHARE_MESSAGE_NO_SERVER;
+    g_shareMessage = ShareMessageText(message);
     const uint16_t green = MakeColour(20, 50, 20);
     for (int k = 0; k < 3; ++k) DrawPanel(17, 7, green, 7, 0);
     DrawPanel(18, 8, green, 7, 0);
@@ -484,6 +492,7 @@ void ScoresUseReplays(const ScoreReplayHooks& hooks) { g_replays = hooks; }
 
 uint8_t ScoresView() { return g_view; }
 int ScoresFocusedRow() { return RowFocusShown() ? g_rowFocus : -1; }
+const char* ShareMessageShown() { return g_view == SCORES_VIEW_SHARING ? g_shareMessage : ""; }
 bool NewHighScorePending() { return g_newHighScore; }
 
 const char* NamePromptShown() {

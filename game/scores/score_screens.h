@@ -53,6 +53,13 @@ uint8_t ScoresView();
 // The row of the table whose replay the keys' and pads' focus is on (the
 // rank counted from 0), or -1 when the focus is not on a row (tests).
 int ScoresFocusedRow();
+// The sharing view's message as it was drawn last ("" in the other
+// views), for tests; and the one it shows when no score server is set (the
+// setting "ScoreServerHost" missing, empty or no host[:port]).
+const char* ShareMessageShown();
+constexpr const char* SHARE_NO_SERVER_TEXT =
+    "No score server is set, so nothing was sent. Set its address as ScoreServerHost in config.xml, among your "
+    "Yolkshaper files, while the game is closed.";
 // True while screen 8 asks for a name.
 bool NewHighScorePending();
 // The longest player name name entry accepts.

@@ -444,3 +444,34 @@ TEST_F(ScoreScreens, KeysAndPadsChooseTheRowsWithAReplay) {
   bed.Frames(2);
   EXPECT_TRUE(Watching());
 }
+
+TEST_F(ScoreScreens, SharingWithoutAServerSaysWhereToSetOne) {
+  ScoreEnterPlayer("Ann", GAME_EASY, 3000, 5, 900);
+  static const struct {
+    const char* name;
+    const char* server;  // null: no setting
+    bool set;
+  } cases[] = {
+      {"no setting", nullptr, false},
+      {"an empty setting", "  ", false},
+      {"no host in it", "http://", false},
+      {"a server that refuses", "127.0.0.1:1", true},
+  };
+  NetStart();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsClear();
+    if (c.server) SettingSet(SETTING_SCORE_SERVER, c.server);
+    SetScoreShareStatus(0, 0);
+    GoToScreen(SCREEN_HIGH_SCORES, 0);
+    bed.Frames(1);
+    bed.Click(350, 550);  // Share Scores
+    bed.Frames(1);
+    ASSERT_EQ(ScoresView(), SCORES_VIEW_SHARING);
+    EXPECT_EQ(ScoreShareStatus(0), SHARE_FAILED);
+    EXPECT_STREQ(ShareMessageShown(), c.set ? "There was an error sending scores to the server. Please try again later."
+                                            : SHARE_NO_SERVER_TEXT);
+    bed.Click(120, 550);  // Back to the table
+    EXPECT_STREQ(ShareMessageShown(), "");
+  }
+}
