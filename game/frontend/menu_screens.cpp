@@ -37,6 +37,17 @@ enum OptionsSlot { OPTIONS_BACK, OPTIONS_DISPLAY, OPTIONS_SOUND, OPTIONS_EFFECTS
 enum HelpSlot { HELP_PREVIOUS, HELP_BACK, HELP_NEXT, HELP_LINK };
 
 int16_t g_helpPage = 0;
+// A page turned by Left or Right this frame: -1 back, 1 on, 0 none.
+int g_helpTurn = 0;
+
+// Left and Right turn the help's pages, as "<" and ">" do, wherever the
+// focus is.
+bool TakeHelpArrows(NavCommand command) {
+  if (command == NAV_LEFT) g_helpTurn = -1;
+  else if (command == NAV_RIGHT) g_helpTurn = 1;
+  else return false;
+  return true;
+}
 
 int16_t W() { return int16_t(Screens().layoutWidth); }
 int16_t H() { return int16_t(Screens().layoutHeight); }
@@ -205,6 +216,10 @@ bool HelpOpen(uint8_t) {
   SetWidgetFlags(HELP_LINK, WIDGET_HIDDEN);
   SetWidgetFlags(HELP_PREVIOUS, WIDGET_DISABLED);
   SetBackButton(HELP_BACK);
+  FocusPlaces places;
+  places.take = TakeHelpArrows;
+  SetFocusPlaces(places);
+  g_helpTurn = 0;
   PlayGameSound(SOUND_PAGE_TURN, 0);
   return true;
 }
@@ -250,7 +265,10 @@ void HelpFrame() {
   }
   UpdateGlints(0, 128);
   const int16_t hot = UpdateWidgets();
-  switch (Chosen(hot)) {
+  int16_t chosen = Chosen(hot);
+  if (g_helpTurn != 0) chosen = g_helpTurn < 0 ? HELP_PREVIOUS : HELP_NEXT;
+  g_helpTurn = 0;
+  switch (chosen) {
     case HELP_PREVIOUS:
       if (g_helpPage < 1) break;
       PlayGameSound(SOUND_PAGE_TURN, 0);
