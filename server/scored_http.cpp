@@ -89,6 +89,7 @@ struct ScoredHttpServer {
   ScoredHandler handler;
   int logFd = -1;
   MHD_Daemon* daemon = nullptr;
+  int privateFd = -1;  // the library's own listening socket, closed after it stops
   ClientShares shares;
   BodyMemory bodies;
   ConnectionGate* gate = nullptr;
@@ -295,7 +296,8 @@ void Reap(ScoredHttpServer* server) {
 
 // The library insists on a listening socket of its own; it gets one on
 // loopback that nobody is told of, and gives it back at once (it accepts
-// nothing: connections come from the gate).
+// nothing: connections come from the gate). It may be closed only once the
+// library has stopped.
 int PrivateListener() {
   const int fd = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   if (fd < 0) return -1;
@@ -367,8 +369,7 @@ ScoredHttpServer* ScoredHttpStart(int listenFd, const ScoredHttpLimits& limits, 
     delete server;
     return nullptr;
   }
-  const MHD_socket given = MHD_quiesce_daemon(server->daemon);
-  if (given != MHD_INVALID_SOCKET) close(given);
+  server->privateFd = MHD_quiesce_daemon(server->daemon);
   server->reaper = std::thread(Reap, server);
   server->gate = ConnectionGateStart(
       listenFd, &server->shares, limits.requestSeconds,
@@ -390,6 +391,7 @@ void ScoredHttpStop(ScoredHttpServer* server) {
   server->wake.notify_all();
   server->reaper.join();
   MHD_stop_daemon(server->daemon);
+  if (server->privateFd >= 0) close(server->privateFd);
   // Handed over but never started: their places go with them.
   for (auto& [fd, handoff] : server->arriving) server->shares.Leave(handoff.place);
   delete server;
