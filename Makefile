@@ -3,6 +3,7 @@
 # incrementally; a second run only rebuilds what changed.
 BUILD      ?= build
 FUZZ_BUILD ?= build-fuzz
+WEB_BUILD  ?= build-web
 JOBS       ?= $(shell nproc)
 PREFIX     ?= /usr/local
 DEB_OUT    ?= build-deb
@@ -10,7 +11,7 @@ DEB_OUT    ?= build-deb
 # The builds run make underneath; their "Entering directory" lines are noise.
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: all setup configure build run test test-unit fuzz bench screenshots install uninstall deb clean
+.PHONY: all setup configure build run test test-unit fuzz web bench screenshots install uninstall deb clean
 
 all: build
 
@@ -34,7 +35,12 @@ $(FUZZ_BUILD)/CMakeCache.txt:
 fuzz: setup $(FUZZ_BUILD)/CMakeCache.txt
 	@cmake --build $(FUZZ_BUILD) -j $(JOBS)
 
-test: build fuzz
+# The browser game (WebAssembly, Debian's emscripten) in $(WEB_BUILD)/play/,
+# over the native build's art and sounds.
+web: build
+	@bash scripts/build-web.sh $(BUILD) $(WEB_BUILD) $(JOBS)
+
+test: build fuzz web
 	@bash scripts/run-tests.sh $(BUILD) $(FUZZ_BUILD) $(JOBS)
 
 # Every benchmark with repetitions (REPS of them), one table of figure,
@@ -58,4 +64,4 @@ deb: setup
 	@bash scripts/build-deb.sh $(DEB_OUT) $(JOBS)
 
 clean:
-	rm -rf $(BUILD) $(FUZZ_BUILD) $(DEB_OUT)
+	rm -rf $(BUILD) $(FUZZ_BUILD) $(WEB_BUILD) $(DEB_OUT)

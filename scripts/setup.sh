@@ -13,6 +13,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick valgrind curl
   debhelper dpkg-dev fakeroot lintian appstream
+  emscripten nodejs npm chromium
 )
 # The server's package makes its system user through systemd-sysusers; a
 # container without systemd needs it for the package's install test.

@@ -31,30 +31,45 @@ namespace {
 
 // "--replay FILE": the replay watched straight away; leaving it closes the
 // program. False, the reason reported as the start's failure, when it
-// cannot be watched.
-bool WatchReplayFile(const char* argument) {
+// cannot be watched. "--watch FILE" (the browser page's link to a replay):
+// the same, but leaving goes to the main menu, and a replay that cannot be
+// watched is told in one line on standard error and in a notice over the
+// main menu, which then shows.
+bool WatchReplayFile(const char* argument, bool thenMenu) {
   char failure[FILE_PATH_CAPACITY + REPLAY_REASON_CAPACITY + 64];
   char path[FILE_PATH_CAPACITY];
-  if (!argument || !ArgumentPath(argument, path, sizeof path)) {
-    AppReportStartFailure(argument ? "the replay's path is too long" : "--replay needs a replay file after it");
-    return false;
-  }
   char reason[REPLAY_REASON_CAPACITY] = "it cannot be read";
-  const int32_t length = FileLength(path, 0);
   bool watching = false;
-  if (length > int32_t(REPLAY_BYTES_LIMIT)) {
-    TextFormat(reason, sizeof reason, "larger than %zu bytes", REPLAY_BYTES_LIMIT);
-  } else if (length > 0) {
-    auto* bytes = static_cast<uint8_t*>(FileLoadWhole(path, nullptr, 0));
-    if (bytes) {
-      watching = PlayScreenWatch(bytes, MemSize(bytes), WATCH_LEAVE_CLOSES, reason, sizeof reason);
-      MemFree(bytes);
+  const bool named = argument && ArgumentPath(argument, path, sizeof path);
+  if (!named) {
+    TextCopy(reason, sizeof reason, argument ? "its path is too long" : "no replay file was named");
+  } else {
+    const int32_t length = FileLength(path, 0);
+    if (length > int32_t(REPLAY_BYTES_LIMIT)) {
+      TextFormat(reason, sizeof reason, "larger than %zu bytes", REPLAY_BYTES_LIMIT);
+    } else if (length > 0) {
+      auto* bytes = static_cast<uint8_t*>(FileLoadWhole(path, nullptr, 0));
+      if (bytes) {
+        watching = PlayScreenWatch(bytes, MemSize(bytes), thenMenu ? SCREEN_MAIN_MENU : WATCH_LEAVE_CLOSES, reason,
+                                   sizeof reason);
+        MemFree(bytes);
+      }
     }
   }
   if (watching) return true;
-  TextFormat(failure, sizeof failure, "the replay %s cannot be played: %s", argument, reason);
-  AppReportStartFailure(failure);
-  return false;
+  if (!thenMenu) {
+    if (!named)
+      TextCopy(failure, sizeof failure,
+               argument ? "the replay's path is too long" : "--replay needs a replay file after it");
+    else
+      TextFormat(failure, sizeof failure, "the replay %s cannot be played: %s", argument, reason);
+    AppReportStartFailure(failure);
+    return false;
+  }
+  fprintf(stderr, "Yolkshaper: the replay cannot be watched: %s\n", reason);
+  GoToScreen(SCREEN_MAIN_MENU, 0);
+  ShowNotice("This replay cannot be watched", reason, 0);
+  return true;
 }
 
 }  // namespace
@@ -88,7 +103,9 @@ bool GameStartup() {
   const bool settingsWritten = SaveSettings();
   const int settingsError = errno;
   if (HasSwitch("--replay")) {
-    if (!WatchReplayFile(SwitchValue("--replay"))) return false;
+    if (!WatchReplayFile(SwitchValue("--replay"), false)) return false;
+  } else if (HasSwitch("--watch")) {
+    WatchReplayFile(SwitchValue("--watch"), true);
   } else {
     GoToScreen(SCREEN_MAIN_MENU, 0);
   }

@@ -1,0 +1,158 @@
+// The services object in a browser page (emscripten): files and folders on
+// the runtime's in-memory file system, the per-user folder on the part of it
+// that the page keeps in IndexedDB (mounted by web_runtime.js before the
+// program starts), sleeps that hand the thread back to the browser, web
+// pages opened in a new tab.
+//
+// The page's file system: /game holds the program's data (data/, preloaded
+// from the server), /user is kept in IndexedDB. The saved game's pairing
+// value, which the game keeps in its data folder, is a link from
+// /game/data/icons.vxp into /user (web_runtime.js), so it persists with the
+// saved game it pairs.
+#include <emscripten.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+
+#include "engine/core/clock.h"
+#include "engine/core/text.h"
+#include "engine/os/os_environment.h"
+
+namespace {
+
+constexpr const char* PROGRAM_FOLDER = "/game";
+constexpr const char* USER_ROOT = "/user";  // kept in IndexedDB
+
+// Copies text into path only when it fits whole (capacity bytes).
+bool CopyWhole(char* path, size_t capacity, const char* text) {
+  if (!path || strlen(text) >= capacity) return false;
+  memcpy(path, text, strlen(text) + 1);
+  return true;
+}
+
+// Asks the page to write the user folder through to IndexedDB once the
+// current frame hands the thread back (web_runtime.js coalesces requests).
+EM_JS(void, WebPersistUserFolder, (), {
+  if (Module.vantorPersist) Module.vantorPersist();
+});
+
+// Opens address in a new tab, without giving the page a handle on it.
+EM_JS(int, WebOpenTab, (const char* address), {
+  try {
+    window.open(UTF8ToString(address), "_blank", "noopener,noreferrer");
+    return 1;
+  } catch (e) {
+    return 0;
+  }
+});
+
+bool InUserRoot(const char* path) {
+  const size_t n = strlen(USER_ROOT);
+  if (path && path[0] != '/') {
+    char here[1024];
+    return getcwd(here, sizeof here) && strncmp(here, USER_ROOT, n) == 0 && (here[n] == 0 || here[n] == '/');
+  }
+  return path && strncmp(path, USER_ROOT, n) == 0 && (path[n] == 0 || path[n] == '/');
+}
+
+}  // namespace
+
+FILE* OSEnvironment::OsOpen(const char* name, uint8_t flags) {
+  if (!name) return nullptr;
+  int access = O_RDONLY;
+  const char* mode = "rb";
+  if (flags & OS_OPEN_UPDATE) {
+    access = O_RDWR;
+    mode = "r+";
+  } else if (flags & OS_OPEN_APPEND) {
+    access = O_RDWR | O_CREAT | O_APPEND;
+    mode = "a+";
+  } else if (flags & (OS_OPEN_WRITE | OS_OPEN_UNBUFFERED)) {
+    access = O_WRONLY | O_CREAT | O_TRUNC;
+    mode = "wb";
+  }
+  const int fd = open(name, access | O_CLOEXEC, 0666);
+  if (fd < 0) return nullptr;
+  struct stat info;
+  const bool reads = access != (O_WRONLY | O_CREAT | O_TRUNC);
+  if (reads && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
+    close(fd);
+    errno = EINVAL;
+    return nullptr;
+  }
+  FILE* stream = fdopen(fd, mode);
+  if (!stream) {
+    close(fd);
+    return nullptr;
+  }
+  if (flags & OS_OPEN_UNBUFFERED) setvbuf(stream, nullptr, _IONBF, 0);
+  return stream;
+}
+
+bool OSEnvironment::OsDeleteFile(const char* name) {
+  if (!name || unlink(name) != 0) return false;
+  if (InUserRoot(name)) WebPersistUserFolder();
+  return true;
+}
+
+// The file's bytes are in the page's memory once flushed; they reach
+// IndexedDB with the folder's next write-through, which this requests.
+bool OSEnvironment::OsSyncFile(FILE* stream) {
+  if (!stream) return false;
+  WebPersistUserFolder();
+  return true;
+}
+
+// Called after every replacement of a file (a save): the user folder is
+// written through at once, so a tab closed right after loses nothing.
+void OSEnvironment::OsSyncFolder(const char* path) {
+  if (path && InUserRoot(path)) WebPersistUserFolder();
+}
+
+bool OSEnvironment::OsMakeFolder(const char* path) {
+  if (!path || !*path) return false;
+  if (mkdir(path, 0755) == 0) return true;
+  struct stat info;
+  return errno == EEXIST && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool OSEnvironment::OsChangeFolder(const char* path) { return path && chdir(path) == 0; }
+
+bool OSEnvironment::OsIsFolder(const char* path) {
+  struct stat info;
+  return path && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+bool OSEnvironment::OsCurrentFolder(char* path, size_t capacity) {
+  char here[1024];
+  return getcwd(here, sizeof here) && CopyWhole(path, capacity, here);
+}
+
+bool OSEnvironment::OsProgramFolder(char* path, size_t capacity) { return CopyWhole(path, capacity, PROGRAM_FOLDER); }
+
+bool OSEnvironment::OsUserFolder(char* name, size_t capacity) {
+  if (!name || !name[0] || !OsIsFolder(USER_ROOT)) return false;
+  char path[1024];
+  if (!TextFormat(path, sizeof path, "%s/%s", USER_ROOT, name) || !OsMakeFolder(path)) return false;
+  return TextCopy(name, capacity, path);
+}
+
+bool OSEnvironment::OsOpenUrl(const char* address) {
+  if (!address) return false;
+  if (strncmp(address, "http://", 7) != 0 && strncmp(address, "https://", 8) != 0) return false;
+  return WebOpenTab(address) != 0;
+}
+
+// A page has no signals: closing the tab ends it, and the page writes the
+// user folder through on pagehide (web_runtime.js).
+void OSEnvironment::OsCatchCloseSignals(OsSignalHandler) {}
+
+uint32_t OSEnvironment::OsClock() { return ClockMonotonicMs(); }
+
+// Every sleep hands the thread back to the browser (the page would freeze
+// otherwise): events, timers and drawing run meanwhile, and the program
+// goes on where it slept (ASYNCIFY). A sleep of 0 still yields once.
+void OSEnvironment::OsSleep(uint32_t milliseconds) { emscripten_sleep(milliseconds); }

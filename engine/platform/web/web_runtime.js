@@ -1,0 +1,125 @@
+// The page's part of the web back end, run before the program (--pre-js).
+//
+// The per-user folder: /user on the runtime's file system is kept in
+// IndexedDB (IDBFS). It is read in before the program starts, and written
+// through whenever the program asks (after every save: OsSyncFolder,
+// OsSyncFile, OsDeleteFile) and when the page is hidden or left
+// (visibilitychange, pagehide). Requests while a write is running are
+// joined into one more write after it.
+//
+// Without IndexedDB (a private window that refuses it, a browser setting)
+// the folder lives in memory only: the game plays on, and the page is told
+// once through Module.vantorStorageLost(reason).
+//
+// The saved game's pairing value, which the game keeps in its data folder
+// (/game/data/icons.vxp), is a link into /user, so it persists with the
+// saved game it pairs.
+//
+// Module.vantorReplay (a same-origin path such as "/replay/12.rpl"), when
+// the page sets it, is fetched into /tmp/watch.rpl before the program
+// starts; the page passes that file to the program. A fetch that fails or
+// a body over REPLAY_FETCH_LIMIT leaves no file, which the game reports as
+// a replay that cannot be read.
+(function() {
+  var USER = "/user";
+  var PAIRING_LINK = "/game/data/icons.vxp";
+  var PAIRING_FILE = USER + "/icons.vxp";
+  var REPLAY_FILE = "/tmp/watch.rpl";
+  var REPLAY_FETCH_LIMIT = 2 << 20;
+
+  var kept = false;       // the folder is read from and written to IndexedDB
+  var writing = false;
+  var again = false;
+
+  function lost(reason) {
+    kept = false;
+    if (Module.vantorStorageLost) Module.vantorStorageLost(reason);
+  }
+
+  Module.vantorPersist = function() {
+    if (!kept) return;
+    if (writing) {
+      again = true;
+      return;
+    }
+    writing = true;
+    FS.syncfs(false, function(error) {
+      writing = false;
+      if (error) return lost("the browser refused to store the files");
+      if (Module.vantorPersisted) Module.vantorPersisted();
+      if (again) {
+        again = false;
+        Module.vantorPersist();
+      }
+    });
+  };
+
+  function readUserFolder() {
+    FS.mkdir(USER);
+    if (typeof indexedDB === "undefined" || !indexedDB) {
+      lost("this browser offers no storage (IndexedDB) here");
+      return;
+    }
+    FS.mount(IDBFS, {}, USER);
+    addRunDependency("vantor-user-folder");
+    var done = false;
+    function settle(error) {
+      if (done) return;
+      done = true;
+      if (error) {
+        lost("the browser refused its storage (IndexedDB)");
+      } else {
+        kept = true;
+      }
+      removeRunDependency("vantor-user-folder");
+    }
+    try {
+      FS.syncfs(true, settle);
+    } catch (e) {
+      settle(e);
+    }
+  }
+
+  function fetchReplay(path) {
+    addRunDependency("vantor-replay");
+    var finish = function() { removeRunDependency("vantor-replay"); };
+    fetch(path, {cache : "no-store", credentials : "same-origin"})
+        .then(function(response) {
+          if (!response.ok) return null;
+          return response.arrayBuffer();
+        })
+        .then(function(bytes) {
+          if (bytes && bytes.byteLength > 0 && bytes.byteLength <= REPLAY_FETCH_LIMIT)
+            FS.writeFile(REPLAY_FILE, new Uint8Array(bytes));
+        })
+        .catch(function() {})
+        .then(finish);
+  }
+
+  function linkPairing() {
+    try {
+      if (FS.analyzePath(PAIRING_LINK).exists) FS.unlink(PAIRING_LINK);
+      FS.symlink(PAIRING_FILE, PAIRING_LINK);
+    } catch (e) {
+      // No data folder: the game reports its missing data itself.
+    }
+  }
+
+  Module.preRun = [].concat(Module.preRun || []);
+  Module.preRun.push(function() {
+    readUserFolder();
+    if (typeof Module.vantorReplay === "string") fetchReplay(Module.vantorReplay);
+  });
+  var initialised = Module.onRuntimeInitialized;
+  Module.onRuntimeInitialized = function() {
+    linkPairing();
+    if (initialised) initialised();
+  };
+
+  if (typeof window !== "undefined") {
+    window.addEventListener("pagehide", function() { Module.vantorPersist(); });
+    document.addEventListener("visibilitychange", function() {
+      if (document.visibilityState === "hidden") Module.vantorPersist();
+    });
+  }
+})();

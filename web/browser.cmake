@@ -1,0 +1,95 @@
+# The browser build: the game as WebAssembly in a page, and the simulator
+# for node, configured with Debian's emscripten (emcmake cmake; the whole
+# set-up is scripts/build-web.sh, `make web`). Included by the top
+# CMakeLists.txt in place of the native build.
+#
+# The libraries come from YS_WEB_DEPS (scripts/web-deps.sh: SDL2, SDL2_mixer
+# and zlib from Debian's source packages) and are linked by path: naming
+# them with -l would make emcc fetch its own ports. The art and the sounds
+# come from a native build's data folder (YS_NATIVE_DATA), as the generator
+# is a native program.
+#
+# Outputs, in ${CMAKE_BINARY_DIR}/play (what the score server serves at
+# /play/): index.html with its script and style, yolkshaper.js,
+# yolkshaper.wasm and yolkshaper.data, each beside a gzip copy; and
+# ${CMAKE_BINARY_DIR}/yolkshaper-sim.js with its .wasm, run by node.
+set(YS_WEB_DEPS ${CMAKE_BINARY_DIR}/deps CACHE PATH "SDL2, SDL2_mixer and zlib built for the browser")
+set(YS_NATIVE_DATA "" CACHE PATH "The data folder of a native build (build/data)")
+option(YS_WEB_SIMD "Compile with WebAssembly SIMD (the pixel loops' SSE2 code runs as wasm SIMD)" ON)
+if(NOT EXISTS ${YS_WEB_DEPS}/lib/libSDL2.a)
+  message(FATAL_ERROR "No libraries in ${YS_WEB_DEPS}: run scripts/web-deps.sh first")
+endif()
+if(NOT EXISTS ${YS_NATIVE_DATA}/graphics.vxp)
+  message(FATAL_ERROR "No game data in '${YS_NATIVE_DATA}': build the native game first (make build)")
+endif()
+
+add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
+target_include_directories(PkgConfig::SDL2 INTERFACE ${YS_WEB_DEPS}/include/SDL2)
+target_link_libraries(PkgConfig::SDL2 INTERFACE ${YS_WEB_DEPS}/lib/libSDL2.a)
+add_library(PkgConfig::SDL2_MIXER INTERFACE IMPORTED)
+target_link_libraries(PkgConfig::SDL2_MIXER INTERFACE ${YS_WEB_DEPS}/lib/libSDL2_mixer.a PkgConfig::SDL2)
+add_library(ZLIB::ZLIB INTERFACE IMPORTED)
+target_include_directories(ZLIB::ZLIB INTERFACE ${YS_WEB_DEPS}/include)
+target_link_libraries(ZLIB::ZLIB INTERFACE ${YS_WEB_DEPS}/lib/libz.a)
+# One thread: the page runs on the browser's main thread.
+add_library(Threads::Threads INTERFACE IMPORTED)
+
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
+# The browser's back end with SDL's (window, display, pads, sound output);
+# SDL's emscripten drivers draw into the page's canvas.
+set(VANTOR_BACK_ENDS web sdl)
+set(VANTOR_BACK_END_LIBRARIES_web "")
+if(YS_WEB_SIMD)
+  # SSE2 intrinsics are emscripten's wasm SIMD; the pictures stay the same
+  # (tests/web: the native and the browser pictures of the same screens).
+  add_compile_options(-msimd128 -msse2)
+endif()
+
+add_subdirectory(engine)
+add_subdirectory(protocol)
+add_subdirectory(game)
+add_subdirectory(tools/common)
+add_subdirectory(tools/sim)
+
+# --- the page's game --------------------------------------------------------
+set(YS_PLAY_DIR ${CMAKE_BINARY_DIR}/play)
+file(MAKE_DIRECTORY ${YS_PLAY_DIR})
+add_executable(yolkshaper game/yolkshaper_main.cpp)
+target_link_libraries(yolkshaper PRIVATE yolkshaper_libs)
+set_target_properties(yolkshaper PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${YS_PLAY_DIR} SUFFIX .js)
+set(YS_WEB_RUNTIME ${CMAKE_SOURCE_DIR}/engine/platform/web/web_runtime.js)
+target_link_options(yolkshaper PRIVATE
+  # The main loop, its sleeps and the nested waits of sharing stay as they
+  # are: every sleep unwinds to the browser and comes back (asyncify).
+  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME=1
+  -sFORCE_FILESYSTEM=1 -lidbfs.js -sDYNAMIC_EXECUTION=0
+  # SDL's audio resumes the page's audio on the first tap, click or key.
+  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/engine/platform/web/library_functions.json
+  --pre-js ${YS_WEB_RUNTIME}
+  --preload-file ${YS_NATIVE_DATA}@/game/data --exclude-file *icons.vxp)
+)
+set_property(TARGET yolkshaper APPEND PROPERTY LINK_DEPENDS ${YS_WEB_RUNTIME})
+
+# The page itself, and a gzip copy of everything the server sends
+# compressed (it picks NAME.gz when the browser accepts gzip).
+file(GLOB YS_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/page/*)
+set(YS_PAGE_OUTPUTS)
+foreach(page_file ${YS_PAGE_FILES})
+  get_filename_component(name ${page_file} NAME)
+  add_custom_command(OUTPUT ${YS_PLAY_DIR}/${name} ${YS_PLAY_DIR}/${name}.gz
+                     COMMAND ${CMAKE_COMMAND} -E copy ${page_file} ${YS_PLAY_DIR}/${name}
+                     COMMAND gzip -9 -n -k -f ${YS_PLAY_DIR}/${name}
+                     DEPENDS ${page_file} VERBATIM)
+  list(APPEND YS_PAGE_OUTPUTS ${YS_PLAY_DIR}/${name} ${YS_PLAY_DIR}/${name}.gz)
+endforeach()
+add_custom_command(TARGET yolkshaper POST_BUILD
+                   COMMAND gzip -9 -n -k -f yolkshaper.js yolkshaper.wasm yolkshaper.data
+                   WORKING_DIRECTORY ${YS_PLAY_DIR} VERBATIM)
+add_custom_target(web_page ALL DEPENDS ${YS_PAGE_OUTPUTS})
+
+# --- the simulator under node: the rules in WebAssembly play the same games
+# and replays as the native build (tests/web/sim_node.sh) ---
+target_link_options(yolkshaper-sim PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
+                    -sEXIT_RUNTIME=1)
+set_target_properties(yolkshaper-sim PROPERTIES SUFFIX .js)
