@@ -68,7 +68,6 @@ target_link_options(yolkshaper PRIVATE
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/engine/platform/web/library_functions.json
   --pre-js ${YS_WEB_RUNTIME}
   --preload-file ${YS_NATIVE_DATA}@/game/data --exclude-file *icons.vxp)
-)
 set_property(TARGET yolkshaper APPEND PROPERTY LINK_DEPENDS ${YS_WEB_RUNTIME})
 
 # The page itself, and a gzip copy of everything the server sends

@@ -33,11 +33,19 @@ void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 // ALSA prints several lines of its own on standard error when there is no
 // sound card or its configuration names a missing device; the game says so
 // once in its own words instead. The library is the one SDL loads later,
-// and stays loaded so that the quiet handler stays in place.
+// and stays loaded so that the quiet handler stays in place. An SDL built
+// without ALSA (a browser's) loads nothing.
+bool SdlHasAlsa() {
+  for (int i = 0; i < SDL_GetNumAudioDrivers(); ++i)
+    if (const char* name = SDL_GetAudioDriver(i); name && std::strcmp(name, "alsa") == 0) return true;
+  return false;
+}
+
 void QuietAlsa() {
   static bool done = false;
   if (done) return;
   done = true;
+  if (!SdlHasAlsa()) return;
   void* library = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
   if (!library) return;
   using Handler = void (*)(const char*, int, const char*, int, const char*, ...);

@@ -36,7 +36,15 @@
     if (Module.vantorStorageLost) Module.vantorStorageLost(reason);
   }
 
-  Module.vantorPersist = function() {
+  // A write runs once the program has handed the thread back, so a file
+  // being replaced (written beside, then renamed) is seen whole. A write
+  // that fails (a file went while it read the folder) is tried again; only
+  // WRITE_TRIES failures in a row mean the browser does not keep the files.
+  var WRITE_TRIES = 3;
+  var failures = 0;
+  var scheduled = false;
+  function write() {
+    scheduled = false;
     if (!kept) return;
     if (writing) {
       again = true;
@@ -45,13 +53,23 @@
     writing = true;
     FS.syncfs(false, function(error) {
       writing = false;
-      if (error) return lost("the browser refused to store the files");
-      if (Module.vantorPersisted) Module.vantorPersisted();
+      if (error) {
+        if (++failures >= WRITE_TRIES) return lost("the browser refused to store the files");
+        again = true;
+      } else {
+        failures = 0;
+        if (Module.vantorPersisted) Module.vantorPersisted();
+      }
       if (again) {
         again = false;
         Module.vantorPersist();
       }
     });
+  }
+  Module.vantorPersist = function() {
+    if (!kept || scheduled) return;
+    scheduled = true;
+    setTimeout(write, 0);
   };
 
   function readUserFolder() {
