@@ -91,7 +91,7 @@ std::string ReplayAddress(int64_t id) {
   return address + SCORED_REPLAY_SUFFIX;
 }
 
-ScoreReply RenderScoresPage(ScoreStore& store, bool verifiedOnly) {
+ScoreReply RenderScoresPage(ScoreStore& store, bool verifiedOnly, bool playLinks) {
   std::vector<StoredScore> modes[SCORED_MODE_COUNT];
   if (!ReadTable(store, verifiedOnly, modes)) return Unavailable();
   std::string page =
@@ -112,12 +112,15 @@ ScoreReply RenderScoresPage(ScoreStore& store, bool verifiedOnly) {
       "span.verified{color:#14281a;background:#f6d84a;border-radius:.6em;padding:0 .5em;font-size:.85em}\n"
       "a{color:#f6d84a}\n"
       "p.empty{color:#a8b8a0;font-style:italic}\n"
+      "p.play{text-align:center;font-size:1.2em;margin:0 0 1.5em}\n"
       "</style>\n</head>\n<body>\n<h1>Yolkshaper Online High Scores</h1>\n<p class=\"about\">";
   page += verifiedOnly ? "Only verified scores are shown: the server played each game's replay again and it "
                          "gave that very score."
                        : "A verified score is one whose replay the server played again, and it gave that very "
                          "score.";
-  page += " The table is also at <a href=\"/scores.json\">/scores.json</a>.</p>\n<div class=\"modes\">\n";
+  page += " The table is also at <a href=\"/scores.json\">/scores.json</a>.</p>\n";
+  if (playLinks) page += "<p class=\"play\"><a href=\"/play/\">Play in your browser</a></p>\n";
+  page += "<div class=\"modes\">\n";
   for (int m = 0; m < SCORED_MODE_COUNT; ++m) {
     page += "<section>\n<h2>";
     page += SCORED_MODES[m];
@@ -145,6 +148,11 @@ ScoreReply RenderScoresPage(ScoreStore& store, bool verifiedOnly) {
         page += "<span class=\"verified\">verified</span> <a href=\"";
         page += ReplayAddress(row.id);
         page += "\" download>replay</a>";
+        if (playLinks) {
+          page += " <a class=\"watch\" href=\"/play/?replay=";
+          page += ReplayAddress(row.id);
+          page += "\">Watch</a>";
+        }
       }
       page += "</td></tr>\n";
     }

@@ -19,8 +19,11 @@ constexpr int SCORED_PAGE_ROWS = 20;  // best scores shown per game mode
 constexpr const char* SCORED_REPLAY_PREFIX = "/replay/";
 constexpr const char* SCORED_REPLAY_SUFFIX = ".rpl";
 
-// The page; 503 when the store cannot be read.
-ScoreReply RenderScoresPage(ScoreStore& store, bool verifiedOnly);
+// The page; 503 when the store cannot be read. playLinks (the server serves
+// the browser game at /play/): a "Play in your browser" link above the
+// tables, and beside each verified replay a "Watch" link that opens it in
+// the browser game (/play/?replay=/replay/ID.rpl).
+ScoreReply RenderScoresPage(ScoreStore& store, bool verifiedOnly, bool playLinks = false);
 
 // {"game": "Yolkshaper", "verifiedOnly": false, "modes": [{"mode": "Easy",
 //  "scores": [{"rank": 1, "id": 7, "name": "...", "score": 4730, "level": 9,

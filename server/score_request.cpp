@@ -337,5 +337,5 @@ ScoreReply HandleScoreRequest(const ScoreRequest& request, ScoreStore& store, co
   if (!IsRead(request.method)) return NotAllowed("GET, HEAD", false);
   if (health) return store.Ping() ? PlainReply(200, "ok\n") : PlainReply(503, "database unavailable\n");
   if (download) return ServeReplayDownload(replay, store);
-  return json ? RenderScoresJson(store, policy.verifiedOnly) : RenderScoresPage(store, policy.verifiedOnly);
+  return json ? RenderScoresJson(store, policy.verifiedOnly) : RenderScoresPage(store, policy.verifiedOnly, policy.playLinks);
 }

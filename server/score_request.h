@@ -26,6 +26,7 @@ constexpr int32_t SCORED_VALUE_MAX = 2147483646;  // below the empty marker
 // What the server serves and how (its command line).
 struct ScoredPolicy {
   bool verifiedOnly = false;  // the page and the JSON list show verified entries only
+  bool playLinks = false;     // the server serves the browser game: the page links it, and its replays
 };
 
 struct ScoreRequest {
@@ -33,6 +34,11 @@ struct ScoreRequest {
   std::string target;  // path and query as the request line carries them
   std::string body;    // bytes, as received
   int64_t now = 0;     // seconds since 1970: the time kept with what the request adds
+  // The headers the browser game's files and CORS need (static_files.h);
+  // empty when the request has none.
+  std::string acceptEncoding;
+  std::string ifNoneMatch;
+  std::string accessControlRequestMethod;
 };
 
 // The health check's path.

@@ -1,6 +1,7 @@
 #include "server/scored_http.h"
 
 #include <microhttpd.h>
+#include <strings.h>
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -178,8 +179,15 @@ MHD_Result Queue(MHD_Connection* c, Request* request, const ScoreReply& reply) {
   if (response == nullptr) return MHD_NO;
   if (!reply.contentType.empty()) MHD_add_response_header(response, "Content-Type", reply.contentType.c_str());
   MHD_add_response_header(response, "X-Content-Type-Options", "nosniff");
-  MHD_add_response_header(response, "Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
-  MHD_add_response_header(response, "Cache-Control", "no-store");
+  // A reply may set its own policy and caching (the browser game's files).
+  const auto has = [&reply](const char* name) {
+    for (const auto& header : reply.headers)
+      if (strcasecmp(header.first.c_str(), name) == 0) return true;
+    return false;
+  };
+  if (!has("Content-Security-Policy"))
+    MHD_add_response_header(response, "Content-Security-Policy", "default-src 'none'; style-src 'unsafe-inline'");
+  if (!has("Cache-Control")) MHD_add_response_header(response, "Cache-Control", "no-store");
   for (const auto& [name, value] : reply.headers) MHD_add_response_header(response, name.c_str(), value.c_str());
   // One request per connection: every head the library reads has passed
   // the gate's check.
@@ -234,6 +242,13 @@ MHD_Result OnRequest(void* cls, MHD_Connection* c, const char*, const char* meth
   in.target = request->target;
   in.body = std::move(request->body);
   in.now = int64_t(std::time(nullptr));
+  const auto header = [c](const char* name) {
+    const char* value = MHD_lookup_connection_value(c, MHD_HEADER_KIND, name);
+    return std::string(value != nullptr ? value : "");
+  };
+  in.acceptEncoding = header(MHD_HTTP_HEADER_ACCEPT_ENCODING);
+  in.ifNoneMatch = header(MHD_HTTP_HEADER_IF_NONE_MATCH);
+  in.accessControlRequestMethod = header("Access-Control-Request-Method");
   ScoreReply reply = server->handler(in);
   in.body = std::string();  // the upload's memory goes before the reply's comes
   if (reply.body.size() > REPLY_UNCOUNTED_MAX) {

@@ -2,13 +2,14 @@
 //
 //   yolkshaper-scored [--listen ADDRESS] [--port N] [--db FILE|URI] [--verified-only] [--run-for SECONDS]
 //                     [--workers N] [--max-connections N] [--max-per-address N] [--request-timeout SECONDS]
-//                     [--body-memory MB]
+//                     [--body-memory MB] [--play FOLDER] [--cors-origin ORIGIN]
 //
 // Serves over plain HTTP the game's submissions (GET /sendscores.php) and
 // their replays (POST /sendreplay.php, played again before they count), the
 // online high-score page (GET /), the same table as JSON (GET /scores.json)
 // and the verified replays (GET /replay/ID.rpl); other methods on them get
-// 405. --port 0 picks a free port; the notice line on standard output names
+// 405. With --play, the browser game's files at /play/ (static_files.h);
+// with --cors-origin, the CORS header for a page of the game elsewhere. --port 0 picks a free port; the notice line on standard output names
 // the one in use. One log line per request goes to standard error. Stops
 // cleanly on SIGINT and SIGTERM, or by itself after --run-for seconds.
 //
@@ -39,6 +40,7 @@
 #include "server/score_open.h"
 #include "server/score_request.h"
 #include "server/scored_http.h"
+#include "server/static_files.h"
 
 namespace {
 
@@ -52,13 +54,15 @@ struct Options {
   ScoredPolicy policy;
   ScoredHttpLimits limits;
   bool connectionsGiven = false;  // --max-connections on the command line
+  std::string playFolder;         // --play: the browser game's folder, "" for none
+  std::string corsOrigin;         // --cors-origin: "" for no CORS header
 };
 
 void Usage(FILE* out) {
   std::fprintf(out,
                "usage: %s [--listen ADDRESS] [--port N] [--db FILE|URI] [--verified-only] [--run-for SECONDS]\n"
                "       %*s [--workers N] [--max-connections N] [--max-per-address N] [--request-timeout SECONDS]\n"
-               "       %*s [--body-memory MB]\n"
+               "       %*s [--body-memory MB] [--play FOLDER] [--cors-origin ORIGIN]\n"
                "  --listen ADDRESS   address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
                "  --port N           TCP port, 0 picks a free one (default 8080)\n"
                "  --db FILE|URI      SQLite database file, created when missing (default scores.db), or a\n"
@@ -72,7 +76,10 @@ void Usage(FILE* out) {
                "                     address every client shares)\n"
                "  --request-timeout SECONDS  a whole request, from connecting to the last byte of the reply\n"
                "                     (default %d)\n"
-               "  --body-memory MB   uploads and replay downloads held in memory at once, in all (default %d)\n",
+               "  --body-memory MB   uploads and replay downloads held in memory at once, in all (default %d)\n"
+               "  --play FOLDER      serve the browser game from FOLDER at /play/ (the page links it)\n"
+               "  --cors-origin ORIGIN  answer with Access-Control-Allow-Origin: ORIGIN (\"*\" or\n"
+               "                     https://host[:port]), for the browser game hosted on another site\n",
                PROGRAM, int(std::strlen(PROGRAM)), "", int(std::strlen(PROGRAM)), "", ScoredDefaultWorkers(),
                ScoreStoreWorkers("postgresql://"), SCORED_CONNECTIONS_DEFAULT, SCORED_PER_ADDRESS_DEFAULT,
                SCORED_REQUEST_SECONDS_DEFAULT, SCORED_BODY_MEMORY_MB_DEFAULT);
@@ -116,7 +123,8 @@ int ParseOptions(int argc, char** argv, Options* options, bool* help) {
     }
     if (option != "--listen" && option != "--port" && option != "--db" && option != "--run-for" &&
         option != "--workers" && option != "--max-connections" && option != "--max-per-address" &&
-        option != "--request-timeout" && option != "--body-memory") {
+        option != "--request-timeout" && option != "--body-memory" && option != "--play" &&
+        option != "--cors-origin") {
       std::fprintf(stderr, "%s: unknown option \"%s\" (see --help)\n", PROGRAM, argv[i]);
       return 2;
     }
@@ -140,6 +148,19 @@ int ParseOptions(int argc, char** argv, Options* options, bool* help) {
         return 2;
       }
       options->db = value;
+    } else if (option == "--play") {
+      if (value.empty()) {
+        std::fprintf(stderr, "%s: --play needs a folder\n", PROGRAM);
+        return 2;
+      }
+      options->playFolder = value;
+    } else if (option == "--cors-origin") {
+      if (!ValidCorsOrigin(value)) {
+        std::fprintf(stderr, "%s: --cors-origin must be \"*\" or an origin such as https://games.example.org, not \"%s\"\n",
+                     PROGRAM, value.c_str());
+        return 2;
+      }
+      options->corsOrigin = value;
     } else if (option == "--port") {
       if (!ParseLong(value, 0, 65535, &number)) {
         std::fprintf(stderr, "%s: --port must be a number from 0 to 65535, not \"%s\"\n", PROGRAM, value.c_str());
@@ -304,9 +325,25 @@ int main(int argc, char** argv) {
                  errno != 0 ? std::strerror(errno) : "address not usable");
     return 1;
   }
-  ScoredHttpServer* server = ScoredHttpStart(
-      listenFd, options.limits,
-      [&](const ScoreRequest& request) { return HandleScoreRequest(request, store, options.policy); }, 2, &error);
+  std::unique_ptr<StaticFiles> play;
+  if (!options.playFolder.empty()) {
+    play = StaticFiles::Open(options.playFolder, &error);
+    if (!play) {
+      std::fprintf(stderr, "%s: cannot serve the browser game from \"%s\": %s\n", PROGRAM,
+                   options.playFolder.c_str(), error.c_str());
+      close(listenFd);
+      return 1;
+    }
+    options.policy.playLinks = true;
+  }
+  const auto handle = [&](const ScoreRequest& request) {
+    ScoreReply reply;
+    if (CorsPreflight(options.corsOrigin, request, &reply)) return reply;
+    if (!play || !play->Serve(request, &reply)) reply = HandleScoreRequest(request, store, options.policy);
+    CorsAllow(options.corsOrigin, &reply);
+    return reply;
+  };
+  ScoredHttpServer* server = ScoredHttpStart(listenFd, options.limits, handle, 2, &error);
   if (server == nullptr) {
     std::fprintf(stderr, "%s: cannot serve on %s port %d: %s\n", PROGRAM, options.listen.c_str(), port,
                  error.c_str());
