@@ -21,6 +21,7 @@
   var LIFT_MIN_CSS_PX = 44;   // but at least a fingertip's height
   var DRAG_START_CSS_PX = 8;  // a finger that moves less is a tap
   var TAP_MS = 350;           // a second finger down for less is a tap
+  var NOTICE_MS = 12000;      // how long the page's own notice shows
 
   var canvas = document.getElementById("canvas");
   var statusLine = document.getElementById("status");
@@ -37,6 +38,9 @@
     told[key] = true;
     noticeLine.textContent = text;
     console.warn("Yolkshaper: " + text);
+    setTimeout(function() {
+      if (noticeLine.textContent === text) noticeLine.textContent = "";
+    }, NOTICE_MS);
   }
 
   // --- the program and its start ------------------------------------------

@@ -72,6 +72,25 @@
     setTimeout(write, 0);
   };
 
+  // The files of the user folder, for the page and its tests.
+  Module.vantorUserFiles = function() {
+    var found = [];
+    (function walk(folder) {
+      var names = [];
+      try {
+        names = FS.readdir(folder);
+      } catch (e) {
+        return;
+      }
+      names.forEach(function(name) {
+        if (name === "." || name === "..") return;
+        var p = folder + "/" + name;
+        if (FS.isDir(FS.lstat(p).mode)) walk(p); else found.push(p);
+      });
+    })(USER);
+    return found;
+  };
+
   function readUserFolder() {
     FS.mkdir(USER);
     if (typeof indexedDB === "undefined" || !indexedDB) {
