@@ -92,3 +92,10 @@ add_custom_target(web_page ALL DEPENDS ${YS_PAGE_OUTPUTS})
 target_link_options(yolkshaper-sim PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
                     -sEXIT_RUNTIME=1)
 set_target_properties(yolkshaper-sim PROPERTIES SUFFIX .js)
+# The simulator's command, as the native one is run by the tests
+# (tests/e2e/replay_fixtures.sh): node without its own fetch, which
+# emscripten's loader would try on a file path.
+file(WRITE ${CMAKE_BINARY_DIR}/yolkshaper-sim
+     "#!/bin/sh\nexec node --no-experimental-fetch \"$(dirname \"$0\")/yolkshaper-sim.js\" \"$@\"\n")
+file(CHMOD ${CMAKE_BINARY_DIR}/yolkshaper-sim PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ
+     GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)

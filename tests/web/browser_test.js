@@ -125,16 +125,57 @@ async function touchDrag(page, from, to, secondFingerTap) {
   await cdp.detach();
 }
 
-// The canvas as the page shows it, logical pixels, RGBA.
+// The page as the browser composites it (a WebGL canvas cannot be read
+// back once its frame is shown), 800 x 600, decoded from the screenshot's
+// PNG: RGBA or RGB, 8 bits a channel, as Chromium writes them.
+function decodePng(png) {
+  const zlib = require("zlib");
+  let at = 8, width = 0, height = 0, type = 0;
+  const data = [];
+  while (at < png.length) {
+    const length = png.readUInt32BE(at), kind = png.toString("ascii", at + 4, at + 8);
+    const body = png.subarray(at + 8, at + 8 + length);
+    if (kind === "IHDR") {
+      width = body.readUInt32BE(0);
+      height = body.readUInt32BE(4);
+      type = body[9];
+    } else if (kind === "IDAT") {
+      data.push(body);
+    }
+    at += 12 + length;
+  }
+  const raw = zlib.inflateSync(Buffer.concat(data));
+  const channels = type === 6 ? 4 : 3, stride = width * channels;
+  const pixels = Buffer.alloc(width * height * 4);
+  let previous = Buffer.alloc(stride), row = Buffer.alloc(stride);
+  for (let y = 0; y < height; y++) {
+    const filter = raw[y * (stride + 1)];
+    const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
+    for (let x = 0; x < stride; x++) {
+      const a = x >= channels ? row[x - channels] : 0, b = previous[x], c = x >= channels ? previous[x - channels] : 0;
+      let v = line[x];
+      if (filter === 1) v += a;
+      else if (filter === 2) v += b;
+      else if (filter === 3) v += (a + b) >> 1;
+      else if (filter === 4) {
+        const p = a + b - c, pa = Math.abs(p - a), pb = Math.abs(p - b), pc = Math.abs(p - c);
+        v += pa <= pb && pa <= pc ? a : pb <= pc ? b : c;
+      }
+      row[x] = v & 255;
+    }
+    for (let x = 0; x < width; x++) {
+      pixels[(y * width + x) * 4] = row[x * channels];
+      pixels[(y * width + x) * 4 + 1] = row[x * channels + 1];
+      pixels[(y * width + x) * 4 + 2] = row[x * channels + 2];
+      pixels[(y * width + x) * 4 + 3] = 255;
+    }
+    [previous, row] = [row, previous];
+  }
+  return pixels;
+}
+
 async function pixels(page) {
-  return page.evaluate(() => {
-    const c = document.getElementById("canvas");
-    const copy = document.createElement("canvas");
-    copy.width = 800;
-    copy.height = 600;
-    copy.getContext("2d").drawImage(c, 0, 0, 800, 600);
-    return Array.from(copy.getContext("2d").getImageData(0, 0, 800, 600).data);
-  });
+  return decodePng(await page.screenshot({type : "png", clip : {x : 0, y : 0, width : 800, height : 600}}));
 }
 
 function changedShare(a, b) {
@@ -172,7 +213,7 @@ function median(values) {
       await click(page, 220, 255);  // Easy Game
       await sleep(900);
       await click(page, 640, 40);   // the instructions go (a release anywhere)
-      await sleep(2500);            // the first formations drop into the nests
+      await sleep(6000);            // the formations drop into the nests
       const before = await pixels(page);
       for (let i = 0; i < 3; i++) await drag(page, NESTS[2 - i], [430 + 40 * i, 220 + 50 * i]);
       await sleep(600);
@@ -184,15 +225,15 @@ function median(values) {
     await step("formations dragged by touch, turned by a second finger", async () => {
       const before = await pixels(page);
       await touchDrag(page, NESTS[0], [520, 330], true);
+      const help = await page.evaluate(() => !document.getElementById("touch-help").hidden);
+      check(help, "the touch controls were not shown on the first touch");
+      await page.evaluate(() => document.getElementById("touch-help-close").click());
       await sleep(300);
       await page.screenshot({path : path.join(out, "web-touch-drag.png")});
       await touchDrag(page, NESTS[1], [400, 380], false);
       await sleep(600);
       const after = await pixels(page);
       check(changedShare(before, after) > 0.002, "the touches changed nothing on the board");
-      const help = await page.evaluate(() => !document.getElementById("touch-help").hidden);
-      check(help, "the touch controls were not shown on the first touch");
-      await page.evaluate(() => document.getElementById("touch-help-close").click());
     });
 
     await step("the pacing of the play screen", async () => {
