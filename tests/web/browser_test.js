@@ -178,12 +178,19 @@ async function pixels(page) {
   return decodePng(await page.screenshot({type : "png", clip : {x : 0, y : 0, width : 800, height : 600}}));
 }
 
-function changedShare(a, b) {
+// The share of pixels that differ, within a rectangle (the whole picture
+// by default; the board is x 300 to 780, y 40 to 560).
+function changedShare(a, b, area = [0, 0, 800, 600]) {
   let changed = 0;
-  for (let i = 0; i < a.length; i += 4)
-    if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) changed++;
-  return changed / (a.length / 4);
+  const [left, top, right, bottom] = area;
+  for (let y = top; y < bottom; y++)
+    for (let x = left; x < right; x++) {
+      const i = (y * 800 + x) * 4;
+      if (a[i] !== b[i] || a[i + 1] !== b[i + 1] || a[i + 2] !== b[i + 2]) changed++;
+    }
+  return changed / ((right - left) * (bottom - top));
 }
+const BOARD = [300, 40, 780, 560];
 
 async function userFiles(page) {
   return page.evaluate(() => window.Module.vantorUserFiles ? window.Module.vantorUserFiles() : []);
@@ -218,22 +225,24 @@ function median(values) {
       for (let i = 0; i < 3; i++) await drag(page, NESTS[2 - i], [430 + 40 * i, 220 + 50 * i]);
       await sleep(600);
       const after = await pixels(page);
-      check(changedShare(before, after) > 0.002, "the drags changed nothing on the board");
+      check(changedShare(before, after, BOARD) > 0.005, "the drags changed nothing on the board");
       await page.screenshot({path : path.join(out, "web-play.png")});
     });
 
     await step("formations dragged by touch, turned by a second finger", async () => {
       const before = await pixels(page);
-      await touchDrag(page, NESTS[0], [520, 330], true);
+      // Whichever nests hold a formation now: one finger each, the first
+      // turned by a second finger's tap on the way.
+      await touchDrag(page, NESTS[0], [560, 330], true);
       const help = await page.evaluate(() => !document.getElementById("touch-help").hidden);
       check(help, "the touch controls were not shown on the first touch");
       await page.evaluate(() => document.getElementById("touch-help-close").click());
-      await sleep(300);
+      await touchDrag(page, NESTS[1], [600, 420], false);
       await page.screenshot({path : path.join(out, "web-touch-drag.png")});
-      await touchDrag(page, NESTS[1], [400, 380], false);
+      await touchDrag(page, NESTS[2], [520, 180], false);
       await sleep(600);
       const after = await pixels(page);
-      check(changedShare(before, after) > 0.002, "the touches changed nothing on the board");
+      check(changedShare(before, after, BOARD) > 0.005, "the touches changed nothing on the board");
     });
 
     await step("the pacing of the play screen", async () => {
