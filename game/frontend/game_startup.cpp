@@ -3,6 +3,7 @@
 // "--replay FILE", the replay watched on the play screen).
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/app/app_main.h"
 #include "engine/app/screen_manager.h"
@@ -18,6 +19,7 @@
 #include "game/frontend/menu_screens.h"
 #include "game/frontend/save_report.h"
 #include "game/frontend/widgets.h"
+#include "game/lang/language.h"
 #include "game/rules/game_state.h"
 #include "game/play/play_screen.h"
 #include "game/rules/random.h"
@@ -90,6 +92,18 @@ void GameConnectScores() {
 
 bool GameStartup() {
   LoadSettings();
+  // "--lang LL" for this run only; otherwise the setting or the system.
+  const char* lang = HasSwitch(LANGUAGE_SWITCH) ? SwitchValue(LANGUAGE_SWITCH) : nullptr;
+  if (!LanguageStartup(lang, [](const char* name) -> const char* { return std::getenv(name); }) ||
+      (HasSwitch(LANGUAGE_SWITCH) && !lang)) {
+    char failure[160] = "--lang needs one of the game's languages after it:";
+    for (int i = 0; i < LANGUAGE_COUNT; ++i) {
+      TextAppend(failure, sizeof failure, i ? ", " : " ");
+      TextAppend(failure, sizeof failure, LanguageAt(i).code);
+    }
+    AppReportStartFailure(failure);
+    return false;
+  }
   // Both generators from one clock value: the rules' one is seeded again by
   // every new game, the effects' one only here.
   const int32_t seed = int32_t(ElapsedMs());
