@@ -17,6 +17,7 @@
 #include "game/frontend/game_sound.h"
 #include "game/frontend/save_report.h"
 #include "game/frontend/widgets.h"
+#include "game/lang/language.h"
 #include "game/rules/game_state.h"
 
 namespace {
@@ -31,7 +32,8 @@ constexpr int16_t BACK_PIECES = 4;
 constexpr int16_t ARROW_PIECES = 2;
 
 enum MainMenuSlot { MAIN_PLAY, MAIN_HELP, MAIN_SCORES, MAIN_OPTIONS, MAIN_EXIT, MAIN_ITEMS };
-const char* const kMainMenuText[MAIN_ITEMS] = {"Play Game", "Help & Tips", "High Scores", "Options", "Exit"};
+const char* const kMainMenuText[MAIN_ITEMS] = {TrMark("Play Game"), TrMark("Help & Tips"), TrMark("High Scores"),
+                                               TrMark("Options"), TrMark("Exit")};
 
 enum OptionsSlot { OPTIONS_BACK, OPTIONS_DISPLAY, OPTIONS_SOUND, OPTIONS_EFFECTS };
 enum HelpSlot { HELP_PREVIOUS, HELP_BACK, HELP_NEXT, HELP_LINK };
@@ -80,7 +82,7 @@ bool MainMenuOpen(uint8_t) {
   const int spacing = 408 / MAIN_ITEMS;
   const int top = H() / 2 - spacing / 2 - 115;
   for (int k = 0; k < MAIN_ITEMS; ++k)
-    AddButton(k, int16_t(W() / 2), int16_t(top + k * spacing), MAIN_MENU_PIECES, kMainMenuText[k], WIDGET_NORMAL);
+    AddButton(k, int16_t(W() / 2), int16_t(top + k * spacing), MAIN_MENU_PIECES, Tr(kMainMenuText[k]), WIDGET_NORMAL);
   Game().score = 0;
   return true;
 }
