@@ -1,16 +1,21 @@
 #include "game/scores/score_submit.h"
 
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/app/app_main.h"
+#include "engine/app/main_loop.h"
+#include "engine/core/clock.h"
 #include "engine/graphics/sprite.h"
 #include "engine/storage/settings_store.h"
 #include "protocol/score_check.h"
@@ -38,6 +43,9 @@ std::string Expected(const ScoreSubmission& e, const std::string& name, int32_t 
          "&i=" + std::to_string(e.id) + "&x2=" + std::to_string(e.values[2]) +
          "&x3=" + std::to_string(e.values[3]) + "&d=" + e.texts[1] + "&d2=&v=111 HTTP/1.0\r\n";
 }
+
+// A reply as a server gives it: status line, a header, the marker line.
+std::string Ok(const std::string& line) { return "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + line + "\r\n"; }
 
 class SubmitTest : public ::testing::Test {
  protected:
@@ -307,6 +315,129 @@ TEST_F(SubmitTest, ADeadServerCostsOneBoundedWait) {
   }
 }
 
+namespace {
+
+// When each waiting frame was presented, on the engine clock.
+std::vector<uint32_t> g_frameTimes;
+void RecordFrameTime() { g_frameTimes.push_back(ElapsedMs()); }
+
+// The longest time without a new frame from start to end, counting the
+// stretch before the first frame and after the last.
+uint32_t LongestGap(uint32_t start, uint32_t end) {
+  uint32_t longest = 0, last = start;
+  for (uint32_t at : g_frameTimes) {
+    longest = std::max(longest, at - last);
+    last = at;
+  }
+  return std::max(longest, end - last);
+}
+
+// A connection whose other end the test holds (a socket pair); the other
+// end in *peer.
+NetHandle PairedConnection(int* peer) {
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return 0;
+  *peer = pair[1];
+  return NetAdopt(pair[0]);
+}
+
+int Queued(int fd) {
+  int count = 0;
+  return ioctl(fd, FIONREAD, &count) == 0 ? count : -1;
+}
+
+}  // namespace
+
+// A line without end, far longer than a reply may be, waiting whole: the
+// reply is given up once its bytes are read, the rest never taken.
+TEST_F(SubmitTest, AReplyLineThatNeverEndsIsGivenUpAtTheReplysSize) {
+  CountSleeps();
+  int peer;
+  NetHandle handle = PairedConnection(&peer);
+  ASSERT_NE(handle, 0);
+  const std::string piece(4096, 'x');
+  size_t written = 0;
+  ssize_t n;
+  while ((n = send(peer, piece.data(), piece.size(), MSG_DONTWAIT | MSG_NOSIGNAL)) > 0) written += size_t(n);
+  ASSERT_GT(written, size_t(SHARE_REPLY_BYTES) + 4096);
+  EXPECT_EQ(AwaitScoreReply(handle), SHARE_FAILED);
+  EXPECT_LE(g_presents, 1);
+  EXPECT_EQ(Queued(handle), int(written - SHARE_REPLY_BYTES));
+  NetClose(handle);
+  close(peer);
+}
+
+// A server that sends without pause but never a line end, and one that
+// sends its reply a byte every 500 ms: the waiting frames keep their pace
+// and the reply is given up at its time.
+TEST_F(SubmitTest, FramesKeepComingWhileAReplyDribbles) {
+  const std::string reply = Ok("[OK] score stored");
+  struct Case {
+    const char* name;
+    uint32_t everyMs;  // a byte this often on the engine clock
+    bool lineEnds;     // the reply's bytes; else 'x' without end
+  } static const cases[] = {
+      {"a line that never ends", 1, false},
+      {"a reply trickled a byte every 500 ms", 500, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountingOs& os = CountSleeps();
+    int peer;
+    NetHandle handle = PairedConnection(&peer);
+    ASSERT_NE(handle, 0);
+    const uint32_t start = ElapsedMs();
+    uint32_t nextAt = start, sent = 0;
+    os.onSleep = [&] {
+      for (; int32_t(ElapsedMs() - nextAt) >= 0; nextAt += c.everyMs, ++sent)
+        SendAll(peer, std::string(1, c.lineEnds ? reply[sent % reply.size()] : 'x'));
+    };
+    g_frameTimes.clear();
+    Subsystems().present = RecordFrameTime;
+    EXPECT_EQ(AwaitScoreReply(handle), SHARE_FAILED);
+    const uint32_t end = ElapsedMs();
+    os.onSleep = nullptr;
+    EXPECT_LE(end - start, SHARE_REPLY_MS + SHARE_POLL_MS);
+    EXPECT_LE(LongestGap(start, end), SHARE_POLL_MS);
+    EXPECT_GE(g_frameTimes.size(), size_t(SHARE_POLLS - 1));
+    NetClose(handle);
+    close(peer);
+  }
+}
+
+// SIGTERM while a reply is awaited: the next waiting frame turns it into a
+// close request, and the wait ends with the program's close.
+TEST_F(SubmitTest, ACloseSignalEndsTheWait) {
+  CountingOs& os = CountSleeps();
+  static int closes;
+  closes = 0;
+  Subsystems().postClose = [] {
+    ++closes;
+    SetRunning(false);
+  };
+  InstallCloseSignals();
+  int peer;
+  NetHandle handle = PairedConnection(&peer);
+  ASSERT_NE(handle, 0);
+  const uint32_t start = ElapsedMs();
+  bool signalled = false;
+  os.onSleep = [&] {
+    if (!signalled && ElapsedMs() - start >= 1000) {
+      signalled = true;
+      raise(SIGTERM);
+    }
+  };
+  EXPECT_EQ(AwaitScoreReply(handle), SHARE_FAILED);
+  os.onSleep = nullptr;
+  signal(SIGTERM, SIG_DFL);
+  SetRunning(true);
+  EXPECT_TRUE(signalled);
+  EXPECT_EQ(closes, 1);
+  EXPECT_LE(ElapsedMs() - start, 1000 + SHARE_POLL_MS);
+  NetClose(handle);
+  close(peer);
+}
+
 TEST_F(SubmitTest, ClosingTheProgramEndsTheWait) {
   CountSleeps();
   SetRunning(false);
@@ -341,8 +472,6 @@ ReadRequest ReadWholeRequest(int fd) {
   }
   return request;
 }
-
-std::string Ok(const std::string& line) { return "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + line + "\r\n"; }
 
 // Counts the reply polls' sleeps and sleeps them while real is set: the
 // test's server answers from its own thread, so those waits must give it
