@@ -153,19 +153,24 @@ bool TakeReplyLine(const char* line, int32_t length, bool stopAtNoPath, ReplyMar
   return false;
 }
 
-// One reply line (at most) a poll, a waiting frame and a sleep of
-// SHARE_POLL_MS after each. The reader bounds the reply's bytes and time.
+// Looks at the reply every SHARE_CHECK_MS, taking every line that has come,
+// and shows a waiting frame every SHARE_POLL_MS. A reply that ends, fails
+// or runs past its bounds without a marker ends the wait there and then.
+// The reader bounds the reply's bytes and time on the clock; the count of
+// looks bounds the wait too where the clock does not move.
 ReplyMarker AwaitMarker(NetHandle connection, bool stopAtNoPath) {
+  constexpr int CHECKS_PER_FRAME = int(SHARE_POLL_MS / SHARE_CHECK_MS);
+  constexpr int CHECKS = SHARE_POLLS * CHECKS_PER_FRAME;
   static NetReplyReader reader;
   NetReplyStart(&reader, connection, g_replyLine, SHARE_REPLY_CHARS, SHARE_REPLY_BYTES, SHARE_REPLY_MS);
   ReplyMarker reply;
-  for (int poll = 0; poll < SHARE_POLLS; ++poll) {
-    const int step = NetReplyNext(&reader);
-    if (step == NET_REPLY_LINE && TakeReplyLine(reader.line, reader.length, stopAtNoPath, &reply)) return reply;
-    // Too long or too slow: the reply is given up.
-    if (step == NET_REPLY_TOO_LONG || step == NET_REPLY_TIMED_OUT) return reply;
-    if (!ShowWaitingFrame()) return reply;
-    SleepMs(SHARE_POLL_MS);
+  for (int check = 0; check < CHECKS; ++check) {
+    int step;
+    while ((step = NetReplyNext(&reader)) == NET_REPLY_LINE)
+      if (TakeReplyLine(reader.line, reader.length, stopAtNoPath, &reply)) return reply;
+    if (step != NET_REPLY_WAITING) return reply;
+    if (check % CHECKS_PER_FRAME == 0 && !ShowWaitingFrame()) return reply;
+    SleepMs(SHARE_CHECK_MS);
   }
   return reply;
 }

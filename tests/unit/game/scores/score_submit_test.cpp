@@ -67,18 +67,25 @@ class SubmitTest : public ::testing::Test {
     OsInstall(&os_);
     return os_;
   }
-  // The status AwaitScoreReply gives for a reply that has fully arrived and
-  // whose sender has closed.
-  int32_t StatusFor(const std::string& reply) {
+  // How the test's server leaves a connection once its reply is sent.
+  enum PeerEnd { PEER_CLOSES, PEER_RESETS, PEER_STAYS };
+  // The status AwaitScoreReply gives for a reply that has fully arrived,
+  // its sender then gone as end says.
+  int32_t StatusFor(const std::string& reply, PeerEnd end = PEER_CLOSES) {
     Listener listener;
     NetHandle handle = NetConnect("127.0.0.1", listener.port());
     int peer = listener.Accept();
     EXPECT_GE(peer, 0);
     SendAll(peer, reply);
-    close(peer);
-    EXPECT_TRUE(WaitReadable(handle));
+    if (end == PEER_RESETS) {
+      linger abort = {1, 0};
+      setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    }
+    if (end != PEER_STAYS) close(peer);
+    if (end != PEER_STAYS || !reply.empty()) EXPECT_TRUE(WaitReadable(handle));
     int32_t status = AwaitScoreReply(handle);
     NetClose(handle);
+    if (end == PEER_STAYS) close(peer);
     return status;
   }
 
@@ -180,8 +187,10 @@ TEST(ScoreEncoding, ServerSettingForms) {
   EXPECT_FALSE(ParseScoreServer(std::string(300, 'a').c_str(), &address));
 }
 
+// Every reply here has come whole before the wait begins: the wait takes
+// all its lines in its first look, before any frame or sleep.
 TEST_F(SubmitTest, ReplyMarkers) {
-  CountSleeps();
+  CountingOs& os = CountSleeps();
   struct Case {
     const char* name;
     std::string reply;
@@ -195,28 +204,47 @@ TEST_F(SubmitTest, ReplyMarkers) {
       {"first marker in the line wins by order", "[BAD_GOT] [OK]\r\n", 1},
       {"markers are case-sensitive", "HTTP/1.0 200 OK\r\n\r\n[ok]\r\n[Bad]\r\n", 5},
       {"no line end before close", "[OK]", 1},
-      {"no reply at all", "", 5},
+      {"yolkshaper-scored's reply to a new score",
+       "HTTP/1.1 200 OK\r\nDate: Sat, 02 Jan 2027 13:36:11 GMT\r\nConnection: close\r\n"
+       "Content-Type: text/plain; charset=us-ascii\r\nX-Content-Type-Options: nosniff\r\n"
+       "Content-Security-Policy: default-src 'none'; style-src 'unsafe-inline'\r\nCache-Control: no-store\r\n"
+       "Content-Length: 18\r\n\r\n[OK] score stored\n",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.reply.empty()) {
-      Listener listener;
-      NetHandle handle = NetConnect("127.0.0.1", listener.port());
-      int peer = listener.Accept();
-      close(peer);
-      EXPECT_EQ(AwaitScoreReply(handle), c.status);
-      NetClose(handle);
-      continue;
-    }
+    g_presents = 0;
+    os.slept = 0;
     EXPECT_EQ(StatusFor(c.reply), c.status);
+    EXPECT_EQ(g_presents, 0);
+    EXPECT_EQ(os.slept, 0u);
   }
 }
 
-TEST_F(SubmitTest, ServerClosingWithoutMarkerFailsAfterAllPolls) {
+// A server that closes or resets the connection before a marker has given
+// its answer: the row fails there and then, not after the wait's time.
+TEST_F(SubmitTest, ServerClosingOrResettingWithoutMarkerFailsAtOnce) {
   CountingOs& os = CountSleeps();
-  EXPECT_EQ(StatusFor("HTTP/1.0 500 Oops\r\nServer: test\r\n\r\nnothing here\r\n"), SHARE_FAILED);
-  EXPECT_EQ(os.pollSleeps, SHARE_POLLS);
-  EXPECT_EQ(g_presents, SHARE_POLLS);  // the screen was kept alive on every poll
+  struct Case {
+    const char* name;
+    std::string reply;
+    PeerEnd end;
+  };
+  const Case cases[] = {
+      {"closes after a reply without a marker", "HTTP/1.0 500 Oops\r\nServer: test\r\n\r\nnothing here\r\n",
+       PEER_CLOSES},
+      {"closes without a byte", "", PEER_CLOSES},
+      {"resets without a byte", "", PEER_RESETS},
+      {"resets after its status line", "HTTP/1.0 200 OK\r\n", PEER_RESETS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_presents = 0;
+    os.slept = 0;
+    EXPECT_EQ(StatusFor(c.reply, c.end), SHARE_FAILED);
+    EXPECT_LE(g_presents, 1);
+    EXPECT_LE(os.slept, SHARE_POLL_MS);
+  }
 }
 
 TEST_F(SubmitTest, SendsTheRequestAndReadsTheReply) {
@@ -251,7 +279,7 @@ TEST_F(SubmitTest, NoServerGivesFailure) {
   }
   SettingSet(SCORE_SERVER_SETTING, ("127.0.0.1:" + std::to_string(unused)).c_str());
   EXPECT_EQ(SubmitScoreEntry(PLAYER_ENTRY, "Yolkshaper"), SHARE_FAILED);
-  EXPECT_EQ(os.pollSleeps, 0);  // failed at once, no waiting
+  EXPECT_EQ(os.slept, 0u);  // failed at once, no waiting
   EXPECT_EQ(NetOpenCount(), 0);
 }
 
@@ -269,13 +297,13 @@ TEST_F(SubmitTest, WaitingAnimationTurnsThroughItsFrames) {
   Subsystems().present = RecordPresent;
   g_shown.clear();
   SetShareAnimation(135, 10, 20, 3);
-  EXPECT_EQ(StatusFor("no marker\r\n"), SHARE_FAILED);
+  EXPECT_EQ(StatusFor("no marker\r\n", PEER_STAYS), SHARE_FAILED);
   ASSERT_EQ(g_shown.size(), size_t(SHARE_POLLS));
   for (int poll = 0; poll < SHARE_POLLS; ++poll) ASSERT_EQ(g_shown[poll], colours[poll % 3]) << "poll " << poll;
 
   g_shown.clear();
   SetShareAnimation(135, -1, 20, 3);  // off
-  EXPECT_EQ(StatusFor("no marker\r\n"), SHARE_FAILED);
+  EXPECT_EQ(StatusFor("no marker\r\n", PEER_STAYS), SHARE_FAILED);
   EXPECT_EQ(g_shown, std::vector<uint16_t>(SHARE_POLLS, 0));
   SpritesResetForTest();
 }
@@ -283,14 +311,15 @@ TEST_F(SubmitTest, WaitingAnimationTurnsThroughItsFrames) {
 TEST_F(SubmitTest, ADeadServerCostsOneBoundedWait) {
   // A server that never takes the connection is given up after the connect
   // polls (real waits of 60 ms each); one that takes it and never answers,
-  // after the reply polls. Every poll shows a frame.
+  // after the reply's time. Every poll shows a frame.
   struct Case {
     const char* name;
     bool takesConnection;
-    int presents, replyPolls;
+    int presents;
+    uint32_t replyMs;
   } static const cases[] = {
       {"never answers the connection", false, SHARE_CONNECT_POLLS, 0},
-      {"connects, never answers", true, SHARE_POLLS, SHARE_POLLS},
+      {"connects, never answers", true, SHARE_POLLS, SHARE_REPLY_MS},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -300,11 +329,11 @@ TEST_F(SubmitTest, ADeadServerCostsOneBoundedWait) {
     const uint16_t port = c.takesConnection ? silent.port() : deaf.port();
     SettingSet(SCORE_SERVER_SETTING, ("127.0.0.1:" + std::to_string(port)).c_str());
     CountingOs& os = CountSleeps();
-    os.pollSleeps = 0;
+    os.slept = 0;
     g_presents = 0;
     EXPECT_EQ(SubmitScoreEntry(PLAYER_ENTRY, "Yolkshaper"), SHARE_FAILED);
     EXPECT_EQ(g_presents, c.presents);
-    EXPECT_EQ(os.pollSleeps, c.replyPolls);
+    EXPECT_EQ(os.slept, c.replyMs);
     EXPECT_EQ(NetOpenCount(), 0);
     if (c.takesConnection) {
       const int peer = silent.Accept();  // the request did go out
@@ -441,7 +470,7 @@ TEST_F(SubmitTest, ACloseSignalEndsTheWait) {
 TEST_F(SubmitTest, ClosingTheProgramEndsTheWait) {
   CountSleeps();
   SetRunning(false);
-  EXPECT_EQ(StatusFor("HTTP/1.0 200 OK\r\n"), SHARE_FAILED);
+  EXPECT_EQ(StatusFor("HTTP/1.0 200 OK\r\n", PEER_STAYS), SHARE_FAILED);
   EXPECT_EQ(g_presents, 1);  // one frame, then the wait gave up
   SetRunning(true);
 }
@@ -473,16 +502,16 @@ ReadRequest ReadWholeRequest(int fd) {
   return request;
 }
 
-// Counts the reply polls' sleeps and sleeps them while real is set: the
-// test's server answers from its own thread, so those waits must give it
-// the time; once it has all it wants, the rest need not pass.
+// Adds up the sleeps and sleeps them while real is set: the test's server
+// answers from its own thread, so those waits must give it the time; once
+// it has all it wants, the rest need not pass.
 class SleepingCounter : public OSEnvironment {
  public:
   void OsSleep(uint32_t milliseconds) override {
-    if (milliseconds == SHARE_POLL_MS) ++pollSleeps;
+    slept += milliseconds;
     if (real) usleep(useconds_t(milliseconds) * 1000);
   }
-  std::atomic<int> pollSleeps{0};
+  std::atomic<uint32_t> slept{0};  // milliseconds
   std::atomic<bool> real{true};
 };
 
@@ -536,13 +565,13 @@ TEST_F(SubmitTest, TheReplayFollowsAScoreTheServerHolds) {
         close(peer);
       }
     });
-    os.pollSleeps = 0;
+    os.slept = 0;
     int32_t verify = -1;
     EXPECT_EQ(SubmitScoreEntry(c.hasReplay ? withReplay : PLAYER_ENTRY, "Yolkshaper", &verify), c.share);
     server.join();
     EXPECT_EQ(verify, c.verify);
     EXPECT_EQ(listener.Waiting(), 0);  // no request beyond those expected
-    EXPECT_LT(os.pollSleeps, 12);      // each wait ended at its marker (a line a poll), none ran out
+    EXPECT_LT(os.slept, SHARE_REPLY_MS);  // each wait ended at its marker, none ran out
     EXPECT_EQ(NetOpenCount(), 0);
     if (c.replayReply.empty()) continue;
     // The same query as the score's, the replay's bytes exactly.
@@ -586,8 +615,8 @@ TEST_F(SubmitTest, AServerThatTakesTheReplayAndNeverAnswersIsGivenUpOn) {
   server.join();
   EXPECT_EQ(verify, VERIFY_FAILED);
   EXPECT_EQ(received, replay);  // the replay did go out, to a server that kept silent
-  EXPECT_GE(os.pollSleeps, SHARE_POLLS);
-  EXPECT_LT(os.pollSleeps, SHARE_POLLS + 12);  // the score's wait, then every poll of the replay's
+  EXPECT_GE(os.slept, SHARE_REPLY_MS);
+  EXPECT_LT(os.slept, SHARE_REPLY_MS + 2 * SHARE_POLL_MS);  // the score's wait, then all the replay's
   EXPECT_EQ(NetOpenCount(), 0);
   OsInstall(nullptr);
 }
