@@ -91,7 +91,9 @@ int32_t NetReceiveLine(NetHandle handle, char* destination, int32_t maximum);
 // A reader takes a reply off a connection line by line without ever
 // waiting, so a loop that draws frames (or a frame of the main loop) can
 // poll it: each call hands over the next whole line that has arrived, or
-// says there is none yet, or how the reply ended. The whole reply is
+// says there is none yet, or how the reply ended. With NetConnectStart,
+// NetConnectWait with 0 ms and NetSendSome, a whole request can be spread
+// over frames that never block. The whole reply is
 // bounded: at most byteLimit bytes are read, and the reply is given up
 // once milliseconds have passed on the engine clock (ElapsedMs) since
 // NetReplyStart, however steadily bytes arrive. Bytes are taken off the
