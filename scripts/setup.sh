@@ -13,8 +13,11 @@ PACKAGES=(
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick valgrind curl
   debhelper dpkg-dev fakeroot lintian appstream
-  emscripten nodejs npm chromium
+  emscripten nodejs chromium
 )
+# npm comes with Debian's own package, or inside a Node.js that brings its
+# own (which conflicts with Debian's npm): asked for only when none is there.
+command -v npm >/dev/null 2>&1 || PACKAGES+=(npm)
 # The server's package makes its system user through systemd-sysusers; a
 # container without systemd needs it for the package's install test.
 command -v systemd-sysusers >/dev/null 2>&1 || PACKAGES+=(systemd)
