@@ -11,7 +11,8 @@
 #
 # Outputs, in ${CMAKE_BINARY_DIR}/play (what the score server serves at
 # /play/): index.html with its script and style, yolkshaper.js,
-# yolkshaper.wasm and yolkshaper.data, each beside a gzip copy; and
+# yolkshaper.wasm and yolkshaper.data, each beside a gzip copy; the same in
+# ${CMAKE_BINARY_DIR}/probe with the browser tests' probe linked in; and
 # ${CMAKE_BINARY_DIR}/yolkshaper-sim.js with its .wasm, run by node.
 set(YS_WEB_DEPS ${CMAKE_BINARY_DIR}/deps CACHE PATH "SDL2, SDL2_mixer and zlib built for the browser")
 set(YS_NATIVE_DATA "" CACHE PATH "The data folder of a native build (build/data)")
@@ -52,40 +53,53 @@ add_subdirectory(tools/common)
 add_subdirectory(tools/sim)
 
 # --- the page's game --------------------------------------------------------
-set(YS_PLAY_DIR ${CMAKE_BINARY_DIR}/play)
-file(MAKE_DIRECTORY ${YS_PLAY_DIR})
-add_executable(yolkshaper game/yolkshaper_main.cpp)
-target_link_libraries(yolkshaper PRIVATE yolkshaper_libs)
-set_target_properties(yolkshaper PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${YS_PLAY_DIR} SUFFIX .js)
+# ys_web_page(TARGET FOLDER EXPORTS SOURCES...): the game as FOLDER/yolkshaper.js
+# with its .wasm and .data, the page's own files beside them, and a gzip
+# copy of each (the server picks NAME.gz when the browser accepts gzip).
 set(YS_WEB_RUNTIME ${CMAKE_SOURCE_DIR}/engine/platform/web/web_runtime.js)
-target_link_options(yolkshaper PRIVATE
-  # The main loop, its sleeps and the nested waits of sharing stay as they
-  # are: every sleep unwinds to the browser and comes back (asyncify).
-  -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
-  -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME=1
-  -sFORCE_FILESYSTEM=1 -lidbfs.js -sDYNAMIC_EXECUTION=0
-  # SDL's audio resumes the page's audio on the first tap, click or key.
-  -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/engine/platform/web/library_functions.json
-  --pre-js ${YS_WEB_RUNTIME}
-  --preload-file ${YS_NATIVE_DATA}@/game/data --exclude-file *icons.vxp)
-set_property(TARGET yolkshaper APPEND PROPERTY LINK_DEPENDS ${YS_WEB_RUNTIME})
-
-# The page itself, and a gzip copy of everything the server sends
-# compressed (it picks NAME.gz when the browser accepts gzip).
 file(GLOB YS_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/page/*)
-set(YS_PAGE_OUTPUTS)
-foreach(page_file ${YS_PAGE_FILES})
-  get_filename_component(name ${page_file} NAME)
-  add_custom_command(OUTPUT ${YS_PLAY_DIR}/${name} ${YS_PLAY_DIR}/${name}.gz
-                     COMMAND ${CMAKE_COMMAND} -E copy ${page_file} ${YS_PLAY_DIR}/${name}
-                     COMMAND gzip -9 -n -k -f ${YS_PLAY_DIR}/${name}
-                     DEPENDS ${page_file} VERBATIM)
-  list(APPEND YS_PAGE_OUTPUTS ${YS_PLAY_DIR}/${name} ${YS_PLAY_DIR}/${name}.gz)
-endforeach()
-add_custom_command(TARGET yolkshaper POST_BUILD
-                   COMMAND gzip -9 -n -k -f yolkshaper.js yolkshaper.wasm yolkshaper.data
-                   WORKING_DIRECTORY ${YS_PLAY_DIR} VERBATIM)
-add_custom_target(web_page ALL DEPENDS ${YS_PAGE_OUTPUTS})
+function(ys_web_page target folder exports)
+  file(MAKE_DIRECTORY ${folder})
+  add_executable(${target} ${ARGN})
+  target_link_libraries(${target} PRIVATE yolkshaper_libs)
+  set_target_properties(${target} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${folder} OUTPUT_NAME yolkshaper SUFFIX .js)
+  target_link_options(${target} PRIVATE
+    # The main loop, its sleeps and the nested waits of sharing stay as they
+    # are: every sleep unwinds to the browser and comes back (asyncify).
+    -sASYNCIFY=1 -sASYNCIFY_STACK_SIZE=65536
+    -sENVIRONMENT=web -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=33554432 -sEXIT_RUNTIME=1
+    -sFORCE_FILESYSTEM=1 -lidbfs.js -sDYNAMIC_EXECUTION=0
+    # What the page calls in the game (play.js: PlayHandHeld).
+    -sEXPORTED_FUNCTIONS=${exports}
+    # SDL's audio resumes the page's audio on the first tap, click or key;
+    # the page sets SDL's environment (ENV) before the program starts.
+    -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/engine/platform/web/library_functions.json
+    --pre-js ${YS_WEB_RUNTIME}
+    --preload-file ${YS_NATIVE_DATA}@/game/data --exclude-file *icons.vxp)
+  set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${YS_WEB_RUNTIME})
+  set(outputs)
+  foreach(page_file ${YS_PAGE_FILES})
+    get_filename_component(name ${page_file} NAME)
+    add_custom_command(OUTPUT ${folder}/${name} ${folder}/${name}.gz
+                       COMMAND ${CMAKE_COMMAND} -E copy ${page_file} ${folder}/${name}
+                       COMMAND gzip -9 -n -k -f ${folder}/${name}
+                       DEPENDS ${page_file} VERBATIM)
+    list(APPEND outputs ${folder}/${name} ${folder}/${name}.gz)
+  endforeach()
+  add_custom_command(TARGET ${target} POST_BUILD
+                     COMMAND gzip -9 -n -k -f yolkshaper.js yolkshaper.wasm yolkshaper.data
+                     WORKING_DIRECTORY ${folder} VERBATIM)
+  add_custom_target(${target}_page ALL DEPENDS ${outputs})
+endfunction()
+
+# The page that is shipped (what the score server serves at /play/).
+ys_web_page(yolkshaper ${CMAKE_BINARY_DIR}/play _main,_PlayHandHeld game/yolkshaper_main.cpp)
+# The same game with the browser tests' probe and clock (tests/web/probe),
+# which the tests serve from a server of their own and the package never
+# ships.
+ys_web_page(yolkshaper-probe ${CMAKE_BINARY_DIR}/probe _main,_PlayHandHeld,_ProbeState,_ProbeRun,_ProbeClock,_ProbeFrames
+            tests/web/probe/probe_main.cpp tests/web/probe/play_probe.cpp)
+target_link_options(yolkshaper-probe PRIVATE -sEXPORTED_RUNTIME_METHODS=UTF8ToString)
 
 # --- the simulator under node: the rules in WebAssembly play the same games
 # and replays as the native build (tests/web/sim_node.sh) ---

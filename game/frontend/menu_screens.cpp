@@ -2,6 +2,7 @@
 
 #include <cerrno>
 
+#include "engine/app/app_main.h"
 #include "engine/app/display_settings.h"
 #include "engine/app/input.h"
 #include "engine/app/main_loop.h"
@@ -69,6 +70,9 @@ bool HasAddress(const char* key) {
   const char* value = SettingGet(key);
   return value && value[0];
 }
+
+// The browser page's switch for a device with a touch screen.
+constexpr const char* TOUCH_SWITCH = "--touch";
 
 void DrawHelpText(int16_t x, int16_t y, int16_t width, const char* text) {
   DrawTextWrapped(x, y, width, text, TEXT_CENTRE | TEXT_SHADOW, Colours().white, DRAW_ALPHA_DEFAULT);
@@ -240,9 +244,15 @@ void HelpFrame() {
   switch (g_helpPage) {
     case 0:
       DrawHelpText(50, int16_t(85 * s), 510, "Move the egg formations from the nests into the play area.");
-      DrawHelpText(50, int16_t(150 * s), 510,
-                   "You can rotate the eggs using the right mouse button. This will help you to fit them in a "
-                   "tight spot.");
+      // A touch screen (the browser page says so with --touch) turns by taps.
+      if (HasSwitch(TOUCH_SWITCH))
+        DrawHelpText(50, int16_t(150 * s), 510,
+                     "Drag a formation with your finger: it shows just above it. Tap the formation in hand, or tap "
+                     "with a second finger while you drag, to rotate it.");
+      else
+        DrawHelpText(50, int16_t(150 * s), 510,
+                     "You can rotate the eggs using the right mouse button. This will help you to fit them in a "
+                     "tight spot.");
       DrawSprite(SPRITE_HELP_PLACE, int16_t(W() / 2 + 190), int16_t(75 * s), DRAW_OPAQUE, white, DRAW_ALPHA_DEFAULT);
       DrawSprite(SPRITE_HELP_ROTATE, int16_t(W() / 2 + 190), int16_t(75 * s + 120), DRAW_OPAQUE, white,
                  DRAW_ALPHA_DEFAULT);

@@ -421,6 +421,10 @@ bool PlayCursorShown() {
 
 bool InstructionsShowing() { return g_instructionsShowing; }
 
+extern "C" int PlayHandHeld() {
+  return CurrentScreenId() == SCREEN_PLAY && !Watching() && !Game().gameOver && Game().hand.present ? 1 : 0;
+}
+
 bool PlayAct(const PlayAction& action) {
   bool acted = false;
   switch (action.kind) {

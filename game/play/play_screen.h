@@ -90,6 +90,12 @@ bool InstructionsShowing();
 // cross-fade) and, when it did something, recorded. True then.
 bool PlayAct(const PlayAction& action);
 
+// 1 while the play screen shows a game of the player's (no replay) with a
+// formation in hand, else 0. The browser page's touch layer asks it, so a
+// tap on the formation in hand turns it rather than pressing there; the
+// browser build exports it under this name.
+extern "C" int PlayHandHeld();
+
 // Back to the state of program load: instructions showing, the cursor on the
 // centre cell (tests only).
 void PlayScreenResetForTest();

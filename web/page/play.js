@@ -1,18 +1,27 @@
 // The page around the browser game: starting it (with a replay to watch
 // when the address names one), the canvas kept the size of the page at the
-// screen's own density, full screen, touch, the page's own notices, and the
-// end of the game.
+// screen's own density, full screen, touch, the page's own notices, a
+// hidden tab told to the game as a lost focus, and the end of the game.
 //
-// Touch (the game itself knows the mouse, keys and pads):
+// Touch (the game itself knows the mouse, keys and pads; SDL's own mouse
+// events made from touches are switched off, web_runtime.js):
 //   one finger      a left press where it lands; once it moves, the point
-//                   it reports stays LIFT_CSS_PX above it, so a dragged
+//                   it reports stays LIFT_LOGICAL_PX above it, so a dragged
 //                   formation shows above the finger, and lands where it
 //                   shows when the finger lifts
 //   a second finger's tap, while the first is down: a right click (turns
 //                   the formation in hand)
+//   a finger on the formation in hand (within HAND_REACH_LOGICAL_PX of the
+//                   point it follows; the game says whether one is held,
+//                   PlayHandHeld): a tap turns it; a drag carries it, lifted
+//                   as above, and where the finger lifts is a left click (a
+//                   cell puts it down, its nest puts it back, another nest
+//                   swaps)
 //   the page's buttons (shown once the device is touched): Turn (a right
 //                   click), Undo (Backspace), Menu (Escape: the game menu
 //                   in play, back elsewhere)
+// A device with a touch screen starts the game with --touch, so its own
+// instructions tell these gestures.
 "use strict";
 
 (function() {
@@ -20,7 +29,8 @@
   var LIFT_LOGICAL_PX = 64;   // how far above the finger a drag points, in the game's pixels
   var LIFT_MIN_CSS_PX = 44;   // but at least a fingertip's height
   var DRAG_START_CSS_PX = 8;  // a finger that moves less is a tap
-  var TAP_MS = 350;           // a second finger down for less is a tap
+  var TAP_MS = 350;           // a finger down for less (and not moved) is a tap
+  var HAND_REACH_LOGICAL_PX = 60;  // a finger this near the held formation's point is on it
   var NOTICE_MS = 12000;      // how long the page's own notice shows
 
   var canvas = document.getElementById("canvas");
@@ -45,6 +55,8 @@
 
   // --- the program and its start ------------------------------------------
   var args = [];
+  var touchScreen = navigator.maxTouchPoints > 0 || "ontouchstart" in window;
+  if (touchScreen) args.push("--touch");
   var replay = params.get("replay");
   if (replay !== null) {
     // Only a path of this site: the page fetches nothing from elsewhere.
@@ -53,7 +65,7 @@
     } else {
       window.Module = {};
     }
-    args = ["--watch", "/tmp/watch.rpl"];
+    args.push("--watch", "/tmp/watch.rpl");
   } else {
     window.Module = {};
   }
@@ -142,6 +154,12 @@
   }, true);
   document.addEventListener("fullscreenchange", function() { setTimeout(fitCanvas, 50); });
 
+  // --- a hidden tab: the game pauses as when its window loses the focus ----
+  // (a browser may hide a tab without taking the focus from its window).
+  document.addEventListener("visibilitychange", function() {
+    if (document.visibilityState === "hidden") window.dispatchEvent(new FocusEvent("blur"));
+  });
+
   // --- touch -----------------------------------------------------------------
   var touchHelp = document.getElementById("touch-help");
   var helpButton = document.getElementById("help");
@@ -186,13 +204,30 @@
       touchHelp.hidden = false;
     }
   }
+  function handHeld() {
+    try {
+      return typeof Module._PlayHandHeld === "function" && Module._PlayHandHeld() === 1;
+    } catch (e) {
+      return false;
+    }
+  }
   canvas.addEventListener("touchstart", function(e) {
     e.preventDefault();
     if (!document.body.classList.contains("touched")) firstTouch();
     for (var i = 0; i < e.changedTouches.length; i++) {
       var t = e.changedTouches[i];
       if (!first) {
-        first = {id : t.identifier, startX : t.clientX, startY : t.clientY, lifted : false, x : 0, y : 0};
+        var reach = HAND_REACH_LOGICAL_PX * pictureScale();
+        var dx = t.clientX - lastX, dy = t.clientY - lastY;
+        var onHand = handHeld() && dx * dx + dy * dy <= reach * reach;
+        first = {id : t.identifier, startX : t.clientX, startY : t.clientY, lifted : false, x : 0, y : 0,
+                 down : performance.now(), onHand : onHand};
+        if (onHand) {
+          // A tap or a carry, told when the finger lifts or moves.
+          first.x = lastX;
+          first.y = lastY;
+          continue;
+        }
         pointAt(first, t);
         mouse("mousemove", first.x, first.y, 0);
         mouse("mousedown", first.x, first.y, 0);
@@ -206,7 +241,13 @@
     for (var i = 0; i < e.changedTouches.length; i++) {
       var t = e.changedTouches[i];
       if (first && t.identifier === first.id) {
+        var x = lastX, y = lastY;
         pointAt(first, t);
+        if (first.onHand && !first.lifted) {
+          lastX = x;  // not a carry yet: the formation stays
+          lastY = y;
+          continue;
+        }
         mouse("mousemove", first.x, first.y, 0);
       }
     }
@@ -216,10 +257,23 @@
     for (var i = 0; i < e.changedTouches.length; i++) {
       var t = e.changedTouches[i];
       if (first && t.identifier === first.id) {
-        if (e.type === "touchend") pointAt(first, t);
-        mouse("mousemove", first.x, first.y, 0);
-        mouse("mouseup", first.x, first.y, 0);
+        var f = first;
         first = null;
+        if (f.onHand) {
+          if (e.type !== "touchend") continue;
+          if (f.lifted) {
+            pointAt(f, t);
+            mouse("mousemove", f.x, f.y, 0);
+            mouse("mousedown", f.x, f.y, 0);
+            mouse("mouseup", f.x, f.y, 0);
+          } else {
+            rightClick();
+          }
+          continue;
+        }
+        if (e.type === "touchend") pointAt(f, t);
+        mouse("mousemove", f.x, f.y, 0);
+        mouse("mouseup", f.x, f.y, 0);
       } else if (t.identifier in seconds) {
         var quick = performance.now() - seconds[t.identifier] < TAP_MS;
         delete seconds[t.identifier];

@@ -49,6 +49,19 @@ EM_JS(int, WebOpenTab, (const char* address), {
   }
 });
 
+// The page's frame meter: every stretch the program ran between two sleeps
+// (a frame's events, drawing, conversion and present, or the rest of a
+// wait), as its start and end on the page's clock (performance.now, ms),
+// into Module.vantorBusy: the last BUSY_KEPT stretches, two numbers each.
+EM_JS(void, WebNoteBusy, (double start, double end), {
+  var BUSY_KEPT = 4096;
+  var b = Module.vantorBusy || (Module.vantorBusy = []);
+  b.push(start, end);
+  if (b.length > 2 * BUSY_KEPT) b.splice(0, BUSY_KEPT);
+});
+
+double g_wokeAt = -1;  // when the last sleep came back; -1 before the first
+
 bool InUserRoot(const char* path) {
   const size_t n = strlen(USER_ROOT);
   if (path && path[0] != '/') {
@@ -155,4 +168,8 @@ uint32_t OSEnvironment::OsClock() { return ClockMonotonicMs(); }
 // Every sleep hands the thread back to the browser (the page would freeze
 // otherwise): events, timers and drawing run meanwhile, and the program
 // goes on where it slept (ASYNCIFY). A sleep of 0 still yields once.
-void OSEnvironment::OsSleep(uint32_t milliseconds) { emscripten_sleep(milliseconds); }
+void OSEnvironment::OsSleep(uint32_t milliseconds) {
+  if (g_wokeAt >= 0) WebNoteBusy(g_wokeAt, emscripten_get_now());
+  emscripten_sleep(milliseconds);
+  g_wokeAt = emscripten_get_now();
+}

@@ -144,6 +144,9 @@
 
   Module.preRun = [].concat(Module.preRun || []);
   Module.preRun.push(function() {
+    // The page turns touches into the game's pointer itself (play.js); SDL's
+    // own mouse events made from the first finger would press twice.
+    ENV.SDL_TOUCH_MOUSE_EVENTS = "0";
     readUserFolder();
     if (typeof Module.vantorReplay === "string") fetchReplay(Module.vantorReplay);
   });
