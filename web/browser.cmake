@@ -97,7 +97,7 @@ ys_web_page(yolkshaper ${CMAKE_BINARY_DIR}/play _main,_PlayHandHeld game/yolksha
 # The same game with the browser tests' probe and clock (tests/web/probe),
 # which the tests serve from a server of their own and the package never
 # ships.
-ys_web_page(yolkshaper-probe ${CMAKE_BINARY_DIR}/probe _main,_PlayHandHeld,_ProbeState,_ProbeRun,_ProbeClock,_ProbeFrames
+ys_web_page(yolkshaper-probe ${CMAKE_BINARY_DIR}/probe _main,_PlayHandHeld,_ProbeState,_ProbePlayer,_ProbeRun,_ProbeClock,_ProbeFrames
             tests/web/probe/probe_main.cpp tests/web/probe/play_probe.cpp)
 target_link_options(yolkshaper-probe PRIVATE -sEXPORTED_RUNTIME_METHODS=UTF8ToString)
 

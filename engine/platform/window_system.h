@@ -23,6 +23,10 @@ struct WindowSystem {
   bool (*windowDestroyed)(const void* message);
   // The window is gone through the program's own doing; stop watching it.
   void (*forgetWindow)();
+  // The window draws at the screen's own pixel density (SDL's high-density
+  // drawable: a browser page's canvas at its device pixel ratio); the
+  // desktop's windows draw in window pixels.
+  bool drawsAtPixelDensity = false;
 };
 
 // The table in use; tests replace it.

@@ -1,21 +1,24 @@
 #!/usr/bin/env bash
-# The browser game in a real browser: a score server of its own on a free
-# loopback port serving WEB_BUILD/play at /play/, Debian's Chromium headless
-# driven by puppeteer-core (tests/web/browser_test.js).
+# The browser game in a real browser: two score servers of their own on free
+# loopback ports, one serving the shipped page (WEB_BUILD/play) at /play/,
+# the other the tests' copy of the game with its probe (WEB_BUILD/probe,
+# with two bad replays beside it), and Debian's Chromium headless driven by
+# puppeteer-core (tests/web/browser_test.js). The native game's pictures of
+# tests/web/pictures.drive come from yolkshaper-drive first.
 # Usage: browser.sh BUILD SOURCE [WEB_BUILD]
 set -u
 build=$1 source=$2 web=${3:-$source/build-web}
 here=$source/tests/web
 work=$(mktemp -d)
-server_pid=""
+pids=()
 cleanup() {
-  [ -n "$server_pid" ] && kill "$server_pid" 2>/dev/null && wait "$server_pid" 2>/dev/null
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; done
   rm -rf "$work"
 }
 trap cleanup EXIT
 fail() { echo "browser: $*"; exit 1; }
 
-[ -f "$web/play/yolkshaper.wasm" ] || fail "no browser build in $web (make web)"
+[ -f "$web/play/yolkshaper.wasm" ] && [ -f "$web/probe/yolkshaper.wasm" ] || fail "no browser build in $web (make web)"
 command -v chromium >/dev/null || [ -x "${CHROMIUM:-/usr/bin/chromium}" ] || fail "no chromium (Debian package chromium)"
 # puppeteer-core as the lock file names it; it never downloads a browser.
 if [ ! -d "$here/node_modules/puppeteer-core" ]; then
@@ -23,17 +26,40 @@ if [ ! -d "$here/node_modules/puppeteer-core" ]; then
     { cat "$work/npm.log"; fail "npm ci failed"; }
 fi
 
-"$build/yolkshaper-scored" --listen 127.0.0.1 --port 0 --db "$work/scores.db" --play "$web/play" \
-  >"$work/server.out" 2>"$work/server.log" &
-server_pid=$!
-port=""
-for _ in $(seq 100); do
-  port=$(sed -nE 's|.*listening on http://127\.0\.0\.1:([0-9]+)/.*|\1|p' "$work/server.out")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || { cat "$work/server.log"; fail "the score server did not start"; }
+# The native pictures.
+"$build/yolkshaper-drive" --game "$build/yolkshaper" --out "$work/native" "$here/pictures.drive" -- --nosound \
+  >"$work/drive.log" 2>&1 || { cat "$work/drive.log"; fail "the driver did not play pictures.drive"; }
+
+# The probe's folder, with a damaged replay (cut short) and one of another
+# version (its version byte, the fifth, changed) from a committed fixture.
+mkdir -p "$work/probe/bad"
+cp -p "$web/probe/"* "$work/probe/" 2>/dev/null
+fixture=$source/tests/fixtures/replays/relaxed_to_end.rpl
+head -c 200 "$fixture" >"$work/probe/bad/damaged.rpl"
+{ head -c 4 "$fixture"; printf '\x7f'; tail -c +6 "$fixture"; } >"$work/probe/bad/other-version.rpl"
+
+# start NAME FOLDER: a server on a free port; its origin in the variable NAME.
+start() {
+  "$build/yolkshaper-scored" --listen 127.0.0.1 --port 0 --db "$work/$1.db" --play "$2" --run-for 1200 \
+    >"$work/$1.out" 2>"$work/$1.log" &
+  pids+=($!)
+  local port=""
+  for _ in $(seq 100); do
+    port=$(sed -nE 's|.*listening on http://127\.0\.0\.1:([0-9]+)/.*|\1|p' "$work/$1.out")
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  [ -n "$port" ] || { cat "$work/$1.log"; fail "the score server did not start"; }
+  printf -v "$1" 'http://127.0.0.1:%s' "$port"
+}
+start shipped "$web/play"
+start probed "$work/probe"
 
 out=${YS_WEB_SHOTS:-$work/shots}
 mkdir -p "$out"
-node "$here/browser_test.js" "http://127.0.0.1:$port" "$out"
+node "$here/browser_test.js" "$shipped" "$probed" "$work/native" "$here/pictures.drive" "$out"
+status=$?
+if [ "${YS_WEB_TRACE:-}" = 1 ]; then
+  for name in shipped probed; do echo "== $name server"; cat "$work/$name.out" "$work/$name.log"; done
+fi
+exit $status

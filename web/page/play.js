@@ -19,7 +19,8 @@
 //                   swaps)
 //   the page's buttons (shown once the device is touched): Turn (a right
 //                   click), Undo (Backspace), Menu (Escape: the game menu
-//                   in play, back elsewhere)
+//                   in play, back elsewhere), Keys (the screen's keyboard,
+//                   for a name: what it types reaches the game as keys)
 // A device with a touch screen starts the game with --touch, so its own
 // instructions tell these gestures.
 "use strict";
@@ -98,12 +99,11 @@
     location.href = location.pathname;
   });
   window.addEventListener("load", function() { window.vantorPageLoaded = performance.now(); });
-  Module.preRun = [function() {
-    // Settings the page knows better than the game's defaults: the score
-    // server is the site the page came from (written into a new
-    // config.xml only, never over a player's own).
-    Module.vantorDefaultServer = location.protocol === "http:" || location.protocol === "https:" ? location.host : "";
-  }];
+  // Settings the page knows better than the game's defaults: the score
+  // server is the site the page came from, and so is its scores page
+  // (written into a new config.xml only, never over a player's own).
+  if (location.protocol === "http:" || location.protocol === "https:")
+    Module.vantorDefaultSettings = {ScoreServerHost : location.host, ScoresPageAddress : location.origin + "/"};
   Module.postRun = [function() {
     window.vantorReady = performance.now();
     statusLine.hidden = true;
@@ -297,6 +297,34 @@
     }, {passive : false});
     b.addEventListener("click", action);
   }
+  // --- the screen's keyboard: a text field the game's keys come through ----
+  // A real keyboard's keys reach the game as they are (they bubble up to
+  // the window, where SDL listens); a screen keyboard that only says what
+  // it typed (keydown 229, no keypress) is passed on character by character.
+  var typing = document.getElementById("typing");
+  var composed = false;  // the last key came from a screen keyboard
+  typing.addEventListener("keydown", function(e) { composed = e.keyCode === 229 || e.key === "Unidentified"; });
+  typing.addEventListener("input", function(e) {
+    if (composed && e.inputType === "insertText" && e.data) {
+      for (var i = 0; i < e.data.length; i++) {
+        var c = e.data.charCodeAt(i);
+        window.dispatchEvent(new KeyboardEvent("keypress", {bubbles : true, cancelable : true, key : e.data[i],
+                                                            charCode : c, keyCode : c, which : c}));
+      }
+    } else if (composed && e.inputType === "deleteContentBackward") {
+      key("Backspace", "Backspace", 8);
+    }
+    typing.value = "";
+  });
+  typing.addEventListener("change", function() {
+    if (composed) key("Enter", "Enter", 13);
+    typing.value = "";
+  });
+  // A plain click (which a tap makes too): browsers bring up their
+  // keyboard only for a focus within the tap's own activation.
+  document.getElementById("keys").addEventListener("click", function() {
+    typing.focus({preventScroll : true});
+  });
   pageButton("turn", rightClick);
   pageButton("undo", function() { key("Backspace", "Backspace", 8); });
   pageButton("menu", function() { key("Escape", "Escape", 27); });

@@ -433,6 +433,7 @@ bool CreateMainWindow() {
   FitWindowToScreen(w);
   Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN;
   if (w.windowMode == 2) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+  if (WindowSystemTable().drawsAtPixelDensity) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
   int x, y;
   ClientPosition(w.windowX, w.windowY, &x, &y);
   SDL_Window* window = SDL_CreateWindow(w.title, x, y, w.clientWidth, w.clientHeight, flags);

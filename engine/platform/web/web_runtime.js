@@ -15,6 +15,11 @@
 // (/game/data/icons.vxp), is a link into /user, so it persists with the
 // saved game it pairs.
 //
+// Module.vantorDefaultSettings (names and values, e.g. the score server the
+// page came from), when the page sets it, is written as the game's
+// settings file (/user/Yolkshaper/config.xml) when there is none yet, so a
+// player's own settings are never overwritten.
+//
 // Module.vantorReplay (a same-origin path such as "/replay/12.rpl"), when
 // the page sets it, is fetched into /tmp/watch.rpl before the program
 // starts; the page passes that file to the program. A fetch that fails or
@@ -91,10 +96,32 @@
     return found;
   };
 
+  var SETTINGS_FILE = USER + "/Yolkshaper/config.xml";
+  function escapeXml(text) {
+    return String(text).replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
+  }
+  function writeDefaultSettings() {
+    var settings = Module.vantorDefaultSettings;
+    if (!settings || FS.analyzePath(SETTINGS_FILE).exists) return;
+    var xml = '<?xml version="1.0" encoding="UTF-8" ?>\n<VantorXML>\n';
+    Object.keys(settings).forEach(function(name) {
+      if (/^[A-Za-z][A-Za-z0-9]*$/.test(name) && settings[name])
+        xml += "\t<" + name + ">" + escapeXml(settings[name]) + "</" + name + ">\n";
+    });
+    xml += "</VantorXML>\n";
+    try {
+      if (!FS.analyzePath(USER + "/Yolkshaper").exists) FS.mkdir(USER + "/Yolkshaper");
+      FS.writeFile(SETTINGS_FILE, xml);
+    } catch (e) {
+      // The game starts from its own defaults.
+    }
+  }
+
   function readUserFolder() {
     FS.mkdir(USER);
     if (typeof indexedDB === "undefined" || !indexedDB) {
       lost("this browser offers no storage (IndexedDB) here");
+      writeDefaultSettings();
       return;
     }
     FS.mount(IDBFS, {}, USER);
@@ -108,6 +135,7 @@
       } else {
         kept = true;
       }
+      writeDefaultSettings();
       removeRunDependency("vantor-user-folder");
     }
     try {
@@ -147,6 +175,11 @@
     // The page turns touches into the game's pointer itself (play.js); SDL's
     // own mouse events made from the first finger would press twice.
     ENV.SDL_TOUCH_MOUSE_EVENTS = "0";
+    // SDL would yield to the browser inside every present as well; the
+    // frame's own sleep right after it hands the thread back already, so
+    // the page draws the frame then, once, and the frame's work is one
+    // stretch between two sleeps.
+    ENV.SDL_EMSCRIPTEN_ASYNCIFY = "0";
     readUserFolder();
     if (typeof Module.vantorReplay === "string") fetchReplay(Module.vantorReplay);
   });
