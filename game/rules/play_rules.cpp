@@ -158,7 +158,12 @@ bool TurnHand(int times) {
 bool PlacementStep(int u, int v, uint32_t nowMs) {
   GameState& g = Game();
   PlayHooks& hooks = GamePlayHooks();
-  if (hooks.buildSaveImage && hooks.buildSaveImage()) AddPlayEvent(PLAY_EVENT_UNDO_POINT, -1, -1, 0, 0);
+  if (hooks.buildSaveImage && hooks.buildSaveImage()) {
+    // The undo point holds the generator too (after the image's own
+    // draw), so an undo cannot draw the next formations anew.
+    if (g.chainKept) g.undoRandom = RandomRulesSave();
+    AddPlayEvent(PLAY_EVENT_UNDO_POINT, -1, -1, 0, 0);
+  }
   if (!PlaceFormation(u, v, g.hand)) return false;
   g.placedInGame = CountOn(g.placedInGame, 1);
   ++g.placedInLevel;

@@ -127,6 +127,21 @@ void RandomReplayHistory(const RandomHistory& history) {
   t_rulesHistory.draws = history.draws;
 }
 
+RandomHistory RandomHistoryOfToken(const uint8_t token[RANDOM_TOKEN_BYTES]) {
+  uint32_t w[4];
+  for (int i = 0; i < 4; ++i)
+    w[i] = uint32_t(token[4 * i]) | uint32_t(token[4 * i + 1]) << 8 | uint32_t(token[4 * i + 2]) << 16 |
+           uint32_t(token[4 * i + 3]) << 24;
+  return {int32_t((w[0] ^ w[2]) % 31329u), int32_t((w[1] ^ w[3]) % 30082u), 0};
+}
+
+RulesRandom RandomRulesSave() { return {t_rules, t_rulesHistory}; }
+
+void RandomRulesRestore(const RulesRandom& saved) {
+  t_rules = saved.state;
+  t_rulesHistory = saved.history;
+}
+
 RandomSnapshot RandomSave() { return {t_rules, t_rulesHistory, t_effects}; }
 
 void RandomRestore(const RandomSnapshot& snapshot) {

@@ -59,6 +59,26 @@ RandomHistory RandomRulesHistory();
 // draws values taken. Takes time in proportion to draws.
 void RandomReplayHistory(const RandomHistory& history);
 
+// A seed token: 128 bits the score server issues for one game, so that the
+// player cannot choose the game's numbers.
+constexpr int RANDOM_TOKEN_BYTES = 16;
+// The seeding a token picks: ij = (w0 xor w2) mod 31329 and kl = (w1 xor w3)
+// mod 30082, w0 to w3 its four 32-bit words, little-endian (RANMAR's own
+// ranges for its two seeds); draws 0.
+RandomHistory RandomHistoryOfToken(const uint8_t token[RANDOM_TOKEN_BYTES]);
+// True when two histories name the same state.
+inline bool RandomHistoriesEqual(const RandomHistory& a, const RandomHistory& b) {
+  return a.ij == b.ij && a.kl == b.kl && a.draws == b.draws;
+}
+
+// The rules' generator alone, whole: what an undo puts back.
+struct RulesRandom {
+  RandomState state;
+  RandomHistory history;
+};
+RulesRandom RandomRulesSave();
+void RandomRulesRestore(const RulesRandom& saved);
+
 // The whole of both generators, to put back later (a replay watched or
 // checked in the game's own thread leaves the game's numbers as they were).
 struct RandomSnapshot {

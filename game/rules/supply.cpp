@@ -83,16 +83,43 @@ int16_t StartingLevel() {
   return g.gameKind == GAME_RELAXED ? int16_t(1) : int16_t(2 * g.difficulty - 1);
 }
 
+void ChooseGameSeed(const uint8_t* token) {
+  GameState& g = Game();
+  g.tokenForNextGame = token != nullptr;
+  for (int i = 0; i < RANDOM_TOKEN_BYTES; ++i) g.nextToken[i] = token ? token[i] : 0;
+}
+
 void StartGame(bool continueSaved, uint32_t nowMs) {
   GameState& g = Game();
   PlayHooks& hooks = GamePlayHooks();
+  g.loadedChain = 0;
   const bool continuing = continueSaved && hooks.loadSavedGame && hooks.loadSavedGame();
   if (hooks.invalidateSaveFile) hooks.invalidateSaveFile();
-  if (!continuing) {
+  if (continuing) {
+    g.chainKept = g.loadedChain;
+    if (g.chainKept) {
+      if (!RandomHistoriesEqual(RandomRulesHistory(), g.loadedRandom)) RandomReplayHistory(g.loadedRandom);
+      g.clockStartTime = nowMs - CLOCK_SETTLE_MS - 1;
+      g.lastRefillTime = nowMs - REFILL_WAIT_MS - 1;
+      g.undoRandom = RandomRulesSave();
+    }
+  } else {
     g.score = 0;
     g.pendingScore = 0;
     g.level = StartingLevel();
-    RandomSeed(int32_t(nowMs));
+    g.chainKept = 1;
+    // The cracks of a new game are numbered from the first crack picture, not
+    // on from the run's game before, so the game depends on nothing before it.
+    g.crackCounter = 0;
+    g.seededByToken = g.tokenForNextGame;
+    for (int i = 0; i < RANDOM_TOKEN_BYTES; ++i) g.seedToken[i] = g.nextToken[i];
+    g.tokenForNextGame = 0;
+    if (g.seededByToken) {
+      const RandomHistory seeding = RandomHistoryOfToken(g.seedToken);
+      RandomSeedPair(seeding.ij, seeding.kl);
+    } else {
+      RandomSeed(int32_t(nowMs));
+    }
     StartLevel(g.level, nowMs);
     ResetBoard();
     g.lastRefillTime = nowMs;

@@ -29,11 +29,22 @@ void ChooseGameKind(int16_t kind);
 // 1 for Relaxed.
 int16_t StartingLevel();
 
+// The seed of the next new game: a token the score server issued (its 128
+// bits pick the rules' generator's seeding, RandomHistoryOfToken), or none
+// (null: the game's start clock seeds it, and nobody can verify the game).
+// StartGame uses it once.
+void ChooseGameSeed(const uint8_t* token);
+
 // Starts a new game of the chosen kind, or continues the saved one when
 // continueSaved is set and the loader hook loads it (otherwise a new game).
 // The saved game is invalidated either way. A new game re-seeds the rules'
-// random generator with nowMs. Reports PLAY_EVENT_GAME_STARTED (the mouse
-// queue is to be emptied; a new game's level-up sound, its popups gone).
+// random generator from the chosen token, else with nowMs, and keeps the
+// chain of play. A continued game that kept the chain takes its generator
+// back as it was saved (drawing it again unless the loader restored it
+// whole), its play clock and refill wait as run out (so it plays on at
+// once), and its undo point where it was saved. Reports
+// PLAY_EVENT_GAME_STARTED (the mouse queue is to be emptied; a new game's
+// level-up sound, its popups gone).
 void StartGame(bool continueSaved, uint32_t nowMs);
 // Level = L clamped to 1 to 16; resets the level's counters, restarts the
 // clock and rebuilds the shape queue.

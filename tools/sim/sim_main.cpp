@@ -5,7 +5,8 @@
 //                  [--bot random|greedy] [--jobs J]
 //   yolkshaper-sim --random SEED COUNT
 //   yolkshaper-sim --replay FILE.rpl
-//   yolkshaper-sim --record FILE.rpl [--kind K] [--seed S] [--minutes M]
+//   yolkshaper-sim --verify FILE.rpl
+//   yolkshaper-sim --record FILE.rpl [--kind K] [--seed S] [--minutes M] [--token HEX]
 //
 // Without --kind every kind is played N times. Output: one line per game,
 // then a summary per kind. Exit status 0, 1 when a check failed (or a job
@@ -16,9 +17,14 @@
 // --replay plays a replay again through the rules alone and prints one line,
 // "replay: kind K score S level L placements P minutes M frames F", exit
 // status 0; or one line on standard error naming what is wrong, status 1.
+// --verify plays it with the limits a score server checks a replay with
+// before it calls a score verified (a person's pace, the bytes as the game
+// writes them, bounded work) and prints the same line, with the work it took.
 // --record plays one game with the greedy bot at a player's pace (an action
 // every RECORD_WAIT_FRAMES frames) on a clock that jitters as a real one,
-// quits it after M minutes (10) if it still runs, and writes its replay.
+// quits it after M minutes (10) if it still runs, and writes its replay;
+// --token seeds it with a score server's token (32 hex digits) instead of
+// its start clock.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -56,11 +62,13 @@ void Usage() {
                "[--bot random|greedy] [--jobs J]\n"
                "       yolkshaper-sim --random SEED COUNT\n"
                "       yolkshaper-sim --replay FILE.rpl\n"
-               "       yolkshaper-sim --record FILE.rpl [--kind K] [--seed S] [--minutes M]\n");
+               "       yolkshaper-sim --verify FILE.rpl\n"
+               "       yolkshaper-sim --record FILE.rpl [--kind K] [--seed S] [--minutes M] [--token HEX]\n");
 }
 
-int RecordGame(const char* path, int16_t kind, int64_t seed, int64_t minutes) {
+int RecordGame(const char* path, int16_t kind, int64_t seed, int64_t minutes, const uint8_t* token) {
   SimOptions options = {};
+  options.token = token;
   options.kind = kind;
   options.bot = SIM_BOT_GREEDY;
   options.startMs = uint32_t(seed) * 2654435761u;
@@ -85,7 +93,7 @@ int RecordGame(const char* path, int16_t kind, int64_t seed, int64_t minutes) {
   return r.failedChecks > 0 ? 1 : 0;
 }
 
-int PlayReplay(const char* path) {
+int PlayReplay(const char* path, bool verify) {
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(path, REPLAY_BYTES_LIMIT, &bytes)) {
     struct stat info;
@@ -97,12 +105,16 @@ int PlayReplay(const char* path) {
   }
   ReplayResult r;
   char reason[REPLAY_REASON_CAPACITY];
-  if (!ReplayPlay(bytes.data(), bytes.size(), ReplayLimits(), &r, reason, sizeof reason)) {
+  if (!ReplayPlay(bytes.data(), bytes.size(), verify ? VerifyLimits() : ReplayLimits(), &r, reason, sizeof reason)) {
     std::fprintf(stderr, "yolkshaper-sim: %s: %s\n", path, reason);
     return 1;
   }
-  std::printf("replay: kind %s score %d level %d placements %d minutes %d frames %u\n", ReplayKindName(r.kind),
+  std::printf("replay: kind %s score %d level %d placements %d minutes %d frames %u", ReplayKindName(r.kind),
               int(r.score), int(r.level), int(r.placements), int(r.minutes), unsigned(r.frames));
+  if (verify)
+    std::printf(", %s, work %llu of %llu", r.seededByToken ? "seeded by a token" : "seeded by its clock",
+                static_cast<unsigned long long>(r.work), static_cast<unsigned long long>(REPLAY_VERIFY_WORK));
+  std::printf("\n");
   return 0;
 }
 
@@ -114,6 +126,18 @@ bool ParseNumber(const char* text, int64_t low, int64_t high, int64_t* value) {
   const long long v = std::strtoll(text, &end, 10);
   if (errno != 0 || *end != '\0' || v < low || v > high) return false;
   *value = v;
+  return true;
+}
+
+// 32 hex digits, the token's bytes in order; false for anything else.
+bool ParseToken(const char* text, uint8_t token[RANDOM_TOKEN_BYTES]) {
+  if (!text || std::strlen(text) != 2 * RANDOM_TOKEN_BYTES) return false;
+  for (int i = 0; i < 2 * RANDOM_TOKEN_BYTES; ++i) {
+    const char c = text[i];
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return false;
+    token[i / 2] = uint8_t(i % 2 == 0 ? digit << 4 : token[i / 2] | digit);
+  }
   return true;
 }
 
@@ -129,6 +153,8 @@ int PrintRandom(int64_t seed, int64_t count) {
 int main(int argc, char** argv) {
   int64_t games = 10, seed = 1, minutes = 10;
   const char* recordPath = nullptr;
+  uint8_t token[RANDOM_TOKEN_BYTES] = {};
+  bool hasToken = false;
   int kindFirst = 0, kindLast = 3;
   SimBot bot = SIM_BOT_GREEDY;
   int64_t jobs = SimProcessorCount();
@@ -146,12 +172,20 @@ int main(int argc, char** argv) {
       }
       return PrintRandom(s, count);
     }
-    if (std::strcmp(arg, "--replay") == 0) {
+    if (std::strcmp(arg, "--replay") == 0 || std::strcmp(arg, "--verify") == 0) {
       if (!value || i + 2 != argc) {
-        std::fprintf(stderr, "yolkshaper-sim: --replay needs one file and nothing else\n");
+        std::fprintf(stderr, "yolkshaper-sim: %s needs one file and nothing else\n", arg);
         return 2;
       }
-      return PlayReplay(value);
+      return PlayReplay(value, arg[2] == 'v');
+    }
+    if (std::strcmp(arg, "--token") == 0) {
+      if (!ParseToken(value, token)) {
+        std::fprintf(stderr, "yolkshaper-sim: --token needs 32 hex digits\n");
+        return 2;
+      }
+      hasToken = true;
+      continue;
     }
     if (std::strcmp(arg, "--record") == 0) {
       if (!value) {
@@ -205,7 +239,11 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (recordPath) return RecordGame(recordPath, KINDS[kindFirst].kind, seed, minutes);
+  if (hasToken && !recordPath) {
+    std::fprintf(stderr, "yolkshaper-sim: --token seeds a recorded game (--record)\n");
+    return 2;
+  }
+  if (recordPath) return RecordGame(recordPath, KINDS[kindFirst].kind, seed, minutes, hasToken ? token : nullptr);
 
   uint64_t failedGames = 0;
   for (int k = kindFirst; k <= kindLast; ++k) {

@@ -178,13 +178,17 @@ TEST(ReplayFormat, DamagedBytesAreRefusedWithAReason) {
     b.insert(b.end(), bytes.begin(), bytes.end());
     return b;
   };
-  const size_t records = 6 + 29;  // header and session
+  const size_t records = REPLAY_HEADER_BYTES + 29;  // header and session
   std::vector<uint8_t> badSession = good;
-  badSession[6 + 1 + 1] = 9;  // game kind 9
+  badSession[REPLAY_HEADER_BYTES + 1 + 1] = 9;  // game kind 9
   std::vector<uint8_t> badKind = good;
   badKind[5] = 0;
   std::vector<uint8_t> badVersion = good;
-  badVersion[4] = 2;
+  badVersion[4] = 3;
+  std::vector<uint8_t> badSeeding = good;
+  badSeeding[6] = 2;
+  std::vector<uint8_t> strayToken = good;
+  strayToken[7 + 15] = 1;  // a token byte, yet the clock seeded it
   static const struct Case {
     const char* name;
     int which;
@@ -192,7 +196,7 @@ TEST(ReplayFormat, DamagedBytesAreRefusedWithAReason) {
   } cases[] = {
       {"empty", 0, "not a replay"},
       {"no magic", 1, "not a replay"},
-      {"another version", 2, "version 2 is not known"},
+      {"another version", 2, "version 3 is not known"},
       {"game kind 0", 3, "game kind 0"},
       {"a session field out of range", 4, "out of range"},
       {"cut in the session", 5, "cut short"},
@@ -209,6 +213,9 @@ TEST(ReplayFormat, DamagedBytesAreRefusedWithAReason) {
       {"the end cut short", 16, "cut short"},
       {"bytes after the end", 17, "after the end"},
       {"an end that ended otherwise", 18, "unknown way"},
+      {"a seeding not known", 19, "seeding 2"},
+      {"a token in a game the clock seeded", 20, "token in a replay seeded by its clock"},
+      {"the header cut short", 21, "header is cut short"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,7 +226,7 @@ TEST(ReplayFormat, DamagedBytesAreRefusedWithAReason) {
       case 2: b = badVersion; break;
       case 3: b = badKind; break;
       case 4: b = badSession; break;
-      case 5: b = with(6 + 10, {}); break;
+      case 5: b = with(REPLAY_HEADER_BYTES + 10, {}); break;
       case 6: b = with(records, {0x90}); break;
       case 7: b = with(records, {0x40, 0xAC}); break;
       case 8: b = with(records, {0x40, 0xA1, 3}); break;
@@ -233,6 +240,9 @@ TEST(ReplayFormat, DamagedBytesAreRefusedWithAReason) {
       case 16: b = with(good.size() - 3, {}); break;
       case 17: b = good; b.push_back(0x40); break;
       case 18: b = good; b[good.size() - REPLAY_END_BYTES] = 2; break;
+      case 19: b = badSeeding; break;
+      case 20: b = strayToken; break;
+      case 21: b = with(REPLAY_HEADER_BYTES - 1, {}); break;
     }
     std::string reason;
     const std::string read = ReadAll(b, &reason);

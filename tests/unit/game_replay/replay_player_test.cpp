@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -104,6 +105,9 @@ std::vector<uint8_t> Made(Build build, uint8_t kind = GAME_EASY) {
   s.gameKind = kind;
   s.baseStepMs = 31;
   s.startMs = 5000;
+  // A new game's clock, as it starts it: its refill wait and play clock from
+  // its start.
+  s.lastRefillTime = s.clockStartTime = s.startMs;
   ReplayWriterSession(w, s);
   build(w);
   std::vector<uint8_t> bytes(w.out.data, w.out.data + w.out.size);
@@ -257,7 +261,13 @@ TEST(ReplayPlayer, ARecordThatCannotHappenIsRefused) {
     std::vector<uint8_t> (*make)();
     const char* reason;
   } cases[] = {
-      {"no session", [] { return std::vector<uint8_t>{'Y', 'S', 'R', 'P', 1, 1}; }, "without its end"},
+      {"no session",
+       [] {
+         std::vector<uint8_t> header(REPLAY_HEADER_BYTES, 0);
+         std::memcpy(header.data(), "YSRP\x02\x01", 6);
+         return header;
+       },
+       "without its end"},
       {"a key action before any frame",
        [] { return Made([](ReplayWriter& w) { ReplayWriterAction(w, {PLAY_ACTION_PAUSE, 0, 0, 0}, true); }); },
        "follows no frame"},
