@@ -20,7 +20,7 @@
 #include <string>
 
 #include "engine/app/app_main.h"
-#include "game/frontend/game_config.h"
+#include "game/frontend/game_startup.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ const std::string& UserFolder() {
   static char* argv[] = {name, nullptr};
   SetArguments(1, argv);
   double start = NowSeconds();
-  if (!AppInit({ConfigureGame, GameStartup})) _exit(3);
+  if (!AppInit(YolkshaperGame())) _exit(3);
   EngineSubsystems& engine = Subsystems();
   for (int n = 0; frames == 0 || n < frames; ++n) {
     engine.screenFrame();

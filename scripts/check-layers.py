@@ -73,11 +73,7 @@ CXX_HEADERS = re.compile(r"^(c[a-z]+|algorithm|array|atomic|bit|chrono|condition
 # Rules (by their text above) whose breaches are listed but do not fail the
 # check yet, because the work that makes them hold has not landed. Empty
 # this list once it has.
-PENDING = [
-    "system and library headers only in the platform back ends (engine/platform/sdl, x11, posix, web)",
-    "no module includes itself through others",
-    "no floor includes one above it",
-]
+PENDING = []
 
 # SDL's headers: the back ends that use SDL, and the tests of those back ends
 # (which mirror their folders).

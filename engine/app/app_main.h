@@ -1,48 +1,16 @@
-// Process entry, start order and shutdown of the engine.
+// Process entry of the engine: the command line, the folder the program
+// runs in, and the start and the main loop around the game's hooks.
 //
-// The game is handed to the engine as a value: a table of its two hooks
-// (its configuration hook before anything starts, its start-up hook after
-// everything has started), given to AppMain. Two optional hook slots
-// (PreStartHook, ExitHook) are set by the game from its configuration hook.
+// The game's hook table, the start order and the shutdown are
+// engine_start.h's; the subsystem table and the running flag subsystems.h's.
+// Both come with this header, as the game hands its table to AppMain and
+// reads the flags and the start failure through it.
 #pragma once
 
 #include <cstddef>
-#include <cstdint>
 
-// --- the game's hooks ---------------------------------------------------------
-struct GameHooks {
-  void (*configure)() = nullptr;  // ConfigureGame: sets the engine settings; none: the defaults stay
-  bool (*startup)() = nullptr;    // GameStartup: false fails the start; none fails it too
-};
-
-using PreStartFunction = bool (*)();
-using ExitFunction = void (*)();
-void SetPreStartHook(PreStartFunction hook);
-void SetExitHook(ExitFunction hook);
-
-// --- the subsystems the start order brings up ---------------------------------
-// One table of entry points, filled with the real subsystems at load. Tests
-// replace entries with doubles and the driver wraps the message pump;
-// nothing else changes it.
-struct EngineSubsystems {
-  bool (*osStart)();
-  bool (*netStart)();
-  void (*netStop)();
-  bool (*displayStart)();
-  void (*displayStop)();
-  bool (*displayExists)();
-  void (*displaySetMode)(uint16_t width, uint16_t height, uint8_t bitsPerPixel, uint8_t windowMode);
-  bool (*soundStart)();
-  void (*soundShutdown)();
-  bool (*hitRegionsCreate)(int16_t capacity);
-  void (*hitRegionsFree)();
-  bool (*pumpOneMessage)();
-  void (*screenFrame)();  // the current screen, the fade overlay, the cursor
-  void (*present)();
-  void (*postClose)();    // posts the close request to the main window
-};
-EngineSubsystems& Subsystems();
-void SubsystemsResetForTest();  // back to the real entry points
+#include "engine/app/engine_start.h"
+#include "engine/app/subsystems.h"
 
 // --- process entry ------------------------------------------------------------
 // Stores the argument list, changes to the executable's folder, starts the
@@ -50,14 +18,6 @@ void SubsystemsResetForTest();  // back to the real entry points
 // status: 0 after a normal close, 1 after a failed start (one line on
 // standard error names what failed).
 int AppMain(int argc, char** argv, const GameHooks& game);
-
-// The start sequence with game's hooks; true when the game runs and
-// MainLoop must be entered.
-bool AppInit(const GameHooks& game);
-// Stops the display and the sound if the engine has started; repeatable.
-void EngineStop();
-// Exit hook, hit regions, network, files, memory blocks. Always runs through.
-void EngineRelease();
 
 // True if any argument after the program name equals text, ignoring the case
 // of ASCII letters.
@@ -71,16 +31,6 @@ const char* SwitchValue(const char* text);
 // (AppMain changes to the executable's folder before anything else). False
 // when there is no path or the result does not fit capacity bytes.
 bool ArgumentPath(const char* path, char* out, size_t capacity);
-
-// A start step that fails may name its reason (for example a missing data
-// file); the first reason reported is the one printed.
-void AppReportStartFailure(const char* reason);
-const char* AppStartFailure();  // "" when nothing failed
-
-// --- process-wide flags ---------------------------------------------------------
-bool IsRunning();
-void SetRunning(bool running);
-bool EngineStarted();
 
 // Restores the flags, hooks, arguments and failure reason of program load
 // (tests only).

@@ -1,7 +1,7 @@
 #include "engine/app/display_settings.h"
 
-#include "engine/app/app_main.h"
 #include "engine/app/input.h"
+#include "engine/app/subsystems.h"
 #include "engine/core/engine_settings.h"
 #include "engine/core/text.h"
 #include "engine/os/os_environment.h"

@@ -2,12 +2,12 @@
 
 #include <csignal>
 
-#include "engine/app/app_main.h"
+#include "engine/app/engine_start.h"
 #include "engine/app/input.h"
+#include "engine/app/subsystems.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine_settings.h"
 #include "engine/os/os_environment.h"
-#include "engine/platform/window.h"
 
 namespace {
 
@@ -34,22 +34,7 @@ void SetFrameRate(uint16_t framesPerSecond) {
 
 void RequestClose() { Subsystems().postClose(); }
 
-bool PumpOneMessage() { return IsRunning() && WindowPumpEvent(); }
-
-void InstallCloseSignals() {
-  struct sigaction action = {};
-  action.sa_handler = OnCloseSignal;
-  sigemptyset(&action.sa_mask);
-  sigaction(SIGINT, &action, nullptr);
-  sigaction(SIGTERM, &action, nullptr);
-  // A write to a peer that has gone (the X server's socket when the desktop
-  // session ends) must fail as a result, not end the process before the
-  // release has kept the game.
-  struct sigaction ignore = {};
-  ignore.sa_handler = SIG_IGN;
-  sigemptyset(&ignore.sa_mask);
-  sigaction(SIGPIPE, &ignore, nullptr);
-}
+void InstallCloseSignals() { Os().OsCatchCloseSignals(OnCloseSignal); }
 
 void MainLoop() {
   EngineSubsystems& subsystems = Subsystems();

@@ -10,10 +10,7 @@
 
 // Runs until the running flag clears, then EngineStop and EngineRelease.
 void MainLoop();
-// Takes one waiting window message (if running) and dispatches it to the
-// window procedure; false when the queue was empty or the engine is not
-// running.
-bool PumpOneMessage();
+// (The message pump, PumpOneMessage, is the subsystem table's: subsystems.h.)
 // One frame and its pacing.
 void RunFrame();
 // 26214 and 30583 are taken as the frame time itself; 0 gives 2000 ms;
@@ -26,8 +23,9 @@ void RequestClose();
 int32_t FrameDrift();
 void FrameDriftResetForTest();
 
-// SIGINT and SIGTERM request an orderly close: the handler only sets a flag,
-// which the loop turns into RequestClose before the next message. SIGPIPE is
-// ignored, so a write to a vanished display server fails instead of killing
-// the process.
+// The platform's close requests (SIGINT and SIGTERM) ask for an orderly
+// close: the handler only sets a flag, which the loop turns into
+// RequestClose before the next message. A write to a vanished display
+// server fails instead of killing the process (SIGPIPE is ignored).
+// Through the services object (OsCatchCloseSignals).
 void InstallCloseSignals();

@@ -1,14 +1,15 @@
 #include "engine/core/clock.h"
 
-#include <errno.h>
-#include <time.h>
+#include <chrono>
+#include <thread>
 
 namespace {
 
+// The standard's steady clock never goes back and counts wall time, never
+// the processor time (CLOCK_MONOTONIC on Linux).
 uint64_t MonotonicMs() {
-  timespec now;
-  clock_gettime(CLOCK_MONOTONIC, &now);
-  return uint64_t(now.tv_sec) * 1000u + uint64_t(now.tv_nsec) / 1000000u;
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  return uint64_t(std::chrono::duration_cast<std::chrono::milliseconds>(now).count());
 }
 
 // Origin of the built-in clock: the first read, at program load through the
@@ -23,11 +24,8 @@ uint32_t g_startTime = 0;
 
 uint32_t ClockMonotonicMs() { return uint32_t(MonotonicMs() - g_monotonicOrigin); }
 
-void ClockSleep(uint32_t milliseconds) {
-  timespec wait{time_t(milliseconds / 1000), long(milliseconds % 1000) * 1000000L};
-  while (nanosleep(&wait, &wait) != 0 && errno == EINTR) {
-  }
-}
+// The standard sleep goes on after a signal for the time that was left.
+void ClockSleep(uint32_t milliseconds) { std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds)); }
 
 void ClockSetSource(const ClockSource& source) { g_source = source.now && source.sleep ? source : BUILT_IN; }
 

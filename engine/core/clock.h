@@ -31,7 +31,9 @@ void SleepMs(uint32_t milliseconds);
 // Sets the application start time to the current clock (start sequence).
 void ClockMarkStart();
 
-// The built-in source: milliseconds of a monotonic clock (never the CPU
-// time) since program load, and a sleep that resumes after signals.
+// The built-in source, portable C++: milliseconds of the standard's steady
+// clock (monotonic, never the CPU time) since program load, and the
+// thread's sleep, which resumes after signals. The platform's services
+// object reads its clock from here too.
 uint32_t ClockMonotonicMs();
 void ClockSleep(uint32_t milliseconds);

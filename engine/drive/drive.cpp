@@ -676,11 +676,7 @@ int DriveRun(const DriveOptions& options) {
     fprintf(stderr, "%s\n", message);
     return 2;
   }
-  setenv("SDL_VIDEODRIVER", "dummy", 1);
-  setenv("SDL_AUDIODRIVER", "dummy", 1);
-  // The dummy video driver gives no window the keyboard focus, without
-  // which SDL holds pad events back.
-  setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+  SyntheticEventsPrepare();
   if (options.digestFile && !(session.digests = fopen(options.digestFile, "w"))) {
     fprintf(stderr, "%s: the digest file %s cannot be written\n", options.scriptName, options.digestFile);
     return 2;

@@ -65,7 +65,7 @@ bool DriveAddCommands(const DriveCommand* commands, int count);
 using DriveImageWriter = bool (*)(const char* path, const uint8_t* rgb, int width, int height);
 
 struct DriveOptions {
-  GameHooks game;                      // the program run: its two hooks, as its main gives them to AppMain
+  GameHooks game;                      // the program run: its hook table, as its main gives it to AppMain
   const char* scriptName = "script";   // named in messages
   const char* scriptText = "";         // the whole script
   const char* outFolder = ".";         // pictures go here

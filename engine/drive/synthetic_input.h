@@ -4,46 +4,16 @@
 // PumpOneMessage delivers them through the window procedure like real ones.
 // Positions are logical pixels, placed at the centre of that pixel in the
 // window as it is shown now (any size, full screen included). Each returns
-// false when there is no window. The close is the platform's own
-// (WindowQueueClose, platform/window.h).
+// false when there is no window. Keys, text, the focus and the game pads
+// are the platform's (synthetic_events.h, included here); the close is the
+// platform's own (WindowQueueClose, platform/window.h).
 #pragma once
 
 #include <cstdint>
 
+#include "engine/platform/synthetic_events.h"
+
 bool WindowSendPointer(int16_t logicalX, int16_t logicalY);
-bool WindowSendButton(uint32_t button, bool down);  // MOUSE_LEFT, MOUSE_RIGHT, MOUSE_MIDDLE
-bool WindowSendWheel(int32_t notches);              // positive: forward
-// A key by its SDL name ("Return", "Escape", "F6", "A", "Space"...); false
-// for an unknown name.
-bool WindowSendKey(const char* keyName, bool down);
-// True when name is a key WindowSendKey knows.
-bool WindowKeyNameKnown(const char* keyName);
-bool WindowSendText(const char* utf8);
-bool WindowSendFocus(bool gained);
-
-// --- game pads ----------------------------------------------------------------
-// Virtual pads attached through SDL's virtual joystick, in the standard
-// layout, so the game opens and reads them as it does real ones (hot-plug
-// included). Pads are numbered from 1 in the order they were attached in
-// this run; a number is never given twice.
-constexpr int SYNTHETIC_PAD_CAPACITY = 4;  // attached at once
-
-// Attaches a new pad; its number, or 0 when none can be attached (the game
-// did not start its pads, or SYNTHETIC_PAD_CAPACITY are attached).
-int WindowPadConnect();
-// Detaches pad n; false when it is not attached.
-bool WindowPadDisconnect(int pad);
-// The pad attached last that is still attached; 0 when none is.
-int WindowPadLatest();
-// A button by SDL's name for it ("a", "b", "x", "y", "back", "guide",
-// "start", "leftstick", "rightstick", "leftshoulder", "rightshoulder",
-// "dpup", "dpdown", "dpleft", "dpright"), applied at once, so that a press
-// and a release sent one after the other both reach the game. False for an
-// unknown name or a pad that is not attached.
-bool WindowSendPadButton(int pad, const char* buttonName, bool down);
-// An axis by SDL's name ("leftx", "lefty", "rightx", "righty",
-// "lefttrigger", "righttrigger"), -32768 to 32767 as the pad's own
-// joystick reports it; it stays until changed.
-bool WindowSendPadAxis(int pad, const char* axisName, int16_t value);
-bool WindowPadButtonNameKnown(const char* buttonName);
-bool WindowPadAxisNameKnown(const char* axisName);
+// MOUSE_LEFT, MOUSE_RIGHT, MOUSE_MIDDLE, where the last pointer event sent
+// put the pointer (before any: where the input queues have it).
+bool WindowSendButton(uint32_t button, bool down);

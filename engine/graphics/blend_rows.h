@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "engine/graphics/sprite.h"
+#include "engine/graphics/sprite_table.h"
 
 // Process-wide blend state, set right before each use.
 struct BlendState {

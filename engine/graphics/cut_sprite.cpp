@@ -5,7 +5,7 @@
 
 #include "engine/core/engine_settings.h"
 #include "engine/graphics/draw.h"
-#include "engine/graphics/sprite.h"
+#include "engine/graphics/sprite_table.h"
 
 // ---------------------------------------------------------------------------
 // Source access

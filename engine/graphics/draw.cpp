@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "engine/graphics/blend_rows.h"
-#include "engine/graphics/sprite.h"
+#include "engine/graphics/sprite_table.h"
 
 #if defined(__SSE2__)
 #include <emmintrin.h>

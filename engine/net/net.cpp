@@ -1,25 +1,17 @@
-#include "engine/core/clock.h"
 #include "engine/net/net.h"
 
 #include <cerrno>
-#include <cstdio>
 
-#include <fcntl.h>
-#include <netdb.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/types.h>
-#include <unistd.h>
-
-#include <climits>
+#include "engine/core/clock.h"
+#include "engine/net/net_sockets.h"
 
 namespace {
 
 // A connection still being made: the resolver's answer, kept so that an
 // address that refuses can hand over to the next.
 struct Connecting {
-  addrinfo* addresses = nullptr;  // owned; none once connected
-  addrinfo* next = nullptr;       // the address to try when the current one refuses
+  NetAddress* addresses = nullptr;  // owned; none once connected
+  NetAddress* next = nullptr;       // the address to try when the current one refuses
 };
 
 struct NetState {
@@ -29,6 +21,7 @@ struct NetState {
 };
 
 NetState g_net;
+NetSockets g_sockets = NetSocketsBackend();
 
 int FindSlot(NetHandle handle) {
   if (handle <= 0) return -1;
@@ -39,12 +32,12 @@ int FindSlot(NetHandle handle) {
 
 void ForgetAddresses(int slot) {
   Connecting& c = g_net.connecting[slot];
-  if (c.addresses) freeaddrinfo(c.addresses);
+  if (c.addresses) g_sockets.release(c.addresses);
   c = Connecting();
 }
 
 void FreeSlot(int slot) {
-  close(g_net.slots[slot]);
+  g_sockets.close(g_net.slots[slot]);
   g_net.slots[slot] = 0;
   ForgetAddresses(slot);
 }
@@ -70,43 +63,13 @@ bool IsLostError(int error) {
   }
 }
 
-// Descriptor 0 would read as "no connection", so a socket that lands there
-// (standard input closed) moves to a higher number.
-int AvoidZero(int fd) {
-  if (fd != 0) return fd;
-  int moved = fcntl(fd, F_DUPFD_CLOEXEC, 1);
-  close(fd);
-  return moved;
-}
-
-// A socket connecting to one address without waiting: its descriptor, with
-// connected telling whether that already happened, or -1 when the address
-// cannot be tried or refuses at once.
-int StartConnecting(const addrinfo* a, bool* connected) {
-  int fd = socket(a->ai_family, a->ai_socktype | SOCK_CLOEXEC | SOCK_NONBLOCK, a->ai_protocol);
-  if (fd < 0) return -1;
-  fd = AvoidZero(fd);
-  if (fd < 0) return -1;
-  if (connect(fd, a->ai_addr, a->ai_addrlen) == 0) {
-    *connected = true;
-    return fd;
-  }
-  // An interrupted connect goes on by itself, as one in progress does.
-  if (errno == EINPROGRESS || errno == EINTR) {
-    *connected = false;
-    return fd;
-  }
-  close(fd);
-  return -1;
-}
-
-// StartConnecting on a and the addresses after it, up to the first that can
-// be tried; a moves past it.
-int StartFrom(addrinfo*& a, bool* connected) {
-  for (; a != nullptr; a = a->ai_next) {
-    const int fd = StartConnecting(a, connected);
+// Starts connecting to a and the addresses after it, up to the first that
+// can be tried; a moves past it.
+int StartFrom(NetAddress*& a, bool* connected) {
+  for (; a != nullptr; a = g_sockets.next(a)) {
+    const int fd = g_sockets.connect(a, connected);
     if (fd >= 0) {
-      a = a->ai_next;
+      a = g_sockets.next(a);
       return fd;
     }
   }
@@ -122,7 +85,7 @@ void FinishConnecting(int slot) {
 // One byte without waiting: 1 read, 0 none available yet, -1 the peer has
 // closed or the socket failed.
 int ReadOneByte(int fd, char* byte) {
-  ssize_t got = recv(fd, byte, 1, MSG_DONTWAIT);
+  const int64_t got = g_sockets.receive(fd, byte, 1, false);
   if (got == 1) return 1;
   if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)) return 0;
   return -1;
@@ -149,21 +112,16 @@ NetHandle NetConnectStart(const char* host, uint16_t port) {
   const int slot = FreeSlotIndex();
   if (slot < 0) return 0;
 
-  char service[8];
-  std::snprintf(service, sizeof service, "%u", unsigned(port));
-  addrinfo hints = {};
-  hints.ai_family = AF_UNSPEC;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* results = nullptr;
-  if (getaddrinfo(host, service, &hints, &results) != 0) return 0;
+  NetAddress* results = g_sockets.resolve(host, port);
+  if (results == nullptr) return 0;
 
   // "localhost" usually resolves to ::1 first, while a server may listen on
   // 127.0.0.1 only, so every address is tried before giving up.
-  addrinfo* next = results;
+  NetAddress* next = results;
   bool connected = false;
   const int fd = StartFrom(next, &connected);
   if (fd < 0) {
-    freeaddrinfo(results);
+    g_sockets.release(results);
     return 0;
   }
   g_net.slots[slot] = fd;
@@ -177,12 +135,9 @@ int NetConnectWait(NetHandle handle, uint32_t milliseconds) {
   if (slot < 0) return NET_CONNECT_FAILED;
   Connecting& c = g_net.connecting[slot];
   if (c.addresses == nullptr) return NET_CONNECT_READY;
-  pollfd p = {handle, POLLOUT, 0};
-  const int ready = poll(&p, 1, milliseconds > uint32_t(INT_MAX) ? INT_MAX : int(milliseconds));
+  const int ready = g_sockets.waitWritable(handle, milliseconds);
   if (ready == 0 || (ready < 0 && errno == EINTR)) return NET_CONNECT_PENDING;
-  int error = 0;
-  socklen_t length = sizeof error;
-  if (ready > 0 && getsockopt(handle, SOL_SOCKET, SO_ERROR, &error, &length) == 0 && error == 0) {
+  if (ready > 0 && g_sockets.connectResult(handle) == 0) {
     FinishConnecting(slot);
     return NET_CONNECT_READY;
   }
@@ -190,12 +145,12 @@ int NetConnectWait(NetHandle handle, uint32_t milliseconds) {
   // caller's handle.
   bool connected = false;
   const int fd = StartFrom(c.next, &connected);
-  if (fd < 0 || dup3(fd, handle, O_CLOEXEC) < 0) {
-    if (fd >= 0) close(fd);
+  if (fd < 0 || !g_sockets.moveTo(fd, handle)) {
+    if (fd >= 0) g_sockets.close(fd);
     FreeSlot(slot);
     return NET_CONNECT_FAILED;
   }
-  close(fd);
+  g_sockets.close(fd);
   if (!connected) return NET_CONNECT_PENDING;
   FinishConnecting(slot);
   return NET_CONNECT_READY;
@@ -226,7 +181,7 @@ bool NetIsConnected(NetHandle handle) {
   if (slot < 0) return false;
   char byte;
   // MSG_DONTWAIT: the test must not hang on a blocking socket with an idle peer.
-  ssize_t got = recv(handle, &byte, 1, MSG_PEEK | MSG_DONTWAIT);
+  const int64_t got = g_sockets.receive(handle, &byte, 1, true);
   if (got >= 0) return true;  // a byte, or an orderly end from the peer
   if (!IsLostError(errno)) return true;
   FreeSlot(slot);
@@ -235,17 +190,15 @@ bool NetIsConnected(NetHandle handle) {
 
 void NetSetBlocking(NetHandle handle, bool blocking) {
   if (FindSlot(handle) < 0) return;
-  int flags = fcntl(handle, F_GETFL);
-  if (flags < 0) return;
-  fcntl(handle, F_SETFL, blocking ? (flags & ~O_NONBLOCK) : (flags | O_NONBLOCK));
+  g_sockets.setBlocking(handle, blocking);
 }
 
 int32_t NetSend(NetHandle handle, const void* bytes, size_t count) {
   if (FindSlot(handle) < 0) return NET_ERROR_NOT_OPEN;
   NetSetBlocking(handle, true);
-  ssize_t sent;
+  int64_t sent;
   do {
-    sent = send(handle, bytes, count, MSG_NOSIGNAL);
+    sent = g_sockets.send(handle, bytes, count, true);
   } while (sent < 0 && errno == EINTR);
   return sent < 0 ? int32_t(errno) : 0;
 }
@@ -260,13 +213,12 @@ int32_t NetSendText(NetHandle handle, const char* text) {
 int64_t NetSendSome(NetHandle handle, const void* bytes, size_t count, uint32_t milliseconds) {
   if (FindSlot(handle) < 0) return -1;
   if (count == 0) return 0;
-  pollfd p = {handle, POLLOUT, 0};
-  const int ready = poll(&p, 1, milliseconds > uint32_t(INT_MAX) ? INT_MAX : int(milliseconds));
+  const int ready = g_sockets.waitWritable(handle, milliseconds);
   if (ready == 0 || (ready < 0 && errno == EINTR)) return 0;
   if (ready < 0) return -1;
-  ssize_t sent;
+  int64_t sent;
   do {
-    sent = send(handle, bytes, count, MSG_NOSIGNAL | MSG_DONTWAIT);
+    sent = g_sockets.send(handle, bytes, count, false);
   } while (sent < 0 && errno == EINTR);
   if (sent < 0) return errno == EAGAIN || errno == EWOULDBLOCK ? 0 : -1;
   return int64_t(sent);
@@ -280,7 +232,7 @@ int32_t NetReceiveLine(NetHandle handle, char* destination, int32_t maximum) {
   NetSetBlocking(handle, false);
 
   char byte;
-  if (recv(handle, &byte, 1, MSG_PEEK | MSG_DONTWAIT) != 1) return -1;
+  if (g_sockets.receive(handle, &byte, 1, true) != 1) return -1;
   if (byte == '\r' || byte == '\n') {
     if (ReadOneByte(handle, &byte) < 0) return -1;
   }
@@ -310,7 +262,7 @@ void NetClose(NetHandle handle) {
   int slot = FindSlot(handle);
   if (slot < 0) return;
   if (NetIsConnected(handle)) {
-    shutdown(handle, SHUT_RDWR);
+    g_sockets.shutdown(handle);
     FreeSlot(slot);
   }
 }
@@ -320,4 +272,38 @@ int NetOpenCount() {
   for (int i = 0; i < NET_MAX_CONNECTIONS; ++i)
     if (g_net.slots[i] != 0) ++count;
   return count;
+}
+
+// --- the socket table ------------------------------------------------------------
+
+NetSockets& NetSocketsTable() { return g_sockets; }
+void NetSocketsResetForTest() { g_sockets = NetSocketsBackend(); }
+
+namespace {
+
+NetAddress* NoAddress(const char*, uint16_t) { return nullptr; }
+NetAddress* NoNext(NetAddress*) { return nullptr; }
+void NoRelease(NetAddress*) {}
+int NoConnect(const NetAddress*, bool*) {
+  errno = ENETUNREACH;
+  return -1;
+}
+int NotConnected() {
+  errno = ENOTCONN;
+  return -1;
+}
+int NoWait(int, uint32_t) { return NotConnected(); }
+int NoResult(int) { return -1; }
+bool NoMove(int, int) { return false; }
+void NoBlocking(int, bool) {}
+int64_t NoSend(int, const void*, size_t, bool) { return NotConnected(); }
+int64_t NoReceive(int, void*, size_t, bool) { return NotConnected(); }
+void NoShutdown(int) {}
+void NoClose(int) {}
+
+}  // namespace
+
+NetSockets NetSocketsNull() {
+  return {NoAddress, NoNext, NoRelease, NoConnect, NoWait, NoResult, NoMove, NoBlocking, NoSend, NoReceive,
+          NoShutdown, NoClose};
 }

@@ -1,6 +1,7 @@
 // TCP client for the score server.
 //
-// A blocking-send, polling-receive client over POSIX sockets. Connections
+// A blocking-send, polling-receive client over the platform's sockets
+// (net_sockets.h: POSIX sockets on Linux). Connections
 // live in a table of NET_MAX_CONNECTIONS slots; the socket descriptor itself
 // is the caller's handle, and 0 means "no connection". Every operation on a
 // handle that is not in the table does nothing and reports failure.
@@ -28,7 +29,7 @@ constexpr int NET_CONNECT_READY = 1;
 constexpr int NET_CONNECT_PENDING = 0;
 constexpr int NET_CONNECT_FAILED = -1;
 
-// Starts the socket layer; always ready on Linux.
+// Starts the socket layer; always ready.
 bool NetStart();
 // Closes every open connection, then stops the socket layer if it started.
 void NetStop();

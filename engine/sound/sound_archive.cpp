@@ -144,6 +144,7 @@ void SoundArchiveOpen(const char* fileName) {
   if (length < 0 || length > SOUND_ARCHIVE_FILE_LIMIT) return;
   void* file = FileLoadWhole(fileName, nullptr, 0);
   if (!file) return;
+  SoundSetShutdownHook(SoundArchiveRelease);
   SoundArchiveRead(file, MemSize(file), &g_archive);
   MemFree(file);
 }

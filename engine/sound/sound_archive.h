@@ -63,7 +63,8 @@ void SoundArchiveOpen(const char* fileName);
 // keeps its data). False when there is no such entry or no data.
 bool SoundArchiveLoad(int slot, const char* name);
 const SoundArchive& GameSoundArchive();
-// Releases the data and empties the record. SoundShutdown calls it, so no
-// address survives the shutdown sweep of the memory blocks.
+// Releases the data and empties the record. SoundShutdown calls it (the
+// open sets it as the device's shutdown hook), so no address survives the
+// shutdown sweep of the memory blocks.
 void SoundArchiveRelease();
 void SoundArchiveResetForTest();  // the same, for tests

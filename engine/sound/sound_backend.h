@@ -1,9 +1,9 @@
 // The mixer behind the sound device: one table of entry points.
 //
-// The real table drives SDL2_mixer (sound_device_sdl.cpp): one mixer
-// channel per slot, one static chunk per loaded slot. Tests install a
-// recording double instead. Slot numbers reaching the backend are always
-// 0-49.
+// The real table is the back end's, SDL2_mixer
+// (engine/platform/sdl/sound_output_sdl.cpp): one mixer channel per slot,
+// one static chunk per loaded slot. Tests install a recording double
+// instead. Slot numbers reaching the backend are always 0-49.
 #pragma once
 
 #include <cstdint>

@@ -5,7 +5,6 @@
 #include "engine/core/clock.h"
 #include "engine/core/engine_settings.h"
 #include "engine/core/text.h"
-#include "engine/sound/sound_archive.h"
 #include "engine/sound/sound_backend.h"
 #include "engine/storage/mem_block.h"
 
@@ -19,6 +18,7 @@ struct SoundDeviceState {
   bool ready = false;
   SoundSlot slots[SOUND_SLOT_COUNT];
   char failure[256] = "";  // why the last start left the device not ready
+  SoundShutdownHook shutdownHook = nullptr;
 };
 
 SoundDeviceState g_device;
@@ -61,8 +61,10 @@ bool SoundStart() {
 
 const char* SoundStartFailure() { return g_device.failure; }
 
+void SoundSetShutdownHook(SoundShutdownHook hook) { g_device.shutdownHook = hook; }
+
 void SoundShutdown() {
-  SoundArchiveRelease();
+  if (g_device.shutdownHook) g_device.shutdownHook();
   if (!g_device.ready) return;
   for (int slot = 0; slot < SOUND_SLOT_COUNT; ++slot) {
     SoundSlot& s = g_device.slots[slot];

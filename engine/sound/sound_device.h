@@ -54,9 +54,14 @@ bool SoundStart();
 // Why the last SoundStart left the device not ready, in words for the
 // player; "" when it did not fail (or was never asked).
 const char* SoundStartFailure();
-// Stops every slot, releases every buffer and the game's sound archive and
-// closes the mixer; repeatable.
+// Runs the shutdown hook (the game's sound archive goes with it), stops
+// every slot, releases every buffer and closes the mixer; repeatable.
 void SoundShutdown();
+// What SoundShutdown runs first: the sound archive sets its release here
+// when it opens an archive (sound_archive.h), so no address into its data
+// survives the shutdown. Null sets none.
+using SoundShutdownHook = void (*)();
+void SoundSetShutdownHook(SoundShutdownHook hook);
 bool SoundDeviceReady();
 
 // --- slots ----------------------------------------------------------------------

@@ -1,10 +1,9 @@
 #include "engine/storage/file_replace.h"
 
 #include <errno.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "engine/core/text.h"
+#include "engine/os/os_environment.h"
 
 namespace {
 
@@ -28,10 +27,7 @@ void SyncFolderOf(const char* name, uint8_t flags) {
     path[slash] = 0;
   else
     TextCopy(path, sizeof path, ".");
-  int folder = open(path, O_RDONLY | O_DIRECTORY);
-  if (folder < 0) return;
-  fsync(folder);
-  close(folder);
+  Os().OsSyncFolder(path);
 }
 
 }  // namespace

@@ -1,7 +1,5 @@
 #include "engine/storage/file_table.h"
 
-#include <unistd.h>
-
 #include <cstdarg>
 #include <cstring>
 #include <new>
@@ -125,7 +123,7 @@ bool FileCloseChecked(FileHandle handle) {
   FileEntry* e = FindEntry(handle);
   if (!e) return false;
   FlushBuffer(*e);
-  bool ok = !e->failed && fflush(e->stream) == 0 && fsync(fileno(e->stream)) == 0;
+  bool ok = !e->failed && fflush(e->stream) == 0 && Os().OsSyncFile(e->stream);
   MemFree(e->buffer);
   e->buffer = nullptr;
   ok = fclose(e->stream) == 0 && ok;
@@ -359,7 +357,7 @@ bool FileRename(const char* from, const char* to, uint8_t flags) {
   char source[FILE_PATH_CAPACITY], target[FILE_PATH_CAPACITY];
   if (!FileResolveName(from, flags, source, sizeof source) || !FileResolveName(to, flags, target, sizeof target))
     return false;
-  return rename(source, target) == 0;
+  return Os().OsRenameFile(source, target);
 }
 
 bool FileDelete(const char* name, uint8_t flags) {

@@ -1,5 +1,7 @@
-// The game's configuration hook and its exit hook.
+#include "game/frontend/game_config.h"
+
 #include <cerrno>
+#include <cstdio>
 
 #include "engine/app/app_main.h"
 #include "engine/app/display_settings.h"
@@ -7,16 +9,19 @@
 #include "engine/app/screen_manager.h"
 #include "engine/core/engine_settings.h"
 #include "engine/storage/file_table.h"
-#include "game/frontend/game_config.h"
 #include "game/frontend/game_settings.h"
 #include "game/frontend/save_report.h"
 #include "game/rules/game_state.h"
+#include "game/rules/random.h"
+#include "game/rules/replay_player.h"
+#include "game/play/play_screen.h"
+#include "game/play/replay_record.h"
 #include "game/play/replay_watch.h"
 #include "game/play/save_game.h"
+#include "game/scores/score_screens.h"
+#include "game/scores/score_table.h"
 
 namespace {
-
-bool AlwaysStart() { return true; }
 
 // Set when the per-user folder could not be made (its errno value kept).
 bool g_userFolderFellBack = false;
@@ -25,6 +30,23 @@ int g_userFolderError = 0;
 }  // namespace
 
 namespace {
+
+FinishedGame FinishedGameOfPlay() {
+  const GameState& g = Game();
+  FinishedGame game = {g.gameOverText, g.score, g.gameKind, g.level, g.ticks, g.gameOverMode};
+  size_t size = 0;
+  game.replay = FinishedReplay(&size);
+  game.replaySize = uint32_t(size);
+  return game;
+}
+
+// A high-score entry's replay, watched from the high-score screen and back.
+bool WatchEntryReplay(const uint8_t* bytes, size_t size) {
+  char reason[REPLAY_REASON_CAPACITY];
+  if (PlayScreenWatch(bytes, size, SCREEN_HIGH_SCORES, reason, sizeof reason)) return true;
+  std::fprintf(stderr, "Yolkshaper: this replay cannot be watched: %s\n", reason);
+  return false;
+}
 
 // A running game lies under the play screen, its two overlays, and the help
 // and options screens opened from the game menu. Closing the program from
@@ -78,7 +100,17 @@ void ConfigureGame() {
     SetSoundFormat(0, 8, 22050);
   else
     SetSoundFormat(2, 16, 22050);
-  SetExitHook(GameExitHook);
   SaveGameInstallHooks();
-  SetPreStartHook(AlwaysStart);
 }
+
+void GameSetLayout() { SetLayout(800, 600, 16, 2); }
+
+void GameConnectScores() {
+  SetFinishedGameSource(FinishedGameOfPlay);
+  ScoresUseRandom(RandomRange);
+  ScoreReplayHooks replays;
+  replays.isReplay = ReplayLooksWhole;
+  replays.watch = WatchEntryReplay;
+  ScoresUseReplays(replays);
+}
+

@@ -1,11 +1,12 @@
-// The game's side of the engine's start and shutdown.
+// The game's configuration: the engine settings it asks for before anything
+// starts, its exit hook, and what it hands the engine's other parts (the
+// screen layout, the high scores' sources). The start-up and the whole
+// table of hooks the engine takes are game_startup.h's.
 #pragma once
 
-// The game's two hooks, handed to the engine's AppMain as {ConfigureGame,
-// GameStartup}: the configuration before anything starts, the start-up
-// after everything has started (false fails the start).
+// The configuration hook: the display mode, the per-user folder, the frame
+// rate, the capacities, the sound format.
 void ConfigureGame();
-bool GameStartup();
 
 // Saves the running game when it lies under the current screen (play, pause,
 // game menu, or help and options opened from the game menu), then the

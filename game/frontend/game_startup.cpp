@@ -1,6 +1,5 @@
-// The game's start-up hook: settings, random seed, screens, art, sounds,
-// high scores, the saved display mode, and the main menu (or, with
-// "--replay FILE", the replay watched on the play screen).
+#include "game/frontend/game_startup.h"
+
 #include <cerrno>
 #include <cstdio>
 
@@ -29,23 +28,6 @@
 #include "game/scores/score_table.h"
 
 namespace {
-
-FinishedGame FinishedGameOfPlay() {
-  const GameState& g = Game();
-  FinishedGame game = {g.gameOverText, g.score, g.gameKind, g.level, g.ticks, g.gameOverMode};
-  size_t size = 0;
-  game.replay = FinishedReplay(&size);
-  game.replaySize = uint32_t(size);
-  return game;
-}
-
-// A high-score entry's replay, watched from the high-score screen and back.
-bool WatchEntryReplay(const uint8_t* bytes, size_t size) {
-  char reason[REPLAY_REASON_CAPACITY];
-  if (PlayScreenWatch(bytes, size, SCREEN_HIGH_SCORES, reason, sizeof reason)) return true;
-  std::fprintf(stderr, "Yolkshaper: this replay cannot be watched: %s\n", reason);
-  return false;
-}
 
 // "--replay FILE": the replay watched straight away; leaving it closes the
 // program. False, the reason reported as the start's failure, when it
@@ -76,17 +58,6 @@ bool WatchReplayFile(const char* argument) {
 }
 
 }  // namespace
-
-void GameSetLayout() { SetLayout(800, 600, 16, 2); }
-
-void GameConnectScores() {
-  SetFinishedGameSource(FinishedGameOfPlay);
-  ScoresUseRandom(RandomRange);
-  ScoreReplayHooks replays;
-  replays.isReplay = ReplayLooksWhole;
-  replays.watch = WatchEntryReplay;
-  ScoresUseReplays(replays);
-}
 
 bool GameStartup() {
   LoadSettings();
@@ -130,4 +101,12 @@ bool GameStartup() {
   const bool fellBack = UserFolderFellBack(&folderError);
   ReportStartFiles(scoresWritten || settingsWritten, scoresError, fellBack, folderError);
   return true;
+}
+
+GameHooks YolkshaperGame() {
+  GameHooks game;
+  game.configure = ConfigureGame;
+  game.startup = GameStartup;
+  game.exit = GameExitHook;
+  return game;
 }

@@ -1,7 +1,6 @@
 #include "game/frontend/save_report.h"
 
 #include <errno.h>
-#include <unistd.h>
 
 #include <cstring>
 
@@ -33,7 +32,7 @@ const FailureTexts kTexts[] = {
 void FolderPath(char* path, size_t capacity) {
   const char* folder = UserFolder();
   char here[LINE_CAPACITY];
-  if (folder[0] == '/' || !getcwd(here, sizeof here))
+  if (folder[0] == '/' || !Os().OsCurrentFolder(here, sizeof here))
     TextCopy(path, capacity, folder);
   else
     TextFormat(path, capacity, "%s/%s", here, folder);

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The score server's store tests (tests/unit/tools_scored: every answer of
+# The score server's store tests (tests/unit/server: every answer of
 # the request table, the races of several servers on one database, the
 # schema version) against a real PostgreSQL: a throwaway cluster started
 # here and removed at the end, also on failure.
@@ -7,7 +7,7 @@
 set -u
 BUILD_DIR=${1:?build folder}
 SOURCE_DIR=${2:?source folder}
-TESTS="$BUILD_DIR/tests/test_tools_scored"
+TESTS="$BUILD_DIR/tests/test_server"
 [ -x "$TESTS" ] || { echo "skip: $TESTS is not built"; exit 0; }
 # shellcheck source=../support/pg_cluster.sh
 source "$SOURCE_DIR/tests/support/pg_cluster.sh"

@@ -17,4 +17,9 @@ bool StartupDouble() {
 }  // namespace
 
 HookDoubles& Hooks() { return g_hooks; }
-GameHooks DoubleGame() { return {ConfigureDouble, StartupDouble}; }
+GameHooks DoubleGame() {
+  GameHooks game;
+  game.configure = ConfigureDouble;
+  game.startup = StartupDouble;
+  return game;
+}

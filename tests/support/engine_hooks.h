@@ -1,10 +1,10 @@
 // A game of controllable hooks for tests that link the engine alone: pass
-// DoubleGame() where the program passes {ConfigureGame, GameStartup}.
+// DoubleGame() where the program passes YolkshaperGame().
 #pragma once
 
 #include <string>
 
-#include "engine/app/app_main.h"
+#include "engine/app/engine_start.h"
 
 struct HookDoubles {
   std::string log;                  // names of the calls, in order
@@ -13,5 +13,7 @@ struct HookDoubles {
 };
 
 HookDoubles& Hooks();
-// The two hooks: they log "configure " and "startup " and do what Hooks() says.
+// A table of the current version with two hooks: they log "configure " and
+// "startup " and do what Hooks() says. No pre-start check and no exit hook
+// (a test sets its own in the table).
 GameHooks DoubleGame();

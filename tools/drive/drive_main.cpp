@@ -24,7 +24,7 @@
 #include <vector>
 
 #include "engine/drive/drive.h"
-#include "game/frontend/game_config.h"
+#include "game/frontend/game_startup.h"
 #include "tools/common/whole_file.h"
 #include "tools/drive/game_commands.h"
 #include "tools/drive/play_commands.h"
@@ -111,7 +111,7 @@ int main(int argc, char** argv) {
   }
   const std::string text(bytes.begin(), bytes.end());
   DriveOptions options;
-  options.game = {ConfigureGame, GameStartup};
+  options.game = YolkshaperGame();
   options.scriptName = script;
   options.scriptText = text.c_str();
   char message[DRIVE_MESSAGE_CAPACITY];

@@ -20,7 +20,7 @@
 #include "engine/platform/platform_sink.h"
 #include "engine/platform/window.h"
 #include "engine/platform/window_state.h"
-#include "engine/platform/x11_watch.h"
+#include "engine/platform/window_system.h"
 #include "engine/storage/mem_block.h"
 
 namespace {
@@ -121,7 +121,7 @@ bool CreateDisplayDevice() {
   const char* driver = SDL_GetCurrentVideoDriver();
   g_display.compareFrames = !(driver && std::strcmp(driver, "dummy") == 0);
   // A hardware renderer may have made the window anew under another X id.
-  X11WatchWindow(SdlWindow());
+  WindowSystemTable().watchWindow(SdlWindow());
   return true;
 }
 

@@ -1,13 +1,12 @@
-// Synthetic input on SDL2: events pushed into SDL's queue for the main
+// Synthetic events on SDL2: events pushed into SDL's queue for the main
 // window, in the window pixels the real ones would have.
 #include <SDL.h>
 
-#include <cmath>
+#include <cstdlib>
 #include <cstring>
 
-#include "engine/app/input.h"
-#include "engine/core/engine_settings.h"
-#include "engine/drive/synthetic_input.h"
+#include "engine/platform/platform_sink.h"
+#include "engine/platform/synthetic_events.h"
 #include "engine/platform/window_state.h"
 
 namespace {
@@ -16,52 +15,41 @@ SDL_Window* MainSdlWindow() { return static_cast<SDL_Window*>(Window().window); 
 
 bool PushEvent(SDL_Event& e) { return SDL_PushEvent(&e) == 1; }
 
-// Where synthetic pointer events put the pointer, in window pixels; a
-// button event is sent there, as the motion before it may still wait in
-// the queue.
-bool g_sentPointer = false;
-int32_t g_sentX = 0, g_sentY = 0;
-
-// The centre of a logical pixel, in window pixels.
-void WindowPixelOf(int16_t logicalX, int16_t logicalY, int32_t* x, int32_t* y) {
-  const WindowState& w = Window();
-  const EngineSettings& s = Settings();
-  double sx = s.displayWidth ? double(w.pictureWidth) / s.displayWidth : 1.0;
-  double sy = s.displayHeight ? double(w.pictureHeight) / s.displayHeight : 1.0;
-  *x = w.pictureX + int32_t(std::floor((logicalX + 0.5) * sx));
-  *y = w.pictureY + int32_t(std::floor((logicalY + 0.5) * sy));
-}
-
 }  // namespace
 
-bool WindowSendPointer(int16_t logicalX, int16_t logicalY) {
+void SyntheticEventsPrepare() {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "dummy", 1);
+  // The dummy video driver gives no window the keyboard focus, without
+  // which SDL holds pad events back.
+  setenv("SDL_JOYSTICK_ALLOW_BACKGROUND_EVENTS", "1", 1);
+}
+
+bool WindowPushPointer(int32_t x, int32_t y) {
   SDL_Window* window = MainSdlWindow();
   if (!window) return false;
   SDL_Event e = {};
   e.type = SDL_MOUSEMOTION;
   e.motion.windowID = SDL_GetWindowID(window);
-  WindowPixelOf(logicalX, logicalY, &g_sentX, &g_sentY);
-  g_sentPointer = true;
-  e.motion.x = g_sentX;
-  e.motion.y = g_sentY;
+  e.motion.x = x;
+  e.motion.y = y;
   return PushEvent(e);
 }
 
-bool WindowSendButton(uint32_t button, bool down) {
+bool WindowPushButton(uint32_t button, bool down, int32_t x, int32_t y) {
   SDL_Window* window = MainSdlWindow();
   if (!window) return false;
   uint8_t sdlButton = button == MOUSE_LEFT ? SDL_BUTTON_LEFT : button == MOUSE_RIGHT ? SDL_BUTTON_RIGHT
                                                                 : button == MOUSE_MIDDLE ? SDL_BUTTON_MIDDLE : 0;
   if (!sdlButton) return false;
-  if (!g_sentPointer) WindowPixelOf(MouseX(), MouseY(), &g_sentX, &g_sentY);
   SDL_Event e = {};
   e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
   e.button.windowID = SDL_GetWindowID(window);
   e.button.button = sdlButton;
   e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
   e.button.clicks = 1;
-  e.button.x = g_sentX;
-  e.button.y = g_sentY;
+  e.button.x = x;
+  e.button.y = y;
   return PushEvent(e);
 }
 

@@ -13,8 +13,7 @@
 #include "engine/platform/platform_sink.h"
 #include "engine/platform/window.h"
 #include "engine/platform/window_state.h"
-#include "engine/platform/x11_fullscreen.h"
-#include "engine/platform/x11_watch.h"
+#include "engine/platform/window_system.h"
 
 namespace {
 
@@ -343,7 +342,7 @@ void MainWindowProc(const SDL_Event& e) {
       HandlePadEvent(e);
       break;
     case SDL_SYSWMEVENT:
-      if (X11WindowDestroyed(e.syswm.msg)) CloseWindowNow();
+      if (WindowSystemTable().windowDestroyed(e.syswm.msg)) CloseWindowNow();
       break;
     case SDL_RENDER_DEVICE_RESET:
     case SDL_RENDER_TARGETS_RESET:
@@ -443,7 +442,7 @@ bool CreateMainWindow() {
   }
   w.window = window;
   g_pointerSeen = false;
-  X11WatchWindow(window);
+  WindowSystemTable().watchWindow(window);
   SetEggIcon(window);
   OsSetWindowTitleFunction(SetTitle);
   SDL_ShowCursor(w.systemCursorShown ? SDL_ENABLE : SDL_DISABLE);
@@ -480,7 +479,7 @@ void DestroyMainWindow() {
   if (w.window) {
     OsSetWindowTitleFunction(nullptr);
     SDL_DestroyWindow(MainSdlWindow());
-    X11ForgetWindow();
+    WindowSystemTable().forgetWindow();
   }
   // Unlike a window handle, a destroyed SDL window must not be touched again.
   w.window = nullptr;
@@ -495,7 +494,7 @@ void WindowApplyMode() {
     SDL_Rect display;
     const int index = SDL_GetWindowDisplayIndex(window);
     if (SDL_GetDisplayBounds(index < 0 ? 0 : index, &display) == 0)
-      X11CoverWithoutWindowManager(window, display.x, display.y, display.w, display.h);
+      WindowSystemTable().coverWithoutWindowManager(window, display.x, display.y, display.w, display.h);
   } else {
     SDL_SetWindowFullscreen(window, 0);
     int x, y;

@@ -2,7 +2,7 @@
 #include <SDL_syswm.h>
 #include <dlfcn.h>
 
-#include "engine/platform/x11_fullscreen.h"
+#include "engine/platform/x11/x11_fullscreen.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 

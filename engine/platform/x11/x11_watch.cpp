@@ -4,7 +4,7 @@
 #include <unistd.h>
 
 #include "engine/platform/platform_sink.h"
-#include "engine/platform/x11_watch.h"
+#include "engine/platform/x11/x11_watch.h"
 
 #if defined(SDL_VIDEO_DRIVER_X11)
 

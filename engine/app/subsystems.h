@@ -1,0 +1,37 @@
+// The subsystems the start order brings up, and the running flag.
+//
+// One table of entry points, filled with the real subsystems at load. Tests
+// replace entries with doubles and the driver wraps the message pump;
+// nothing else changes it. The running flag is what the message pump and
+// the main loop obey: set at load, cleared when the window closes.
+#pragma once
+
+#include <cstdint>
+
+struct EngineSubsystems {
+  bool (*osStart)();
+  bool (*netStart)();
+  void (*netStop)();
+  bool (*displayStart)();
+  void (*displayStop)();
+  bool (*displayExists)();
+  void (*displaySetMode)(uint16_t width, uint16_t height, uint8_t bitsPerPixel, uint8_t windowMode);
+  bool (*soundStart)();
+  void (*soundShutdown)();
+  bool (*hitRegionsCreate)(int16_t capacity);
+  void (*hitRegionsFree)();
+  bool (*pumpOneMessage)();
+  void (*screenFrame)();  // the current screen, the fade overlay, the cursor
+  void (*present)();
+  void (*postClose)();    // posts the close request to the main window
+};
+EngineSubsystems& Subsystems();
+void SubsystemsResetForTest();  // back to the real entry points
+
+bool IsRunning();
+void SetRunning(bool running);
+
+// The real message pump: takes one waiting window message (if running)
+// and dispatches it to the window procedure; false when the queue was
+// empty or the engine is not running.
+bool PumpOneMessage();

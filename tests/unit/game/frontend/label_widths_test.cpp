@@ -1,0 +1,95 @@
+// Every button's label fits its row of pieces in the game's own font.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <string>
+
+#include "engine/graphics/font.h"
+#include "engine/graphics/sprite.h"
+#include "game/frontend/game_art.h"
+#include "game/frontend/game_screens.h"
+#include "game/frontend/save_report.h"
+#include "game/frontend/game_sound.h"
+#include "game/frontend/menu_screens.h"
+#include "game/rules/game_state.h"
+#include "game/scores/score_table.h"
+#include "game/scores/score_screens.h"
+#include "tests/unit/game/frontend/menu_bed.h"
+#include "tests/support/refusing_disk.h"
+
+namespace {
+
+void OpenAll() {
+  RegisterScreen(SCREEN_MAIN_MENU, MainMenuOpen, MainMenuFrame);
+  RegisterScreen(SCREEN_OPTIONS, OptionsOpen, OptionsFrame);
+  RegisterScreen(SCREEN_HELP, HelpOpen, HelpFrame);
+  RegisterScreen(SCREEN_GAME_CHOICE, GameChoiceOpen, GameChoiceFrame);
+  RegisterScreen(SCREEN_HIGH_SCORES, HighScoresOpen, HighScoresFrame);
+  RegisterScreen(SCREEN_NAME_ENTRY, NameEntryOpen, NameEntryFrame);
+}
+
+// The widest label a slot takes on that screen: the options show their
+// longest value, the name field a full 20-character name.
+std::string Widest(int screen, int slot, const char* label) {
+  if (screen == SCREEN_OPTIONS && slot == 1) return "Display: Window Mode";
+  if (screen == SCREEN_OPTIONS && slot == 3) return "Effects: Reduced";
+  if (screen == SCREEN_NAME_ENTRY && slot == 1) return "{WWWWWWWWWWWWWWWWWWWW }";
+  return label;
+}
+
+// The game's art and font from the build's data folder; false without it.
+bool LoadBuildArt() {
+  char here[4096];
+  if (!getcwd(here, sizeof here) || chdir(YS_BUILD_DIR) != 0) return false;
+  const bool art = LoadGameArt();
+  return chdir(here) == 0 && art;
+}
+
+}  // namespace
+
+TEST(LabelWidths, EveryLabelFitsItsButton) {
+  MenuBed bed;
+  if (!LoadBuildArt()) GTEST_SKIP() << "the build made no game data";
+  OpenAll();
+  SetScoreListLength(SCORE_LIST_GAME);
+  ScoresClear();
+  ScoresFillDefaults(SCORE_DEFAULT_LOW, SCORE_DEFAULT_HIGH);
+  const int pieceWidth = SpriteWidth(90);
+  ASSERT_GT(pieceWidth, 0);
+  static const int screens[] = {SCREEN_MAIN_MENU, SCREEN_OPTIONS, SCREEN_HELP, SCREEN_GAME_CHOICE,
+                                SCREEN_HIGH_SCORES, SCREEN_NAME_ENTRY};
+  for (int screen : screens) {
+    Game().score = 100000;  // name entry asks for a name
+    GoToScreen(screen, 0);
+    for (int slot = 0; slot < WIDGET_SLOTS; ++slot) {
+      const Widget* w = WidgetAt(slot);
+      if (!w->active || !w->text[0]) continue;
+      const std::string label = Widest(screen, slot, w->text);
+      SCOPED_TRACE(label);
+      // The ends of a button are rounded: keep a piece's width of room.
+      EXPECT_LE(int(MeasureText(label.c_str(), 0)) + pieceWidth, w->pieces * pieceWidth);
+    }
+  }
+}
+
+// Every notice of a failed save fits its box: the heading on one line, the
+// text in the lines the box has room for.
+TEST(LabelWidths, EveryNoticeFitsItsBox) {
+  MenuBed bed;
+  if (!LoadBuildArt()) GTEST_SKIP() << "the build made no game data";
+  RefusingDiskOs disk(RefusingDiskOs::FULL);  // keeps the lines off the terminal
+  OsInstall(&disk);
+  for (int error : {ENOSPC, EROFS, EISDIR, 0}) {
+    for (int what : {int(SAVE_FAILED_GAME), int(SAVE_FAILED_SCORES), int(SAVE_FAILED_OPTIONS), -1}) {
+      if (what < 0)
+        ReportStartFiles(false, error, true, EEXIST);
+      else
+        ReportNotSaved(SaveFailure(what), error, false);
+      SCOPED_TRACE(NoticeText());
+      EXPECT_LE(int(MeasureText(NoticeHeading(), 0)), NOTICE_TEXT_WIDTH);
+      EXPECT_LE(DrawTextWrapped(0, 0, NOTICE_TEXT_WIDTH, NoticeText(), TEXT_MEASURE, 0, -1),
+                NOTICE_TEXT_LINES * FontLineHeight());
+    }
+  }
+  OsInstall(nullptr);
+}
