@@ -10,7 +10,7 @@ DEB_OUT    ?= build-deb
 # The builds run make underneath; their "Entering directory" lines are noise.
 MAKEFLAGS  += --no-print-directory
 
-.PHONY: all setup configure build run test test-unit fuzz bench screenshots install uninstall deb clean
+.PHONY: all setup configure build run test test-unit fuzz bench screenshots pot po-update install uninstall deb clean
 
 all: build
 
@@ -45,6 +45,16 @@ bench: build
 
 screenshots: build
 	@bash scripts/screenshots.sh $(BUILD)
+
+# The translations (po/README.md): the template from the code's marked
+# texts, then every language's catalog merged with it.
+pot: setup
+	@bash scripts/po-template.sh .
+
+po-update: pot
+	@for lang in $$(grep -v '^#' po/LINGUAS); do \
+	  msgmerge --quiet --update --backup=none --previous po/$$lang.po po/yolkshaper.pot || exit 1; \
+	done
 
 # DESTDIR (staged installs) is honoured from the command line or the environment.
 install: build

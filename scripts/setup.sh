@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config python3
   libsdl2-dev libsdl2-mixer-dev zlib1g-dev libpng-dev
-  libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-comfortaa
+  libcairo2-dev libfreetype-dev fonts-dejavu-core fonts-comfortaa gettext
   libpixman-1-dev libmicrohttpd-dev libsqlite3-dev libpq-dev postgresql
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev

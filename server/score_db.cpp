@@ -1,6 +1,7 @@
 #include "server/score_db.h"
 
 #include <sqlite3.h>
+#include <sys/statvfs.h>
 
 namespace {
 
@@ -57,6 +58,9 @@ constexpr const char* REPLAY = "SELECT bytes FROM replays WHERE entry = ?1;";
 
 // Reads the file itself, not only the connection's cache.
 constexpr const char* PING = "SELECT version FROM schema_version;";
+// A write that changes nothing: a commit through the log, as every
+// submission's.
+constexpr const char* TOUCH = "UPDATE schema_version SET version = version;";
 
 constexpr const char* BEST =
     "SELECT s.row, s.name, s.score, s.level, s.minutes, s.received, r.entry IS NOT NULL"
@@ -189,7 +193,7 @@ bool SqliteScoreStore::Open(const std::string& path, std::string* error) {
       sqlite3_stmt** statement;
     } statements[] = {{INSERT, &insert_}, {FIND, &find_}, {ADD_REPLAY, &addReplay_},
                       {REPLAY_HELD, &replayHeld_},   {REPLAY, &replay_},
-                      {BEST, &best_},     {PING, &ping_}};
+                      {BEST, &best_},     {PING, &ping_},    {TOUCH, &touch_}};
     for (const auto& s : statements) {
       if (sqlite3_prepare_v2(db_, s.sql, -1, s.statement, nullptr) != SQLITE_OK) {
         *error = sqlite3_errmsg(db_);
@@ -197,6 +201,10 @@ bool SqliteScoreStore::Open(const std::string& path, std::string* error) {
         break;
       }
     }
+  }
+  if (ready) {
+    const char* file = sqlite3_db_filename(db_, "main");
+    path_ = file != nullptr && file[0] != '\0' ? file : path;
   }
   if (!ready) CloseLocked();
   return ready;
@@ -208,7 +216,7 @@ void SqliteScoreStore::Close() {
 }
 
 void SqliteScoreStore::CloseLocked() {
-  for (sqlite3_stmt** statement : {&insert_, &find_, &addReplay_, &replayHeld_, &replay_, &best_, &ping_}) {
+  for (sqlite3_stmt** statement : {&insert_, &find_, &addReplay_, &replayHeld_, &replay_, &best_, &ping_, &touch_}) {
     sqlite3_finalize(*statement);
     *statement = nullptr;
   }
@@ -316,5 +324,10 @@ bool SqliteScoreStore::Ping() {
   if (ping_ == nullptr) return false;
   const int result = sqlite3_step(ping_);
   sqlite3_reset(ping_);
-  return result == SQLITE_ROW;
+  if (result != SQLITE_ROW || !Run(touch_)) return false;
+  // A full disk may still take a write into log space a checkpoint freed,
+  // while the next entry or replay needs more: the free space decides.
+  struct statvfs room = {};
+  if (statvfs(path_.c_str(), &room) != 0) return false;
+  return int64_t(room.f_bavail) * int64_t(room.f_frsize) >= SCORE_DB_ROOM_BYTES;
 }

@@ -13,10 +13,16 @@
 // NORMAL), so a power cut may lose the last commits, never the file.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <string>
 
 #include "server/score_store.h"
+
+// Free bytes below which the database's file system counts as full for
+// the health check: room for the largest replay in the log and again in
+// the file.
+constexpr int64_t SCORE_DB_ROOM_BYTES = int64_t(2) << 20;
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -39,6 +45,8 @@ class SqliteScoreStore : public ScoreStore {
   StoreResult AddReplay(int64_t id, const std::string& replay, const std::string& game, int64_t verifiedAt) override;
   LookupResult Replay(int64_t id, std::string* replay) override;
   bool Best(const std::string& mode, int limit, bool verifiedOnly, std::vector<StoredScore>* out) override;
+  // A read, a write that changes nothing, and SCORE_DB_ROOM_BYTES free on
+  // the file's file system.
   bool Ping() override;
 
  private:
@@ -57,4 +65,6 @@ class SqliteScoreStore : public ScoreStore {
   sqlite3_stmt* replay_ = nullptr;
   sqlite3_stmt* best_ = nullptr;
   sqlite3_stmt* ping_ = nullptr;
+  sqlite3_stmt* touch_ = nullptr;
+  std::string path_;  // the database file, for its file system's free space
 };

@@ -71,8 +71,9 @@ const Statement STATEMENTS[] = {
      " FROM scores s LEFT JOIN replays r ON r.entry = s.row"
      " WHERE s.mode = $1::text AND ($3::integer = 0 OR r.entry IS NOT NULL)"
      " ORDER BY s.score DESC, s.received, s.row LIMIT $2::integer"},
-    // Reads a table, not only the connection.
-    {"ping", "SELECT version FROM schema_version LIMIT 1"},
+    // Reads a table and writes it without a change: a database that
+    // refuses writes (a read-only standby, a full disk) fails it.
+    {"ping", "UPDATE schema_version SET version = version RETURNING version"},
 };
 
 constexpr int PARAMS_MAX = 13;

@@ -63,6 +63,8 @@ class PgScoreStore : public ScoreStore {
   StoreResult AddReplay(int64_t id, const std::string& replay, const std::string& game, int64_t verifiedAt) override;
   LookupResult Replay(int64_t id, std::string* replay) override;
   bool Best(const std::string& mode, int limit, bool verifiedOnly, std::vector<StoredScore>* out) override;
+  // A write that changes nothing, committed: false also on a read-only
+  // standby or a database that cannot write.
   bool Ping() override;
 
  private:

@@ -86,8 +86,9 @@ class ScoreStore {
   // verifiedOnly): highest score first, earlier entries first among equal
   // scores. False when the store cannot be read.
   virtual bool Best(const std::string& mode, int limit, bool verifiedOnly, std::vector<StoredScore>* out) = 0;
-  // True when the database answers a trivial query now (the health check);
-  // a store whose database went away reconnects by itself, so Ping turns
-  // true again once the database is back.
+  // True when the store can be read and written now (the health check):
+  // false while the database is away, refuses writes or has no room to
+  // store. A store whose database went away reconnects by itself, so Ping
+  // turns true again once the database is back.
   virtual bool Ping() = 0;
 };

@@ -1,22 +1,33 @@
 // The score server's HTTP front end: libmicrohttpd, event-driven, on a
-// pool of request threads. It turns each request into a ScoreRequest and
-// serves what the handler answers, and it bounds what clients can hold:
+// pool of request threads, behind the front door of connection_gate.h. It
+// turns each request into a ScoreRequest and serves what the handler
+// answers, and it bounds what clients can hold:
 //
-// - a deadline per request: from the connection's start (or the end of the
-//   previous reply on a kept-alive connection) to the last byte of the
-//   reply, not only per read, so a client that trickles its request or
-//   never reads the reply is dropped when it passes;
-// - open connections in all and from one client address are capped; one
-//   over a cap is closed at once;
-// - a connection serves at most SCORED_KEEP_ALIVE_REQUESTS requests;
+// - every connection is accepted at once by the gate, and has one deadline
+//   from that moment to the last byte of its reply, not only per read, so
+//   a client that trickles its request or never reads the reply is
+//   dropped when it passes;
+// - open connections in all and from one client (an address, or an IPv6
+//   /64) are capped, and when every place is taken a newcomer takes the
+//   place of a waiting connection of the client holding most
+//   (client_shares.h);
+// - a request's head is checked before the library reads it
+//   (request_head.h): one whose framing readers could disagree on is
+//   refused with a well-formed reply of the gate's own;
+// - a connection serves one request, and is closed after its reply;
 // - a request body (a replay) is at most SCORED_REPLAY_MAX bytes: a larger
-//   one is refused with 413 and "[BAD]" before it is read.
+//   one is refused with 413 and "[BAD]" before it is read;
+// - the bodies held in memory at once (uploads as announced, replay
+//   downloads) are at most bodyMemory bytes in all: a request that would
+//   pass it is answered 503 before its body is read, and what a request
+//   held is freed when it ends.
 //
 // Waiting connections cost no thread: a request thread only works for a
-// request whose headers (and body) are in. One log line per request
+// request whose head (and body) are in. One log line per request
 // (scored_log.h) goes to the log descriptor.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -25,13 +36,17 @@
 constexpr int SCORED_WORKERS_MAX = 1024;
 constexpr int SCORED_CONNECTIONS_DEFAULT = 4096;
 constexpr int SCORED_CONNECTIONS_MAX = 1000000;
-// A club behind one NAT address fits. A connection the server has just
-// closed still counts until its thread next cleans up, so clients that
-// reconnect back to back reach the cap at about half this many at once.
+// A club behind one NAT address fits; an IPv6 /64 is one address here. A
+// connection the server has just closed still counts until its thread
+// next cleans up, so clients that reconnect back to back reach the cap at
+// about half this many at once.
 constexpr int SCORED_PER_ADDRESS_DEFAULT = 128;
 constexpr int SCORED_REQUEST_SECONDS_DEFAULT = 10;
 constexpr int SCORED_REQUEST_SECONDS_MAX = 3600;
-constexpr int SCORED_KEEP_ALIVE_REQUESTS = 100;
+// Bytes of request and reply bodies held at once: 128 uploads of the
+// largest replay, some 20,000 of a ten-minute game's.
+constexpr int SCORED_BODY_MEMORY_MB_DEFAULT = 128;
+constexpr int SCORED_BODY_MEMORY_MB_MAX = 65536;
 // Descriptors the process keeps for itself besides its connections (the
 // database, its log, the listening socket, the library's own).
 constexpr int SCORED_SPARE_DESCRIPTORS = 64;
@@ -39,8 +54,9 @@ constexpr int SCORED_SPARE_DESCRIPTORS = 64;
 struct ScoredHttpLimits {
   int workers = 0;                                        // request threads, 1 .. SCORED_WORKERS_MAX; 0: the default
   int maxConnections = SCORED_CONNECTIONS_DEFAULT;        // open at once, in all
-  int maxPerAddress = SCORED_PER_ADDRESS_DEFAULT;         // from one address; 0: no cap (behind a proxy)
+  int maxPerAddress = SCORED_PER_ADDRESS_DEFAULT;         // from one address or /64; 0: no cap (behind a proxy)
   int requestSeconds = SCORED_REQUEST_SECONDS_DEFAULT;    // the deadline of one request, 1 .. 3600
+  int64_t bodyMemory = int64_t(SCORED_BODY_MEMORY_MB_DEFAULT) << 20;  // bytes of bodies held at once
 };
 
 // The default number of request threads: a quarter of the cores, 2 to 4.

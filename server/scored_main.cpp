@@ -2,6 +2,7 @@
 //
 //   yolkshaper-scored [--listen ADDRESS] [--port N] [--db FILE|URI] [--verified-only] [--run-for SECONDS]
 //                     [--workers N] [--max-connections N] [--max-per-address N] [--request-timeout SECONDS]
+//                     [--body-memory MB]
 //
 // Serves over plain HTTP the game's submissions (GET /sendscores.php) and
 // their replays (POST /sendreplay.php, played again before they count), the
@@ -31,6 +32,7 @@
 #include <memory>
 #include <string>
 
+#include <malloc.h>
 #include <pthread.h>
 
 #include "server/replay_check.h"
@@ -56,6 +58,7 @@ void Usage(FILE* out) {
   std::fprintf(out,
                "usage: %s [--listen ADDRESS] [--port N] [--db FILE|URI] [--verified-only] [--run-for SECONDS]\n"
                "       %*s [--workers N] [--max-connections N] [--max-per-address N] [--request-timeout SECONDS]\n"
+               "       %*s [--body-memory MB]\n"
                "  --listen ADDRESS   address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
                "  --port N           TCP port, 0 picks a free one (default 8080)\n"
                "  --db FILE|URI      SQLite database file, created when missing (default scores.db), or a\n"
@@ -64,13 +67,15 @@ void Usage(FILE* out) {
                "  --run-for SECONDS  stop by itself after this many seconds (default: run until stopped)\n"
                "  --workers N        request threads (default: a quarter of the cores, 2 to 4, here %d; %d with PostgreSQL)\n"
                "  --max-connections N  open connections in all (default %d, or what the descriptor limit allows)\n"
-               "  --max-per-address N  open connections from one client address, 0 for no cap (default %d;\n"
-               "                     raise it or use 0 behind a reverse proxy, whose address every client shares)\n"
-               "  --request-timeout SECONDS  a whole request, from connecting to the last byte of the reply,\n"
-               "                     or the wait for the next one on a kept-alive connection (default %d)\n",
-               PROGRAM, int(std::strlen(PROGRAM)), "", ScoredDefaultWorkers(), ScoreStoreWorkers("postgresql://"),
-               SCORED_CONNECTIONS_DEFAULT,
-               SCORED_PER_ADDRESS_DEFAULT, SCORED_REQUEST_SECONDS_DEFAULT);
+               "  --max-per-address N  open connections from one client address (an IPv6 /64 is one), 0 for\n"
+               "                     no cap (default %d; raise it or use 0 behind a reverse proxy, whose\n"
+               "                     address every client shares)\n"
+               "  --request-timeout SECONDS  a whole request, from connecting to the last byte of the reply\n"
+               "                     (default %d)\n"
+               "  --body-memory MB   uploads and replay downloads held in memory at once, in all (default %d)\n",
+               PROGRAM, int(std::strlen(PROGRAM)), "", int(std::strlen(PROGRAM)), "", ScoredDefaultWorkers(),
+               ScoreStoreWorkers("postgresql://"), SCORED_CONNECTIONS_DEFAULT, SCORED_PER_ADDRESS_DEFAULT,
+               SCORED_REQUEST_SECONDS_DEFAULT, SCORED_BODY_MEMORY_MB_DEFAULT);
 }
 
 bool ParseLong(const std::string& text, long low, long high, long* out) {
@@ -111,7 +116,7 @@ int ParseOptions(int argc, char** argv, Options* options, bool* help) {
     }
     if (option != "--listen" && option != "--port" && option != "--db" && option != "--run-for" &&
         option != "--workers" && option != "--max-connections" && option != "--max-per-address" &&
-        option != "--request-timeout") {
+        option != "--request-timeout" && option != "--body-memory") {
       std::fprintf(stderr, "%s: unknown option \"%s\" (see --help)\n", PROGRAM, argv[i]);
       return 2;
     }
@@ -170,6 +175,13 @@ int ParseOptions(int argc, char** argv, Options* options, bool* help) {
         return 2;
       }
       options->limits.requestSeconds = int(number);
+    } else if (option == "--body-memory") {
+      if (!ParseLong(value, 1, SCORED_BODY_MEMORY_MB_MAX, &number)) {
+        std::fprintf(stderr, "%s: --body-memory must be a number of megabytes from 1 to %d, not \"%s\"\n", PROGRAM,
+                     SCORED_BODY_MEMORY_MB_MAX, value.c_str());
+        return 2;
+      }
+      options->limits.bodyMemory = int64_t(number) << 20;
     } else {
       if (!ParseLong(value, 1, 31536000, &number)) {
         std::fprintf(stderr, "%s: --run-for must be a number of seconds from 1 to 31536000, not \"%s\"\n", PROGRAM,
@@ -267,6 +279,11 @@ int main(int argc, char** argv) {
   std::signal(SIGPIPE, SIG_IGN);
 
   if (!FitDescriptors(&options)) return 1;
+  // Bodies from this size up get pages of their own, given back to the
+  // system when the request ends; a fixed threshold, since the allocator
+  // would otherwise raise it after the first large body is freed and keep
+  // later ones in its heap.
+  mallopt(M_MMAP_THRESHOLD, 128 * 1024);
 
   // One database connection per request thread.
   if (options.limits.workers == 0) options.limits.workers = ScoreStoreWorkers(options.db);

@@ -21,7 +21,6 @@ struct FontTable {
 
 FontTable g_fonts;
 
-constexpr uint16_t FONT_GLYPH_COUNT = 94;   // characters 33 to 126
 constexpr uint8_t FONT_FIRST_CHARACTER = 33;
 constexpr int16_t FONT_FIXED_ADVANCE = 30;
 
@@ -31,9 +30,12 @@ const Font* LoadedFont() {
   return font.loaded ? &font : nullptr;
 }
 
-// Index into the glyphs, or -1 for a character without one.
+// Index into the glyphs, or -1 for a character without one. The glyphs run
+// from the first character through "~", then on from 161.
 int32_t GlyphIndex(const Font& font, uint8_t c) {
-  const int32_t i = int32_t(c) - font.firstCharacter;
+  const int32_t i = c >= FONT_LATIN1_FIRST ? FONT_ASCII_GLYPHS + int32_t(c) - FONT_LATIN1_FIRST
+                    : c <= '~'             ? int32_t(c) - font.firstCharacter
+                                           : -1;
   return (i < 0 || i >= font.glyphCount) ? -1 : i;
 }
 
@@ -91,7 +93,7 @@ void BuildFont(uint32_t sheet, uint16_t x0, uint16_t y0, int16_t glyphHeight, co
   if (!g_fonts.fonts || !SpriteExists(sheet, 0) || !widths || glyphHeight <= 0) return;
   Font& font = g_fonts.fonts[g_fonts.current];
   font.loaded = false;
-  font.glyphCount = FONT_GLYPH_COUNT;
+  font.glyphCount = FONT_ASCII_GLYPHS;
   font.firstGlyphId = SpriteCapacity() - FONT_GLYPH_IDS * g_fonts.current - FONT_GLYPH_IDS;
   font.firstCharacter = FONT_FIRST_CHARACTER;
   font.fixedAdvance = FONT_FIXED_ADVANCE;
@@ -102,9 +104,9 @@ void BuildFont(uint32_t sheet, uint16_t x0, uint16_t y0, int16_t glyphHeight, co
   SetTarget(sheet);
   int32_t x = x0, y = y0, row = 0, k = 0;
   const uint8_t screenBits = SpriteBitsPerPixel(SPRITE_SCREEN);
-  // The advances table and the font's glyph ids hold 256 entries: a longer
-  // widths list is cut there.
-  for (int32_t i = 0; i < FONT_ADVANCES && widths[i] > 0; ++i) {
+  // Glyphs past "~" draw 161 to 255: a longer widths list is cut there.
+  int32_t i = 0;
+  for (; i < FONT_GLYPHS_MAX && widths[i] > 0; ++i) {
     const int16_t w = widths[i];
     const uint32_t glyph = uint32_t(font.firstGlyphId + i);
     SpriteCreate(glyph, uint16_t(w), uint16_t(glyphHeight), screenBits);
@@ -127,6 +129,7 @@ void BuildFont(uint32_t sheet, uint16_t x0, uint16_t y0, int16_t glyphHeight, co
       k = 0;
     }
   }
+  if (i > FONT_ASCII_GLYPHS) font.glyphCount = uint16_t(i);
   font.loaded = true;
   SetTarget(remembered);
 }

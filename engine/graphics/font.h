@@ -2,9 +2,11 @@
 //
 // A font is built once from a font sheet: each glyph cell becomes a white
 // sprite whose alpha plane is the brightness of the cell, so glyphs are
-// drawn through their alpha. Characters are unsigned bytes; the fonts cover
-// 33 ("!") to 126 ("~"); every other byte has no glyph and advances by half
-// the advance of "A". "|" breaks a line in wrapped text.
+// drawn through their alpha. Characters are unsigned bytes (Latin-1); a font
+// covers 33 ("!") to 126 ("~") and, when its sheet has the cells, the
+// printable upper half from 161 on; every other byte (space, controls, 127
+// to 160) has no glyph and advances by half the advance of "A". "|" breaks a
+// line in wrapped text.
 #pragma once
 
 #include <cstdint>
@@ -13,10 +15,13 @@ constexpr int32_t FONT_DEFAULT_CAPACITY = 1;
 constexpr int32_t FONT_GLYPH_IDS = 256;        // sprite ids each font owns, from the top of the table down
 constexpr int32_t FONT_ADVANCES = 256;         // entries of the advances table
 constexpr int32_t TEXT_LINE_CAPACITY = 1024;   // bytes of a wrapped line, terminator included
+constexpr uint16_t FONT_ASCII_GLYPHS = 94;     // glyphs 0-93 draw 33 ("!") to 126 ("~")
+constexpr uint8_t FONT_LATIN1_FIRST = 161;     // glyph 94 on draws 161 (inverted "!") upward
+constexpr uint16_t FONT_GLYPHS_MAX = 189;      // through 255 (y with diaeresis)
 
 struct Font {
   int32_t firstGlyphId = 0;      // sprite id of the glyph of the first character
-  uint16_t glyphCount = 0;       // 94
+  uint16_t glyphCount = 0;       // 94, or more when the widths go on past "~" (at most 189)
   uint8_t firstCharacter = 0;    // 33
   int16_t advances[FONT_ADVANCES] = {};  // glyph cell width - 1
   int16_t fixedAdvance = 0;      // 30, for TEXT_FIXED
@@ -44,12 +49,13 @@ void FontTableFree();
 int32_t FontCapacity();  // 0 without a table
 const Font* CurrentFont();  // null without a table
 
-// Builds the current font from the sheet: glyph i (character 33 + i) is cut
-// width[i] pixels wide, glyphHeight high, left to right from (x, y); a cell
-// row ends after perRow[row] glyphs and the next starts at x, glyphHeight + 1
-// lower; from a perRow value of 0 or less on, each glyph has a cell row of
-// its own (the list is not read past it). widths ends with a value of 0 or
-// less, and at most 256 are used.
+// Builds the current font from the sheet: glyph i (character 33 + i, and
+// from i = 94 on character 161 + i - 94) is cut width[i] pixels wide,
+// glyphHeight high, left to right from (x, y); a cell row ends after
+// perRow[row] glyphs and the next starts at x, glyphHeight + 1 lower; from a
+// perRow value of 0 or less on, each glyph has a cell row of its own (the
+// list is not read past it). widths ends with a value of 0 or less, and at
+// most 189 are used. A list of 94 or fewer gives the ASCII font.
 void BuildFont(uint32_t sheet, uint16_t x, uint16_t y, int16_t glyphHeight, const int16_t* perRow,
                const int16_t* widths);
 // Indexes at or above the capacity are ignored.

@@ -17,6 +17,9 @@ constexpr uint16_t CUT_RADIUS = 10;
 // The sheet table spells the engine's ids and cut flags as numbers of its own.
 static_assert(SPRITE_CURSOR_POINTER == CURSOR_POINTER_SPRITE && SPRITE_CURSOR_HOLDING == CURSOR_HOLDING_SPRITE);
 static_assert(SHEET_CUT_SOFT_EDGE == CUT_SOFT_EDGE && SHEET_CUT_GLOW == CUT_GLOW);
+// The font's cells run as the font builder maps characters to glyphs.
+static_assert(GAME_FONT_ASCII_GLYPHS == FONT_ASCII_GLYPHS && GAME_FONT_LATIN1_FIRST == FONT_LATIN1_FIRST &&
+              GAME_FONT_GLYPHS <= FONT_GLYPHS_MAX);
 
 // Cuts a colour picture (if any) and then its alpha plane (if any) from the
 // same sheet. The black glow colour of every cut is 0 in both pixel formats.

@@ -6,7 +6,8 @@
 //   graphics.vxp  into sprite 10, cut into the menu, play and cursor sprites, freed
 //   desktop.vxp   into sprite 4, which stays as the play screen's background
 //   logo.vxp      into sprite 10, colour in its top half, mask in the bottom half
-//   font.vxp      into sprite 10, font 0 (94 glyphs "!" to "~", 31 pixels high), freed
+//   font.vxp      into sprite 10, font 0 (189 glyphs: "!" to "~" and Latin-1 161 to 255,
+//                 31 pixels high), freed
 //   textures.vxp  into sprite 8, the full-size eggs and patterns, freed
 #pragma once
 

@@ -129,7 +129,8 @@ bool PauseOpen(uint8_t) {
     ResumeGame();
     return false;
   }
-  if (CurrentScreenId() != SCREEN_PLAY) return false;
+  // An ended game is not paused: it only waits for its hand-over.
+  if (CurrentScreenId() != SCREEN_PLAY || Game().gameOver) return false;
   PlayRecordAction({PLAY_ACTION_PAUSE, 0, 0, 0});
   return true;
 }
@@ -148,6 +149,9 @@ void PauseFrame() {
 bool GameMenuOpen(uint8_t) {
   PlayGameSound(SOUND_SELECT3, 16);
   const int current = CurrentScreenId();
+  // Nothing reopens a game that has ended (saved, quit or out of space): its
+  // "Quit" would invalidate the save it just left.
+  if (current == SCREEN_PLAY && Game().gameOver) return false;
   if (current == SCREEN_PLAY || current == SCREEN_HELP || current == SCREEN_OPTIONS) {
     static const struct {
       int slot;

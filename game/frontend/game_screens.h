@@ -11,11 +11,11 @@
 bool GameChoiceOpen(uint8_t argument);
 void GameChoiceFrame();
 // False (the screen does not become current) when it resumes the game or is
-// asked for from a screen other than play.
+// asked for from a screen other than play, or over a game that has ended.
 bool PauseOpen(uint8_t argument);
 void PauseFrame();
-// False when it resumes the game or is asked for from a screen other than
-// play, help or options.
+// False when it resumes the game, is asked for from a screen other than
+// play, help or options, or over a game that has ended.
 bool GameMenuOpen(uint8_t argument);
 void GameMenuFrame();
 

@@ -5,6 +5,7 @@
 // rest of the game reads; the store holds the value text of that index.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 enum GameOption : int {
@@ -18,11 +19,28 @@ constexpr int OPTION_VALUE_SLOTS = 5;        // value texts per option; unused o
 constexpr int OPTION_VALUE_CHARS = 31;       // longest value text
 constexpr int LAST_NAME_CAPACITY = 35;       // 34 characters and the terminator
 constexpr const char* SETTINGS_FILE_NAME = "config.xml";
+// Where the start keeps a "config.xml" that is there but damaged before the
+// settings are written anew (one generation: an older one is replaced).
+constexpr const char* SETTINGS_DAMAGED_FILE_NAME = "config.xml.damaged";
 
 // Fills the store from the defaults and "config.xml" and sets the option
 // indices and the last name from it. A missing or damaged file leaves the
-// defaults (or the last values that matched) in force.
+// defaults (or the last values that matched) in force. A file that is there
+// but damaged (cut short, changed in its markup, empty, larger than the
+// settings file limit, not a regular file, unreadable) is renamed
+// SETTINGS_DAMAGED_FILE_NAME, with one line on standard error naming it,
+// and then the damage hook runs.
 void LoadSettings();
+// What LoadSettings calls when it found "config.xml" damaged, once what
+// could be read of it is in the store: the saved game takes back the
+// pairing value the file may have lost (save_game.h). Null: nothing.
+void SetSettingsDamageHook(void (*hook)());
+// True when the document is a settings file as the game writes it, give or
+// take spacing and comments: an optional declaration, one root element
+// holding only elements of text (printable bytes, tabs, line ends, bytes
+// above 127, the five standard entities) each closed by its own name, and
+// nothing after the root. size bytes at bytes.
+bool SettingsDocumentSound(const uint8_t* bytes, size_t size);
 // Puts the option texts and (when not empty) the last name into the store
 // and writes "config.xml" with every key of the store. False when the file
 // could not be written; the options stay in memory.

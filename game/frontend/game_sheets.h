@@ -215,19 +215,31 @@ static_assert(SpriteGroupsAreDisjoint(), "a sprite id is in two groups of the sh
 
 // --- the font sheet -------------------------------------------------------------------
 
-// Glyph cells of the characters 33 ("!") to 126 ("~"), all
+// Glyph cells of the printable characters of Latin-1: 33 ("!") to 126 ("~")
+// and then 161 (inverted "!") to 255 (y with diaeresis), all
 // GAME_FONT_CELL_HEIGHT high, laid left to right from (GAME_FONT_LEFT,
 // GAME_FONT_TOP) in rows: a row ends after GAME_FONT_PER_ROW[row] cells and
 // the next starts at x = GAME_FONT_LEFT one pixel below the last (the
 // engine's font builder walks them this way). A glyph advances by its cell
-// width less one.
+// width less one. The ASCII cells keep the rows and widths they always had;
+// the Latin-1 ones follow in rows of their own below them. 160 (no-break
+// space) has no glyph and advances like a space. Texts are Latin-1 bytes.
 constexpr int GAME_FONT_FIRST_CHARACTER = 33;
-constexpr int GAME_FONT_GLYPHS = 94;
+constexpr int GAME_FONT_ASCII_GLYPHS = 94;     // 33 to 126
+constexpr int GAME_FONT_LATIN1_FIRST = 161;
+constexpr int GAME_FONT_LATIN1_GLYPHS = 95;    // 161 to 255
+constexpr int GAME_FONT_GLYPHS = GAME_FONT_ASCII_GLYPHS + GAME_FONT_LATIN1_GLYPHS;
 constexpr int16_t GAME_FONT_LEFT = 1, GAME_FONT_TOP = 1;
 constexpr int16_t GAME_FONT_CELL_HEIGHT = 31;
-constexpr int GAME_FONT_ROWS = 8;
-inline constexpr int16_t GAME_FONT_PER_ROW[GAME_FONT_ROWS] = {13, 13, 11, 10, 9, 13, 12, 13};
+constexpr int GAME_FONT_ROWS = 17;
+inline constexpr int16_t GAME_FONT_PER_ROW[GAME_FONT_ROWS] = {
+    13, 13, 11, 10, 9, 13, 12, 13,      // ASCII
+    13, 14, 9, 12, 9, 10, 13, 12, 3,    // Latin-1
+};
 // Cell widths in character order, ended by 0 (the font builder reads up to it).
+// An accented letter is as wide as its base letter, so a word measures the
+// same with its accents; a mark wider than a narrow letter (the circumflex
+// and diaeresis on "i") widens that cell.
 inline constexpr int16_t GAME_FONT_WIDTHS[GAME_FONT_GLYPHS + 1] = {
     11, 18, 27, 20, 29, 26, 10, 16, 16, 18, 22, 10, 16,  // ! " # $ % & ' ( ) * + , -
     13, 14, 25, 14, 21, 20, 22, 22, 22, 21, 20, 23, 11,  // . / 0-9 :
@@ -237,8 +249,23 @@ inline constexpr int16_t GAME_FONT_WIDTHS[GAME_FONT_GLYPHS + 1] = {
     25, 20, 15, 14, 15, 21, 21, 14, 24, 23, 16, 23, 20,  // Y Z [ \ ] ^ _ ` a-e
     16, 23, 23, 13, 13, 23, 11, 28, 23, 20, 24, 24,      // f-q
     16, 15, 19, 22, 21, 29, 21, 21, 19, 16, 9, 16, 30,   // r-z { | } ~
+    11, 16, 20, 20, 25, 9, 18, 16, 29, 17, 17, 20, 16,   // 161-173: inverted !, cent ... not, soft hyphen
+    29, 16, 16, 22, 14, 14, 14, 22, 22, 10, 13, 11, 17, 17,  // 174-187: registered ... right guillemet
+    28, 28, 28, 18, 29, 29, 29, 29, 29,                  // 188-196: fractions, inverted ?, A grave ... A diaeresis
+    29, 31, 24, 21, 21, 21, 21, 11, 11, 15, 15, 26,      // 197-208: A ring, AE, C cedilla, E, I, Eth
+    26, 29, 29, 29, 29, 29, 18, 29, 24,                  // 209-217: N tilde, O, times, O slash, U grave
+    24, 24, 24, 25, 24, 19, 24, 24, 24, 24,              // 218-227: U, Y acute, Thorn, sharp s, a grave ... a tilde
+    24, 24, 31, 16, 20, 20, 20, 20, 13, 13, 14, 15, 20,  // 228-240: a diaeresis, a ring, ae, c cedilla, e, i, eth
+    23, 20, 20, 20, 20, 20, 20, 21, 22, 22, 22, 22,      // 241-252: n tilde, o, divide, o slash, u
+    21, 24, 21,                                          // 253-255: y acute, thorn, y diaeresis
     0,
 };
+
+// The character glyph i draws (i from 0 below GAME_FONT_GLYPHS).
+constexpr int GameFontCharacter(int glyph) {
+  return glyph < GAME_FONT_ASCII_GLYPHS ? GAME_FONT_FIRST_CHARACTER + glyph
+                                        : GAME_FONT_LATIN1_FIRST + glyph - GAME_FONT_ASCII_GLYPHS;
+}
 
 constexpr int FontCellsInRows() {
   int cells = 0;
@@ -246,3 +273,4 @@ constexpr int FontCellsInRows() {
   return cells;
 }
 static_assert(FontCellsInRows() == GAME_FONT_GLYPHS, "the font's rows hold another number of cells than glyphs");
+static_assert(GameFontCharacter(GAME_FONT_GLYPHS - 1) == 255, "the font's glyphs end elsewhere than at 255");

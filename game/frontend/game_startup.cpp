@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 
 #include "engine/app/app_main.h"
 #include "engine/app/screen_manager.h"
@@ -17,6 +18,7 @@
 #include "game/frontend/menu_screens.h"
 #include "game/frontend/save_report.h"
 #include "game/frontend/widgets.h"
+#include "game/lang/language.h"
 #include "game/rules/game_state.h"
 #include "game/play/play_screen.h"
 #include "game/rules/random.h"
@@ -61,6 +63,18 @@ bool WatchReplayFile(const char* argument) {
 
 bool GameStartup() {
   LoadSettings();
+  // "--lang LL" for this run only; otherwise the setting or the system.
+  const char* lang = HasSwitch(LANGUAGE_SWITCH) ? SwitchValue(LANGUAGE_SWITCH) : nullptr;
+  if (!LanguageStartup(lang, [](const char* name) -> const char* { return std::getenv(name); }) ||
+      (HasSwitch(LANGUAGE_SWITCH) && !lang)) {
+    char failure[160] = "--lang needs one of the game's languages after it:";
+    for (int i = 0; i < LANGUAGE_COUNT; ++i) {
+      TextAppend(failure, sizeof failure, i ? ", " : " ");
+      TextAppend(failure, sizeof failure, LanguageAt(i).code);
+    }
+    AppReportStartFailure(failure);
+    return false;
+  }
   // Both generators from one clock value: the rules' one is seeded again by
   // every new game, the effects' one only here.
   const int32_t seed = int32_t(ElapsedMs());

@@ -17,6 +17,7 @@
 #include "game/frontend/game_sound.h"
 #include "game/frontend/save_report.h"
 #include "game/frontend/widgets.h"
+#include "game/lang/language.h"
 #include "game/rules/game_state.h"
 
 namespace {
@@ -31,12 +32,24 @@ constexpr int16_t BACK_PIECES = 4;
 constexpr int16_t ARROW_PIECES = 2;
 
 enum MainMenuSlot { MAIN_PLAY, MAIN_HELP, MAIN_SCORES, MAIN_OPTIONS, MAIN_EXIT, MAIN_ITEMS };
-const char* const kMainMenuText[MAIN_ITEMS] = {"Play Game", "Help & Tips", "High Scores", "Options", "Exit"};
+const char* const kMainMenuText[MAIN_ITEMS] = {TrMark("Play Game"), TrMark("Help & Tips"), TrMark("High Scores"),
+                                               TrMark("Options"), TrMark("Exit")};
 
 enum OptionsSlot { OPTIONS_BACK, OPTIONS_DISPLAY, OPTIONS_SOUND, OPTIONS_EFFECTS };
 enum HelpSlot { HELP_PREVIOUS, HELP_BACK, HELP_NEXT, HELP_LINK };
 
 int16_t g_helpPage = 0;
+// A page turned by Left or Right this frame: -1 back, 1 on, 0 none.
+int g_helpTurn = 0;
+
+// Left and Right turn the help's pages, as "<" and ">" do, wherever the
+// focus is.
+bool TakeHelpArrows(NavCommand command) {
+  if (command == NAV_LEFT) g_helpTurn = -1;
+  else if (command == NAV_RIGHT) g_helpTurn = 1;
+  else return false;
+  return true;
+}
 
 int16_t W() { return int16_t(Screens().layoutWidth); }
 int16_t H() { return int16_t(Screens().layoutHeight); }
@@ -69,7 +82,7 @@ bool MainMenuOpen(uint8_t) {
   const int spacing = 408 / MAIN_ITEMS;
   const int top = H() / 2 - spacing / 2 - 115;
   for (int k = 0; k < MAIN_ITEMS; ++k)
-    AddButton(k, int16_t(W() / 2), int16_t(top + k * spacing), MAIN_MENU_PIECES, kMainMenuText[k], WIDGET_NORMAL);
+    AddButton(k, int16_t(W() / 2), int16_t(top + k * spacing), MAIN_MENU_PIECES, Tr(kMainMenuText[k]), WIDGET_NORMAL);
   Game().score = 0;
   return true;
 }
@@ -205,6 +218,10 @@ bool HelpOpen(uint8_t) {
   SetWidgetFlags(HELP_LINK, WIDGET_HIDDEN);
   SetWidgetFlags(HELP_PREVIOUS, WIDGET_DISABLED);
   SetBackButton(HELP_BACK);
+  FocusPlaces places;
+  places.take = TakeHelpArrows;
+  SetFocusPlaces(places);
+  g_helpTurn = 0;
   PlayGameSound(SOUND_PAGE_TURN, 0);
   return true;
 }
@@ -250,7 +267,10 @@ void HelpFrame() {
   }
   UpdateGlints(0, 128);
   const int16_t hot = UpdateWidgets();
-  switch (Chosen(hot)) {
+  int16_t chosen = Chosen(hot);
+  if (g_helpTurn != 0) chosen = g_helpTurn < 0 ? HELP_PREVIOUS : HELP_NEXT;
+  g_helpTurn = 0;
+  switch (chosen) {
     case HELP_PREVIOUS:
       if (g_helpPage < 1) break;
       PlayGameSound(SOUND_PAGE_TURN, 0);

@@ -2,7 +2,8 @@
 //
 // Each is an enter function and a frame function for the screen manager.
 // Options and help can also be opened from the game menu during play and go
-// back to whichever screen opened them.
+// back to whichever screen opened them. On the help screen Left and Right
+// (the pad's too) turn the pages as "<" and ">" do.
 #pragma once
 
 #include <cstdint>

@@ -54,7 +54,22 @@ struct Focus {
   int16_t slot = -1;     // -1: not placed on this screen yet
   int16_t backSlot = -1;
   int16_t chosen = -1;   // pressed by a key or a pad, not yet taken by the screen
+  int16_t lastChosen = -1;  // the button chosen last on this screen, by any input
+  FocusPlaces places;
 };
+
+// Where the focus comes back to: per screen, the button that left it last
+// (-1: none, or it was left by its back button); and whether the screen
+// being shown was come back to by a back button.
+struct FocusMemory {
+  int16_t slot[SCREEN_SLOT_COUNT];
+  bool returned = false;
+};
+FocusMemory NoMemory() {
+  FocusMemory m;
+  for (int16_t& s : m.slot) s = -1;
+  return m;
+}
 
 struct Glint {
   bool active;
@@ -66,6 +81,7 @@ struct Glint {
 Widget g_widgets[WIDGET_SLOTS];
 Notice g_notice;
 Focus g_focus;
+FocusMemory g_memory = NoMemory();
 Glint g_glints[GLINT_RECORDS];
 int g_glintCount = 0;
 int16_t g_bandOffsetA[BAND_ROWS];
@@ -216,17 +232,40 @@ int NearestFocusable(int16_t x, int16_t y) {
   return best;
 }
 
+// A screen's first place for the focus when the player came back to it by
+// a back button: the button that left it. -1 otherwise.
+int RememberedFocus() {
+  const int screen = CurrentScreenId();
+  if (!g_memory.returned || screen < 0 || screen >= SCREEN_SLOT_COUNT) return -1;
+  return Focusable(g_memory.slot[screen]) ? g_memory.slot[screen] : -1;
+}
+
 // Keeps the focus on a button that can hold it: placed on the first one of
-// a new screen, handed to the nearest one when its own became disabled,
-// hidden or went. -1 when no button can hold it.
+// a new screen (or the remembered one), handed to the nearest one when its
+// own became disabled, hidden or went. -1 when no button can hold it.
 int16_t PlaceFocus() {
   if (Focusable(g_focus.slot)) return g_focus.slot;
   if (g_notice.showing) return g_focus.slot = WIDGET_NOTICE_SLOT;
-  if (g_focus.slot >= 0 && g_focus.slot < WIDGET_SLOTS && g_focus.slot != WIDGET_NOTICE_SLOT)
+  if (g_focus.slot >= 0 && g_focus.slot < WIDGET_SLOTS && g_focus.slot != WIDGET_NOTICE_SLOT) {
     g_focus.slot = int16_t(NearestFocusable(g_widgets[g_focus.slot].x, g_widgets[g_focus.slot].y));
-  else
-    g_focus.slot = int16_t(FirstFocusable());
+  } else {
+    const int remembered = g_focus.slot < 0 ? RememberedFocus() : -1;
+    g_focus.slot = int16_t(remembered >= 0 ? remembered : FirstFocusable());
+  }
   return g_focus.slot;
+}
+
+// The screen's own places hold the focus: no button shows it.
+bool PlacesHold() { return g_focus.places.holds && g_focus.places.holds(); }
+
+// The screen being left: remembers the button that left it, and whether
+// that was its back button (the next screen is then come back to).
+void RememberLeaving() {
+  const int screen = CurrentScreenId();
+  const int16_t chosen = g_focus.lastChosen;
+  g_memory.returned = chosen >= 0 && chosen == g_focus.backSlot;
+  if (screen < 0 || screen >= SCREEN_SLOT_COUNT || chosen < 0) return;
+  g_memory.slot[screen] = g_memory.returned ? int16_t(-1) : chosen;
 }
 
 // The button the focus moves to from slot: up and down to the nearest
@@ -306,7 +345,7 @@ void NoticeFrame(int16_t mx, int16_t my) {
 // visible, faint; while the keys moved last, the focused one sunk and
 // outlined) and returns the one under the mouse, or -1.
 int16_t DrawSlots(int16_t mx, int16_t my) {
-  const bool focusShown = KeysMovedLast();
+  const bool focusShown = KeysMovedLast() && !PlacesHold();
   const int16_t focused = focusShown ? PlaceFocus() : int16_t(-1);
   int16_t hot = -1;
   for (int i = 0; i < WIDGET_SLOTS; ++i) {
@@ -347,6 +386,7 @@ void RemoveWidget(int slot) {
 void RemoveAllWidgets() {
   for (int i = 0; i < WIDGET_SLOTS; ++i) RemoveWidget(i);
   g_notice.showing = false;
+  RememberLeaving();
   g_focus = Focus();
 }
 
@@ -357,6 +397,7 @@ void FocusCommand(NavCommand command) {
     CloseNotice();
     return;
   }
+  if (!g_notice.showing && g_focus.places.take && g_focus.places.take(command)) return;
   if (command == NAV_BACK) {
     if (Focusable(g_focus.backSlot)) g_focus.chosen = g_focus.backSlot;
     return;
@@ -375,7 +416,9 @@ void FocusCommand(NavCommand command) {
 }
 
 int16_t FocusedWidget() { return PlaceFocus(); }
-bool FocusShown() { return KeysMovedLast() && PlaceFocus() >= 0; }
+bool FocusShown() { return KeysMovedLast() && !PlacesHold() && PlaceFocus() >= 0; }
+
+void SetFocusPlaces(const FocusPlaces& places) { g_focus.places = places; }
 
 void SetBackButton(int slot) { g_focus.backSlot = int16_t(slot >= 0 && slot < WIDGET_SLOTS ? slot : -1); }
 
@@ -390,9 +433,10 @@ void DrawFocusSprite(uint32_t id, int16_t x, int16_t y) {
 }
 
 int16_t ChosenWidget(int16_t hot, const InputEvent& mouseEvent) {
-  const int16_t chosen = g_focus.chosen;
+  int16_t chosen = g_focus.chosen;
   g_focus.chosen = -1;
-  if (mouseEvent.kind == EVENT_RELEASE && mouseEvent.code == MOUSE_LEFT) return hot;
+  if (mouseEvent.kind == EVENT_RELEASE && mouseEvent.code == MOUSE_LEFT) chosen = hot;
+  if (chosen >= 0) g_focus.lastChosen = chosen;
   return chosen;
 }
 
@@ -536,6 +580,7 @@ void WidgetsResetForTest() {
   for (Widget& w : g_widgets) w = Widget();
   g_notice = Notice();
   g_focus = Focus();
+  g_memory = NoMemory();
   for (Glint& g : g_glints) g = Glint{};
   g_glintCount = 0;
   for (int r = 0; r < BAND_ROWS; ++r) g_bandOffsetA[r] = g_bandOffsetB[r] = 0;

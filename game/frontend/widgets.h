@@ -65,19 +65,34 @@ void DrawWidgets();
 // are skipped, and a focused button that becomes one hands the focus to its
 // nearest neighbour, in its row first. While the mouse moved last the focus
 // is hidden; the first key that moves or presses only shows it again, where
-// it was (on a new screen: on the top button, the left one of a row).
+// it was (on a new screen: on the top button, the left one of a row; on a
+// screen come back to by a back button, on the button that left it).
 // Return, Space and the pad's A press the focused button, Escape and B the
 // screen's back button; while a notice shows they close it.
 void FocusCommand(NavCommand command);
 // The slot holding the focus, shown or not; -1 when no button can hold it.
 int16_t FocusedWidget();
+// True while the keys moved last and a button holds the focus (not the
+// screen's own places, below).
 bool FocusShown();
+// A screen's own places for the focus besides its buttons (the rows of the
+// high-score table), or its own use of some commands (the help screen's
+// pages): take sees every focus command first, the notice's aside, and
+// returns true for those it took; while holds returns true no button shows
+// the focus. Either may be null. Every screen switch clears them.
+struct FocusPlaces {
+  bool (*take)(NavCommand command) = nullptr;
+  bool (*holds)() = nullptr;
+};
+void SetFocusPlaces(const FocusPlaces& places);
 // The button Escape and B press on this screen (-1: none). Every screen
 // switch clears it, with the focus.
 void SetBackButton(int slot);
 // What this frame's input chose: hot when the mouse event is a release of
 // the left button (the mouse's own way), otherwise the button the keys or
-// a pad pressed since the last call, or -1.
+// a pad pressed since the last call, or -1. The button chosen last before a
+// screen switch is remembered for that screen: when the player comes back
+// to it by the next screen's back button, the focus starts there.
 int16_t ChosenWidget(int16_t hot, const InputEvent& mouseEvent);
 // Draws a focus outline sprite at (x, y) the way the buttons' focus is
 // drawn (a warm light breathing once a little more than a second, over a

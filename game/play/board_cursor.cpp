@@ -9,12 +9,23 @@ constexpr int8_t CENTRE = 4;
 
 bool OnBoard(int u, int v) { return InPlayArea(u, v); }
 
+// The cursor on a cell after a step along its row: the column is that cell's.
 BoardCursor AtCell(int u, int v) {
   BoardCursor c;
   c.u = int8_t(u);
   c.v = int8_t(v);
+  c.column = int8_t(u - v);
   return c;
 }
+
+// The cursor on a cell after a step up or down: it keeps its column.
+BoardCursor AtCellInColumn(int u, int v, int column) {
+  BoardCursor c = AtCell(u, v);
+  c.column = int8_t(column);
+  return c;
+}
+
+int Distance(int a, int b) { return a > b ? a - b : b - a; }
 
 // The nest nearest to a cell's pick point, ties to the lower nest.
 int NearestNest(const BoardCursor& cell) {
@@ -56,7 +67,10 @@ BoardCursor MoveBoardCursor(BoardCursor c, CursorStep step) {
     return StepOnNest(c, step);
   }
   c.nest = -1;
-  if (!OnBoard(c.u, c.v)) c.u = c.v = CENTRE;
+  if (!OnBoard(c.u, c.v)) {
+    c.u = c.v = CENTRE;
+    c.column = 0;
+  }
   const int u = c.u, v = c.v;
   switch (step) {
     case CURSOR_LEFT:
@@ -69,14 +83,19 @@ BoardCursor MoveBoardCursor(BoardCursor c, CursorStep step) {
     case CURSOR_DOWN: {
       // The two diagonal neighbours that way: (U - 1, V) up-left and
       // (U, V - 1) up-right; (U, V + 1) down-left and (U + 1, V) down-right.
+      // The left one lies one column left (U - V - 1), the right one one
+      // column right: the one nearer the cursor's column goes first; in
+      // that column itself, the left one from an even column.
       const bool up = step == CURSOR_UP;
       const int leftU = up ? u - 1 : u, leftV = up ? v : v + 1;
       const int rightU = up ? u : u + 1, rightV = up ? v - 1 : v;
-      const bool even = ((u - v) % 2) == 0;
-      const int firstU = even ? leftU : rightU, firstV = even ? leftV : rightV;
-      const int otherU = even ? rightU : leftU, otherV = even ? rightV : leftV;
-      if (OnBoard(firstU, firstV)) return AtCell(firstU, firstV);
-      if (OnBoard(otherU, otherV)) return AtCell(otherU, otherV);
+      const int column = u - v;
+      const int toLeft = Distance(column - 1, c.column), toRight = Distance(column + 1, c.column);
+      const bool leftFirst = toLeft != toRight ? toLeft < toRight : (column % 2) == 0;
+      const int firstU = leftFirst ? leftU : rightU, firstV = leftFirst ? leftV : rightV;
+      const int otherU = leftFirst ? rightU : leftU, otherV = leftFirst ? rightV : leftV;
+      if (OnBoard(firstU, firstV)) return AtCellInColumn(firstU, firstV, c.column);
+      if (OnBoard(otherU, otherV)) return AtCellInColumn(otherU, otherV, c.column);
       return c;
     }
   }

@@ -4,13 +4,16 @@
 // On screen the cells stand in rows of one height (U + V the same), the
 // cells of a row 118 pixels apart and those of the rows above and below
 // half way between them. Left and right go along the row. Up and down go
-// to one of the two cells diagonally above or below, the left one from a
-// cell of an even U - V and the right one from an odd one (the other when
-// that one is off the board), so that a held key runs straight up or down
-// the screen and up then down comes back. Off the board the cursor does not
-// go, except left of the left edge, where the nests are: left goes to the
-// nearest nest, up and down go from nest to nest, and right goes back to
-// the cell the cursor left. Every cell and nest can be reached.
+// to one of the two cells diagonally above or below: the one nearer the
+// cursor's column (the U - V it had after its last step along a row, or
+// at the start), and from a cell in that column the left one from an even
+// U - V and the right one from an odd one (the other when that one is off
+// the board), so that a held key runs straight up or down the screen, at
+// the board's edges too, and up then down comes back. Off the board the
+// cursor does not go, except left of the left edge, where the nests are:
+// left goes to the nearest nest, up and down go from nest to nest, and
+// right goes back to the cell the cursor left. Every cell and nest can be
+// reached.
 #pragma once
 
 #include <cstdint>
@@ -20,6 +23,7 @@
 struct BoardCursor {
   int8_t u = 4, v = 4;   // the cell; kept while on a nest, for the way back
   int8_t nest = -1;      // 0 to 2 while on a nest, else -1
+  int8_t column = 0;     // the U - V that up and down keep to (-4 to 4)
 };
 
 enum CursorStep : uint8_t { CURSOR_UP, CURSOR_DOWN, CURSOR_LEFT, CURSOR_RIGHT };

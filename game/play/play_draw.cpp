@@ -1,5 +1,6 @@
 #include "game/play/play_draw.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -36,6 +37,15 @@ constexpr int GAME_OVER_CENTRE_X = 535;
 constexpr int16_t GAME_OVER_TEXT_X = 335;
 constexpr int16_t GAME_OVER_TEXT_Y = 185;
 constexpr int16_t GAME_OVER_TEXT_WIDTH = 400;
+
+// The level's banner: a panel of 2 rows over the upper board, opening
+// and closing by LEVEL_BANNER_STEP columns a frame, its text shown while
+// it is open.
+constexpr int LEVEL_BANNER_COLUMNS = 8;
+constexpr int LEVEL_BANNER_ROWS = 2;
+constexpr int LEVEL_BANNER_STEP = 2;
+constexpr int LEVEL_BANNER_OFFSET = 90;  // scale units up from the middle: the panel's top at 88
+constexpr int LEVEL_BANNER_CENTRE_X = 535;
 
 constexpr int PANEL_COLUMNS = 12;
 constexpr int PANEL_ROWS = 13;
@@ -530,6 +540,28 @@ void StepPopups() {
     p.age = int16_t(p.age + 4);
     if (p.age >= 220) p.age = -1;
   }
+}
+
+void StepLevelBanner() {
+  LevelBanner& b = Look().banner;
+  if (b.age < 0) return;
+  // Opening over its first frames, closing over its last.
+  const int opening = LEVEL_BANNER_STEP * (b.age + 1);
+  const int closing = LEVEL_BANNER_STEP * (LEVEL_BANNER_FRAMES - b.age);
+  const int columns = std::min(LEVEL_BANNER_COLUMNS, std::min(opening, closing));
+  // Twice, as the game's questions do: dense enough for the text over eggs.
+  for (int pass = 0; pass < 2; ++pass)
+    DrawPanel(columns, LEVEL_BANNER_ROWS, MakeColour(20, 50, 20), LEVEL_BANNER_OFFSET, LEVEL_BANNER_CENTRE_X);
+  if (columns == LEVEL_BANNER_COLUMNS) {
+    const ScreenManager& screens = Screens();
+    const int rowsHeight = LEVEL_BANNER_ROWS * 16 * screens.uiScale;
+    const int top = screens.layoutHeight / 2 - rowsHeight / 2 - LEVEL_BANNER_OFFSET * screens.uiScale;
+    char text[24];
+    TextFormat(text, sizeof text, "Level %d", int(b.level));
+    DrawText(LEVEL_BANNER_CENTRE_X, int16_t(top + (rowsHeight - FontLineHeight()) / 2), text,
+             TEXT_CENTRE | TEXT_SHADOW, Colours().white, DRAW_ALPHA_DEFAULT);
+  }
+  if (++b.age >= LEVEL_BANNER_FRAMES) b.age = -1;
 }
 
 void UpdateHint() {

@@ -42,9 +42,11 @@ void DrawGameOverBox();
 // a replay shows them too, without the menu's buttons).
 void DrawPausePanel();
 void DrawGameMenuPanel();
-// Draw and age every live sparkle, every live score popup.
+// Draw and age every live sparkle, every live score popup, the level's
+// banner while it shows.
 void StepSparkles();
 void StepPopups();
+void StepLevelBanner();
 // Chooses and animates the line hint and recomputes its arrows (hint on only).
 void UpdateHint();
 // The ticking warning: one of the three cracking sounds in turn, at most

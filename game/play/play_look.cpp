@@ -18,6 +18,7 @@ constexpr PlayLook LoadLook() {
   look.hint.cellU = -1;
   look.hint.cellV = -1;
   look.hint.bounceSpeed = 2.0f;
+  look.banner.age = -1;
   for (int i = 0; i < BOARD_CELLS; ++i) look.hint.arrowX[i] = HINT_NO_ARROW;
   return look;
 }
@@ -44,6 +45,7 @@ void LookTakeEvent(const PlayEvent& e) {
   PlayLook& look = t_look;
   switch (e.kind) {
     case PLAY_EVENT_GAME_STARTED:
+      look.banner.age = -1;
       if (e.value == 0) {
         ClearPopups();
         if (Game().gameKind == GAME_EASY) {
@@ -59,6 +61,8 @@ void LookTakeEvent(const PlayEvent& e) {
       break;
     case PLAY_EVENT_LEVEL_UP:
       ClearPopups();
+      look.banner.age = 0;
+      look.banner.level = int16_t(e.value);
       break;
     case PLAY_EVENT_ROW_FULL:
       if (e.variant < LINE_DIRECTIONS) look.hint.directionSeen[e.variant] = 1;
@@ -82,6 +86,7 @@ void LookTakeEvent(const PlayEvent& e) {
       break;
     case PLAY_EVENT_UNDONE:
       look.drops = look.undoDrops;
+      look.banner.age = -1;  // an undone level-up shows no more
       break;
     default:
       break;

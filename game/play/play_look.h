@@ -49,6 +49,15 @@ struct HintState {
   int16_t arrowSprite[BOARD_CELLS];
 };
 
+// The banner of a level-up over the board: "Level N" in a panel that
+// opens, stays and closes again within LEVEL_BANNER_FRAMES drawn frames
+// (about 1.3 s). Only drawn: it changes nothing of the game or its timing.
+constexpr int16_t LEVEL_BANNER_FRAMES = 42;
+struct LevelBanner {
+  int16_t age;    // drawn frames shown so far; -1 = none
+  int16_t level;  // the level it names
+};
+
 constexpr int16_t HINT_NO_ARROW = -1000;
 constexpr int16_t NEST_DROP_START = -80;  // pixels above its nest a new formation starts falling from
 
@@ -63,6 +72,7 @@ struct PlayLook {
   ScorePopup popups[POPUP_SLOTS];
   Sparkle sparkles[SPARKLE_SLOTS];
   HintState hint;
+  LevelBanner banner;
   SaveImageLook drops;      // the nests' drops (the saved game keeps them)
   SaveImageLook undoDrops;  // as they were at the undo point
 };
@@ -75,7 +85,8 @@ void LookResetToLoad();
 
 // What one event of the rules changes in the look: a line's popup over its
 // eggs, a cracked egg's sparkles, a new formation dropping into its nest,
-// the popups gone at a new game or level, the hint gone at a placement and
+// the popups gone at a new game or level, the level's banner at a level-up
+// (gone with a new game or an undo), the hint gone at a placement and
 // back for a new Easy game, the directions of full rows seen, the drops kept
 // at the undo point and put back by the undo (and kept at the start of a
 // continued game, whose undo point is where it was saved).

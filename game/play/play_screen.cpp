@@ -271,6 +271,7 @@ void AfterStep(PlayFrameKind kind, PlayFrameStep step) {
       // frame counted) and the nests (shown as they were when the rule fired).
       StepSparkles();
       StepPopups();
+      StepLevelBanner();
       if (kind == PLAY_FRAME_PLAY && g_instructionsShowing) DrawInstructionPanel();
       break;
     case PLAY_STEP_OUT_OF_SPACE:

@@ -70,11 +70,14 @@ void ChangeSpeed(bool faster) {
 bool ReadWatchKeys() {
   InputEvent e;
   for (PopKeyEvent(&e); e.kind != EVENT_NONE; PopKeyEvent(&e)) {
+    // Escape leaves on its release, as going back does everywhere: left on
+    // its press, its release would reach the screen the watch returns to.
+    if (e.kind == EVENT_RELEASE && e.code == KEY_ESCAPE) {
+      Leave();
+      return false;
+    }
     if (e.kind != EVENT_PRESS) continue;
     switch (e.code) {
-      case KEY_ESCAPE:
-        Leave();
-        return false;
       case KEY_SPACE:
         g_watch.paused = !g_watch.paused;
         break;
@@ -166,6 +169,7 @@ void Draw() {
   DrawPlayAreaPicture(w.drops, x, y, p.nowMs, nullptr);
   StepSparkles();
   StepPopups();
+  StepLevelBanner();
   if (p.instructionsShowing) DrawInstructionPanel();
   if (Game().gameOver)
     DrawGameOverBox();

@@ -5,7 +5,9 @@
 //
 // Keys while watching: Space pauses and goes on, + and - (or Right and
 // Left) change the speed (x1, x2, x4, x8), Escape leaves; on a pad A
-// pauses, right and left (or the shoulders) change the speed, B leaves. Watching changes
+// pauses, right and left (or the shoulders) change the speed, B leaves.
+// Leaving acts on the release of Escape or B, so no half of that key press
+// reaches the screen the watch returns to. Watching changes
 // no file and enters no score: the game, its random numbers and its saved
 // game are put back as they were when it ends.
 #pragma once

@@ -71,9 +71,26 @@ void ReadSavedReplay() {
   MemFree(file);
 }
 
-// The image would load: it validates and every field is in range.
-bool ImageLoads() {
-  if (!ValidateSaveImage()) return false;
+// The image in the buffer holds a game of version 7 paired with expected,
+// and the side file, when it holds a value 1 to N, holds that one too.
+bool ImagePairedWith(int32_t expected) {
+  if (!g_image || !SaveImageHoldsGame(g_image)) return false;
+  const int32_t pairing = SaveImagePairing(g_image);
+  if (pairing != expected) return false;
+  FileHandle side = FileOpen(SAVE_SIDE_FILE_NAME, 0);
+  if (side) {
+    // A side file holding 0 or a value above the range does not count.
+    int32_t w = FileReadU16BE(side);
+    FileClose(side);
+    if (w >= 1 && w <= SAVE_PAIRING_HIGH && w != pairing) return false;
+  }
+  return true;
+}
+
+// The image would load with this pairing: it is paired so and every field
+// is in range.
+bool ImageLoads(int32_t pairing) {
+  if (!ImagePairedWith(pairing)) return false;
   GameState scratch = Game();
   return SaveImageReadGame(g_image, scratch);
 }
@@ -88,6 +105,15 @@ bool ReadSaveFile() {
   return whole;
 }
 
+// "fruitback.dat" is a regular file of at most SAVE_FILE_LIMIT bytes,
+// sealed and whole, and its image (read into the buffer) loads with this
+// pairing.
+bool SaveFileLoads(int32_t pairing) {
+  const int32_t length = FileLength(SAVE_FILE_NAME, FILE_USER);
+  if (length < 0 || length > SAVE_FILE_LIMIT) return false;
+  if (!CheckSealedFile(SAVE_FILE_NAME) || !ResetSaveImage()) return false;
+  return ReadSaveFile() && ImageLoads(pairing);
+}
 
 }  // namespace
 
@@ -117,19 +143,7 @@ bool BuildSaveImage() {
   return true;
 }
 
-bool ValidateSaveImage() {
-  if (!g_image || !SaveImageHoldsGame(g_image)) return false;
-  const int32_t pairing = SaveImagePairing(g_image);
-  if (pairing != SettingGetInt(SAVE_PAIRING_KEY)) return false;
-  FileHandle side = FileOpen(SAVE_SIDE_FILE_NAME, 0);
-  if (side) {
-    // A side file holding 0 or a value above the range does not count.
-    int32_t w = FileReadU16BE(side);
-    FileClose(side);
-    if (w >= 1 && w <= SAVE_PAIRING_HIGH && w != pairing) return false;
-  }
-  return true;
-}
+bool ValidateSaveImage() { return ImagePairedWith(SettingGetInt(SAVE_PAIRING_KEY)); }
 
 bool ParseSaveImage() {
   return ValidateSaveImage() && SaveImageReadGame(g_image, Game());
@@ -168,11 +182,17 @@ void InvalidateSaveFile() {
   FileDelete(SAVE_REPLAY_FILE_NAME, FILE_USER);
 }
 
-bool HasValidSave() {
-  const int32_t length = FileLength(SAVE_FILE_NAME, FILE_USER);
-  if (length < 0 || length > SAVE_FILE_LIMIT) return false;
-  if (!CheckSealedFile(SAVE_FILE_NAME) || !ResetSaveImage()) return false;
-  return ReadSaveFile() && ImageLoads();
+bool HasValidSave() { return SaveFileLoads(SettingGetInt(SAVE_PAIRING_KEY)); }
+
+bool RecoverSavePairing() {
+  FileHandle side = FileOpen(SAVE_SIDE_FILE_NAME, 0);
+  if (!side) return false;
+  const int32_t w = FileSize(side) == 2 ? int32_t(FileReadU16BE(side)) : 0;
+  FileClose(side);
+  if (w < 1 || w > SAVE_PAIRING_HIGH || w == SettingGetInt(SAVE_PAIRING_KEY)) return false;
+  if (!SaveFileLoads(w)) return false;
+  SettingSetInt(SAVE_PAIRING_KEY, w);
+  return true;
 }
 
 bool LoadSavedGame() {
@@ -197,4 +217,5 @@ void SaveGameInstallHooks() {
   hooks.buildSaveImage = BuildSaveImage;
   hooks.restoreUndoImage = ParseSaveImage;
   hooks.dropUndoImage = [] { ResetSaveImage(); };
+  SetSettingsDamageHook([] { RecoverSavePairing(); });
 }

@@ -56,6 +56,14 @@ void InvalidateSaveFile();
 // bytes, sealed, whole, and its image validates and parses. Reads the file
 // into the buffer.
 bool HasValidSave();
+// After "config.xml" was found damaged, which may have cost the setting
+// "CValue": takes the pairing value back, only when the side file holds one
+// from 1 to N (its 2 bytes whole), "CValue" differs from it, and
+// "fruitback.dat" is a valid save (seal, size, version, every field) paired
+// with that very value. True when "CValue" was set to it. A lost "config.xml"
+// (no file at all) is no reason to trust the side file: that save stays
+// refused.
+bool RecoverSavePairing();
 // Loads "fruitback.dat" into the game state, and the replay beside it when
 // it belongs to that image. False when there is no valid save (nothing
 // changed then).
@@ -67,5 +75,7 @@ const uint8_t* SavedGameReplay(size_t* size);
 // The buffer (SAVE_IMAGE_BYTES), or null before the first reset. For tests.
 uint8_t* SaveImage();
 // Connects the loader, the invalidation and the undo image to the rules'
-// hooks (starting a game, placing a formation). Called once at start-up.
+// hooks (starting a game, placing a formation), and RecoverSavePairing to
+// the settings' damage hook. Called once at start-up, before the settings
+// are loaded.
 void SaveGameInstallHooks();

@@ -10,8 +10,18 @@
 
 #include <cstdint>
 
-// Capitals first, then digits, small letters and the marks a name may use.
-constexpr const char* NAME_PICKER_LETTERS = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789abcdefghijklmnopqrstuvwxyz .-_!?'&";
+// Capitals with the accented ones after them, then digits, small letters
+// with theirs, and the marks a name may use: every Latin-1 letter, as bytes
+// (the name is stored so).
+constexpr const char* NAME_PICKER_LETTERS =
+    "ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+    "\xc0\xc1\xc2\xc3\xc4\xc5\xc6\xc7\xc8\xc9\xca\xcb\xcc\xcd\xce\xcf"
+    "\xd0\xd1\xd2\xd3\xd4\xd5\xd6\xd8\xd9\xda\xdb\xdc\xdd\xde"
+    "0123456789"
+    "abcdefghijklmnopqrstuvwxyz"
+    "\xdf\xe0\xe1\xe2\xe3\xe4\xe5\xe6\xe7\xe8\xe9\xea\xeb\xec\xed\xee\xef"
+    "\xf0\xf1\xf2\xf3\xf4\xf5\xf6\xf8\xf9\xfa\xfb\xfc\xfd\xfe\xff"
+    " .-_!?'&";
 
 enum PickerStep : uint8_t { PICKER_UP, PICKER_DOWN, PICKER_LEFT, PICKER_RIGHT, PICKER_ERASE };
 

@@ -27,6 +27,7 @@
 namespace {
 
 constexpr int16_t OK_X = 624, OK_Y = 434;
+constexpr int16_t NAME_PICKER_HINT_Y = 490, NAME_PICKER_HINT_STEP = 32;  // two lines below the name field
 constexpr int16_t ROW_TOP = 92, ROW_STEP = 28;
 constexpr uint8_t TEXT_STYLE = TEXT_CENTRE | TEXT_SHADOW;
 constexpr size_t WEB_ADDRESS_CAPACITY = 1024;  // bytes of a web page address, terminator included
@@ -34,9 +35,10 @@ constexpr size_t WEB_ADDRESS_CAPACITY = 1024;  // bytes of a web page address, t
 enum NameEntrySlot { NAME_END = 0, NAME_FIELD = 1, NAME_RESTART = 2 };
 enum ScoresSlot { SCORES_BACK, SCORES_SHARE, SCORES_RESET, SCORES_YES, SCORES_NO, SCORES_VISIT, SCORES_BUTTONS };
 
-enum ShareMessage { SHARE_MESSAGE_ALL, SHARE_MESSAGE_ERROR, SHARE_MESSAGE_NOT_ALL };
+enum ShareMessage { SHARE_MESSAGE_ALL, SHARE_MESSAGE_ERROR, SHARE_MESSAGE_NOT_ALL, SHARE_MESSAGE_NO_SERVER };
 
 uint8_t g_view = SCORES_VIEW_TABLE;
+const char* g_shareMessage = "";  // the sharing view's message drawn last
 // Set once a row failed in this round of sharing: the server is taken as
 // down and the rows after it are not tried.
 bool g_shareGivenUp = false;
@@ -66,6 +68,60 @@ constexpr int16_t ROW_LEFT = 110, ROW_RIGHT = 700, ROW_ABOVE = 6;
 bool RowHasReplay(uint32_t rank) {
   const ScoreEntry* e = ScoreEntryAt(rank);
   return e && e->attachmentSize > 0 && g_replays.isReplay && g_replays.isReplay(e->attachment, e->attachmentSize);
+}
+
+uint32_t ShownRows() { return uint32_t(ScoreListLength() < SCORE_SHOWN ? ScoreListLength() : SCORE_SHOWN); }
+
+// The keys' and pads' way to the replays: the focus moves from the buttons
+// up onto the rows that have one and back, and Return, Space or A watches
+// the row it is on. -1: the focus is on the buttons.
+int g_rowFocus = -1;
+int g_rowChosen = -1;  // pressed this frame, to watch
+
+// The next row with a replay above (up) or below the row given (-1: the
+// buttons, which lie below the rows); -1 past the first or the last, for
+// the buttons again.
+int NextReplayRow(int from, bool up) {
+  const int shown = int(ShownRows());
+  if (up) {
+    for (int r = (from < 0 ? shown : from) - 1; r >= 0; --r)
+      if (RowHasReplay(uint32_t(r))) return r;
+  } else {
+    for (int r = from < 0 ? 0 : from + 1; r < shown; ++r)
+      if (RowHasReplay(uint32_t(r))) return r;
+  }
+  return -1;
+}
+
+bool RowFocusShown() {
+  return g_view == SCORES_VIEW_TABLE && g_rowFocus >= 0 && KeysMovedLast() && RowHasReplay(uint32_t(g_rowFocus));
+}
+
+// The table's commands for the rows, before the buttons see them.
+bool TakeRowCommand(NavCommand command) {
+  if (!RowFocusShown()) g_rowFocus = -1;
+  if (g_view != SCORES_VIEW_TABLE) return false;
+  switch (command) {
+    case NAV_UP:
+    case NAV_DOWN: {
+      // Hidden, the focus first only shows again, on the buttons.
+      if (!KeysMovedLast()) return false;
+      const int next = NextReplayRow(g_rowFocus, command == NAV_UP);
+      if (next < 0 && g_rowFocus < 0) return false;  // no row to go to
+      g_rowFocus = next;
+      NoteKeysMoved();
+      return true;
+    }
+    case NAV_LEFT:
+    case NAV_RIGHT:
+      return g_rowFocus >= 0;  // a row has nothing beside it
+    case NAV_ACTIVATE:
+      if (g_rowFocus < 0) return false;
+      g_rowChosen = g_rowFocus;
+      return true;
+    default:
+      return false;
+  }
 }
 
 // The shown row under the pointer, or -1.
@@ -209,6 +265,9 @@ void DrawPicker(const char* label, const char* name) {
              Colours().white, DRAW_ALPHA_DEFAULT);
 }
 
+// A pad is at hand for the name: one is connected, or the picker shows.
+bool NamePickerHinted() { return g_picker.shown || PadsConnected() > 0; }
+
 // Returns true when the name was entered (the screen has switched).
 bool AskForName() {
   InputEvent mouse;
@@ -244,7 +303,12 @@ bool AskForName() {
   }
   const int16_t s = S();
   DrawCentred(int16_t(W() / 2), int16_t(170 * s), "Well done! A new High Score!");
-  DrawCentred(int16_t(W() / 2), int16_t(185 * s), "Type in your name...");
+  // With a pad at hand the prompt names the letter picker and how it goes.
+  const bool pad = NamePickerHinted();
+  DrawCentred(int16_t(W() / 2), int16_t(185 * s), pad ? NAME_PROMPT_PAD : NAME_PROMPT_KEYS);
+  if (pad)
+    for (int line = 0; line < 2; ++line)
+      DrawCentred(int16_t(W() / 2), int16_t(NAME_PICKER_HINT_Y + line * NAME_PICKER_HINT_STEP), NAME_PICKER_HINT[line]);
   char label[PLAYER_NAME_MAX + 8];
   const bool blink = TextLength(name) < size_t(PLAYER_NAME_MAX) && (ElapsedSeconds() & 1u);
   TextFormat(label, sizeof label, blink ? "{%s_}" : "{%s }", name);
@@ -318,6 +382,8 @@ const char* ShareMessageText(int code) {
              "with other players!";
     case SHARE_MESSAGE_ERROR:
       return "There was an error sending scores to the server. Please try again later.";
+    case SHARE_MESSAGE_NO_SERVER:
+      return SHARE_NO_SERVER_TEXT;
     default:
       return "Not all scores could be submitted. Some scores may be from an old or incorrect version.";
   }
@@ -326,6 +392,7 @@ const char* ShareMessageText(int code) {
 int16_t ShareMessageY(int code) {
   if (code == SHARE_MESSAGE_ALL) return int16_t(H() / 2 - 80);
   if (code == SHARE_MESSAGE_ERROR) return int16_t(H() / 2 - 60);
+  if (code == SHARE_MESSAGE_NO_SERVER) return int16_t(H() / 2 - 95);
   return int16_t(H() / 2 - 75);
 }
 
@@ -367,9 +434,10 @@ void DrawRows() {
         DrawSprite(SPRITE_HIGHLIGHT, x, int16_t(77 + ROW_STEP * int(i)), DRAW_ALPHA | DRAW_FILL,
                    MakeColour(90, 250, 90), opacity);
     }
-    // A row with a replay: its mark, and a band while the pointer is on it.
+    // A row with a replay: its mark, and a band while the pointer (or the
+    // keys' focus, while they moved last) is on it.
     if (g_view == SCORES_VIEW_TABLE && RowHasReplay(i)) {
-      const bool hot = RowUnderPointer(shown) == int(i);
+      const bool hot = KeysMovedLast() ? RowFocusShown() && g_rowFocus == int(i) : RowUnderPointer(shown) == int(i);
       if (hot)
         for (int16_t x = 0; x < W(); x = int16_t(x + 40))
           DrawSprite(SPRITE_HIGHLIGHT, x, int16_t(77 + ROW_STEP * int(i)), DRAW_ALPHA | DRAW_FILL,
@@ -378,6 +446,10 @@ void DrawRows() {
     }
   }
   if (g_view == SCORES_VIEW_SHARING) {
+    // Without a score server nothing can go anywhere: say where to set one.
+    ScoreServerAddress server;
+    if (!ParseScoreServer(SettingGet(SETTING_SCORE_SERVER), &server)) message = SHARE_MESSAGE_NO_SERVER;
+    g_shareMessage = ShareMessageText(message);
     const uint16_t green = MakeColour(20, 50, 20);
     for (int k = 0; k < 3; ++k) DrawPanel(17, 7, green, 7, 0);
     DrawPanel(18, 8, green, 7, 0);
@@ -419,7 +491,14 @@ void SetFinishedGameSource(FinishedGame (*read)()) { g_finishedGame = read; }
 void ScoresUseReplays(const ScoreReplayHooks& hooks) { g_replays = hooks; }
 
 uint8_t ScoresView() { return g_view; }
+int ScoresFocusedRow() { return RowFocusShown() ? g_rowFocus : -1; }
+const char* ShareMessageShown() { return g_view == SCORES_VIEW_SHARING ? g_shareMessage : ""; }
 bool NewHighScorePending() { return g_newHighScore; }
+
+const char* NamePromptShown() {
+  if (CurrentScreenId() != SCREEN_NAME_ENTRY || !g_newHighScore) return "";
+  return NamePickerHinted() ? NAME_PROMPT_PAD : NAME_PROMPT_KEYS;
+}
 
 // --- screen 8 ----------------------------------------------------------------------
 
@@ -447,7 +526,7 @@ void NameEntryFrame() {
   DrawCentred(int16_t(W() / 2), int16_t(117 * s), text);
   TextFormat(text, sizeof text, "Level Reached: %d", int(game.level));
   DrawCentred(int16_t(W() / 2), int16_t(132 * s), text);
-  TextFormat(text, sizeof text, "Minutes Played: %d", int(ScoreMinutesPlayed(game.ticks)));
+  TextFormat(text, sizeof text, "Minutes Played: %d", int(ScoreMinutesShown(game.ticks)));
   DrawCentred(int16_t(W() / 2), int16_t(147 * s), text);
   if (g_newHighScore) {
     if (AskForName()) return;
@@ -469,6 +548,13 @@ bool HighScoresOpen(uint8_t) {
   AddButton(SCORES_YES, 310, int16_t(145 * S()), 3, "Yes", WIDGET_NORMAL);
   AddButton(SCORES_NO, 490, int16_t(145 * S()), 3, "No!", WIDGET_NORMAL);
   AddButton(SCORES_VISIT, 480, y, 13, "Visit Online Scores Page", WIDGET_NORMAL);
+  FocusPlaces places;
+  places.take = TakeRowCommand;
+  places.holds = RowFocusShown;
+  SetFocusPlaces(places);
+  // Back from watching a row's replay, the focus is on that row again.
+  if (Screens().previousScreen != SCREEN_PLAY) g_rowFocus = -1;
+  g_rowChosen = -1;
   return true;
 }
 
@@ -486,11 +572,13 @@ void HighScoresFrame() {
   InputEvent mouse;
   PopMouseEvent(&mouse);
   const int16_t chosen = ChosenWidget(hot, mouse);
-  // A click on a row with a replay watches it.
-  if (chosen < 0 && hot < 0 && mouse.kind == EVENT_RELEASE && mouse.code == 0 && g_view == SCORES_VIEW_TABLE &&
-      g_replays.watch) {
-    const uint32_t shown = uint32_t(ScoreListLength() < SCORE_SHOWN ? ScoreListLength() : SCORE_SHOWN);
-    const int row = RowUnderPointer(shown);
+  // A click on a row with a replay watches it, and so does a key or a pad
+  // pressed on it.
+  const int pressedRow = g_rowChosen;
+  g_rowChosen = -1;
+  if (chosen < 0 && g_view == SCORES_VIEW_TABLE && g_replays.watch &&
+      ((hot < 0 && mouse.kind == EVENT_RELEASE && mouse.code == 0) || pressedRow >= 0)) {
+    const int row = pressedRow >= 0 ? pressedRow : RowUnderPointer(ShownRows());
     if (row >= 0 && RowHasReplay(uint32_t(row))) {
       const ScoreEntry* e = ScoreEntryAt(uint32_t(row));
       StartTransition();

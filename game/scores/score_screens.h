@@ -50,7 +50,24 @@ constexpr uint8_t SCORES_VIEW_CONFIRM_RESET = 0;
 constexpr uint8_t SCORES_VIEW_TABLE = 1;
 constexpr uint8_t SCORES_VIEW_SHARING = 2;
 uint8_t ScoresView();
+// The row of the table whose replay the keys' and pads' focus is on (the
+// rank counted from 0), or -1 when the focus is not on a row (tests).
+int ScoresFocusedRow();
+// The sharing view's message as it was drawn last ("" in the other
+// views), for tests; and the one it shows when no score server is set (the
+// setting "ScoreServerHost" missing, empty or no host[:port]).
+const char* ShareMessageShown();
+constexpr const char* SHARE_NO_SERVER_TEXT =
+    "No score server is set, so nothing was sent. Set its address as ScoreServerHost in config.xml, among your "
+    "Yolkshaper files, while the game is closed.";
 // True while screen 8 asks for a name.
 bool NewHighScorePending();
 // The longest player name name entry accepts.
 constexpr int PLAYER_NAME_MAX = 20;
+// Name entry's prompt: by the keyboard, and once a pad is connected (or its
+// letter picker shows), with the picker's controls below the name.
+constexpr const char* NAME_PROMPT_KEYS = "Type in your name...";
+constexpr const char* NAME_PROMPT_PAD = "Type or pick your name...";
+constexpr const char* NAME_PICKER_HINT[2] = {"Up, Down: letter  A: done", "Left, Right: move  B: erase"};
+// The prompt name entry shows now ("" on other screens), for tests.
+const char* NamePromptShown();

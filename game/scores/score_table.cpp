@@ -223,22 +223,28 @@ uint32_t FileBytes() {
   return size;
 }
 
-// Renames a "scores.vhs" that did not load out of the way of the new table,
-// so a player's table damaged by one bad sector is still there to mend, and
-// says so. False (the file left where it is) when the rename fails.
-bool KeepDamagedScores() {
+// What became of whatever stood as "scores.vhs" and did not load.
+enum KeptScores { SCORES_NONE_THERE, SCORES_KEPT, SCORES_LEFT };
+
+// Renames whatever stands as "scores.vhs" and did not load (a damaged file,
+// a FIFO, a folder) out of the way of the new table, so a player's table
+// damaged by one bad sector is still there to mend, and says so. Only a
+// name that holds nothing at all is no damage.
+KeptScores KeepDamagedScores() {
   char kept[FILE_PATH_CAPACITY];
   if (!FileResolveName(SCORE_DAMAGED_FILE_NAME, FILE_USER, kept, sizeof kept)) kept[0] = 0;
   char line[FILE_PATH_CAPACITY + 160];
+  errno = 0;
   const bool moved = FileRename(SCORE_FILE_NAME, SCORE_DAMAGED_FILE_NAME, FILE_USER);
+  if (!moved && errno == ENOENT) return SCORES_NONE_THERE;
   if (moved)
     TextFormat(line, sizeof line, "Yolkshaper: %s could not be read; it is kept as %s and the high scores start afresh",
                SCORE_FILE_NAME, kept);
   else
     TextFormat(line, sizeof line, "Yolkshaper: %s could not be read, nor renamed to %s (%s); it is left as it is",
-               SCORE_FILE_NAME, kept, strerror(errno));
+               SCORE_FILE_NAME, kept, strerror(errno ? errno : ENAMETOOLONG));
   Os().OsShowError(line);
-  return moved;
+  return moved ? SCORES_KEPT : SCORES_LEFT;
 }
 
 }  // namespace
@@ -401,6 +407,11 @@ const char* ScoreModeName(int16_t gameKind) {
 
 int32_t ScoreMinutesPlayed(uint32_t ticks) { return int32_t((ticks / 16 + 30) / 60); }
 
+int32_t ScoreMinutesShown(uint32_t ticks) {
+  constexpr uint64_t MS_PER_MINUTE = 60000;
+  return int32_t((uint64_t(ticks) * SCORE_TICK_MS + MS_PER_MINUTE / 2) / MS_PER_MINUTE);
+}
+
 bool ScoreEnterPlayer(const char* name, int16_t gameKind, int32_t score, int32_t level, uint32_t ticks,
                       const uint8_t* replay, uint32_t replaySize) {
   ScoreBegin();
@@ -426,7 +437,7 @@ bool ScoresStartup() {
   ScoresClear();
   if (ScoresLoad(SCORE_FILE_NAME)) return ScoresSave(SCORE_FILE_NAME);
   ScoresFillDefaults(SCORE_DEFAULT_LOW, SCORE_DEFAULT_HIGH);
-  if (FileExists(SCORE_FILE_NAME, FILE_USER) && !KeepDamagedScores()) return true;
+  if (KeepDamagedScores() == SCORES_LEFT) return true;
   return ScoresSave(SCORE_FILE_NAME);
 }
 

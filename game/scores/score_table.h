@@ -117,17 +117,26 @@ bool ScoreEnterPlayer(const char* name, int16_t gameKind, int32_t score, int32_t
                       const uint8_t* replay = nullptr, uint32_t replaySize = 0);
 // "Easy", "Medium", "Hard", "Relaxed" for kinds 1 to 4; "" otherwise.
 const char* ScoreModeName(int16_t gameKind);
-// Minutes played from play frames: (ticks / 16 + 30) / 60.
+// The minutes played an entry stores, from play frames: (ticks / 16 + 30)
+// / 60. This counts 16 ticks a second where the game makes about 32, so it
+// is about twice the time played; "scores.vhs", the score server (which
+// checks it against the entry's replay) and the replay tools all keep this
+// number, so it stays as it is and is not what the player is shown.
 int32_t ScoreMinutesPlayed(uint32_t ticks);
+// A tick is one play frame: SCORE_TICK_MS at the game's 30 frames a second.
+constexpr uint32_t SCORE_TICK_MS = 31;
+// The minutes of play the player is shown ("Minutes Played"), to the
+// nearest minute: ticks of SCORE_TICK_MS.
+int32_t ScoreMinutesShown(uint32_t ticks);
 // The default names, for tests.
 const char* ScoreDefaultName(int index);
 
 // Start-up: clear, load "scores.vhs", defaults (300 to 500) when that
-// fails, and save in every case, so the file exists and is sound. A file
-// that is there but does not load is first renamed SCORE_DAMAGED_FILE_NAME,
-// with one line on standard error naming it; when even that fails, it is
-// left as it is and not written over. False when the table could not be
-// written.
+// fails, and save in every case, so the file exists and is sound. Whatever
+// is there under that name but does not load (a damaged file, a FIFO, a
+// folder) is first renamed SCORE_DAMAGED_FILE_NAME, with one line on
+// standard error naming it; when even that fails, it is left as it is and
+// not written over. False when the table could not be written.
 bool ScoresStartup();
 // "Reset Scores": clear, defaults, save. False (errno holding the reason)
 // when the table could not be written.

@@ -1,4 +1,5 @@
-// The font sheet (94 glyph cells, white on black) and the logo sheet.
+// The font sheet (the glyph cells of Latin-1's printable characters, white
+// on black) and the logo sheet.
 #include "generators/mkdata/shapes.h"
 
 #include <algorithm>
@@ -15,6 +16,34 @@ constexpr int CELL_H = GAME_FONT_CELL_HEIGHT;
 constexpr double FONT_SIZE = 27;
 constexpr double MAX_STRETCH = 1.25;  // glyphs may widen this much to fill their cells
 constexpr double EMBOLDEN = 0.7;  // stroke width added around each glyph
+// An accented capital is taller than the cell: its letter is drawn this
+// much shorter, and its mark squeezed into the rows left above it.
+constexpr double MARKED_CAPITAL_BODY = 0.84;
+
+// The letter under the mark of an accented Latin-1 letter (192 to 255), or
+// 0 for the others; letters with marks below only (the cedillas) fit as
+// they are.
+char MarkedBase(int c) {
+  static const char BASES[] = "AAAAAA\0\0EEEEIIII\0NOOOOO\0\0UUUUY\0\0aaaaaa\0\0eeeeiiii\0nooooo\0\0uuuuy\0y";
+  return c >= 192 && c <= 255 ? BASES[c - 192] : 0;
+}
+
+// The character as UTF-8, cairo's text encoding.
+void Utf8Of(int c, char out[3]) {
+  if (c < 0x80) {
+    out[0] = char(c), out[1] = 0;
+  } else {
+    out[0] = char(0xC0 | (c >> 6)), out[1] = char(0x80 | (c & 0x3F)), out[2] = 0;
+  }
+}
+
+// How one glyph is drawn in its cell: horizontal scale, and a vertical
+// scale for everything below markTop (glyph units above the baseline are
+// negative) and another for the mark above it.
+struct GlyphFit {
+  double sx, sy, markTop, markSy;
+};
+
 }  // namespace
 
 Sheet MakeFontSheet() {
@@ -49,10 +78,9 @@ Sheet MakeFontSheet() {
     // One baseline for every glyph: fit the letters' and digits' tallest
     // ascent and deepest descent into the cell; taller signs shrink alone.
     double top = 0, bottom = 0;
-    for (int i = 0; i < GLYPHS; ++i) {
-      char c = char(GAME_FONT_FIRST_CHARACTER + i);
+    for (int c = '0'; c <= 'z'; ++c) {
       if (!((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9'))) continue;
-      char t[2] = {c, 0};
+      char t[2] = {char(c), 0};
       cairo_text_extents_t e;
       cairo_text_extents(cr, t, &e);
       top = std::min(top, e.y_bearing);
@@ -61,30 +89,67 @@ Sheet MakeFontSheet() {
     double span = bottom - top + EMBOLDEN;
     double scale = std::min(1.0, (CELL_H - 2.0) / span);
     double baseline = 1 + (CELL_H - 2 - span * scale) / 2 - top * scale + EMBOLDEN / 2;
-    cairo_set_source_rgb(cr, 1, 1, 1);
-    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    for (int i = 0; i < GLYPHS; ++i) {
-      char t[2] = {char(GAME_FONT_FIRST_CHARACTER + i), 0};
-      cairo_text_extents_t e;
-      cairo_text_extents(cr, t, &e);
-      double room = WIDTHS[i] - 3.0;
+    // A sign's own fit: as tall as the letters unless it would leave the
+    // cell, as wide as its cell allows up to the stretch.
+    auto fitSign = [&](const cairo_text_extents_t& e, int width) {
       double sy = scale;
       if (e.y_bearing < 0) sy = std::min(sy, (baseline - 0.5) / -e.y_bearing);
       if (e.y_bearing + e.height > 0) sy = std::min(sy, (CELL_H - 0.5 - baseline) / (e.y_bearing + e.height));
       double sx = sy * MAX_STRETCH;
-      if (e.width > 0) sx = std::min(sx, (room - EMBOLDEN) / e.width);
-      double centre = cx[i] + (WIDTHS[i] - 1) / 2.0;
-      cairo_save(cr);
-      cairo_rectangle(cr, cx[i], cy[i], WIDTHS[i], CELL_H);
-      cairo_clip(cr);
-      cairo_translate(cr, centre, cy[i] + baseline);
-      cairo_scale(cr, sx, sy);
-      cairo_move_to(cr, -e.x_bearing - e.width / 2, 0);
-      cairo_text_path(cr, t);
-      cairo_fill_preserve(cr);
-      cairo_set_line_width(cr, EMBOLDEN / sy);
-      cairo_stroke(cr);
-      cairo_restore(cr);
+      if (e.width > 0) sx = std::min(sx, (width - 3.0 - EMBOLDEN) / e.width);
+      return GlyphFit{sx, sy, -1e9, sy};
+    };
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
+    for (int i = 0; i < GLYPHS; ++i) {
+      const int c = GameFontCharacter(i);
+      char t[3];
+      // The soft hyphen shows where it stands, as a hyphen.
+      Utf8Of(c == 0xAD ? '-' : c, t);
+      cairo_text_extents_t e;
+      cairo_text_extents(cr, t, &e);
+      GlyphFit fit = fitSign(e, WIDTHS[i]);
+      // An accented letter keeps its letter's width and, where the mark
+      // fits, its letter's height; a taller one has a shorter letter and a
+      // flatter mark, both joined one pixel above the letter's top.
+      if (const char base = MarkedBase(c)) {
+        char b[2] = {base, 0};
+        cairo_text_extents_t be;
+        cairo_text_extents(cr, b, &be);
+        const GlyphFit letter = fitSign(be, WIDTHS[base - GAME_FONT_FIRST_CHARACTER]);
+        fit.sx = std::min(letter.sx, (WIDTHS[i] - 3.0 - EMBOLDEN) / e.width);
+        fit.sy = fit.markSy = letter.sy;
+        if (-e.y_bearing * letter.sy > baseline - 0.5) {
+          fit.markTop = be.y_bearing - 1;
+          // The join on a whole pixel row, so neither part leaves a seam.
+          const double join = std::round(-fit.markTop * letter.sy * MARKED_CAPITAL_BODY);
+          fit.sy = join / -fit.markTop;
+          fit.markSy = (baseline - 0.5 - join) / (fit.markTop - e.y_bearing);
+        }
+      }
+      const double centre = cx[i] + (WIDTHS[i] - 1) / 2.0;
+      const double join = cy[i] + baseline + fit.markTop * fit.sy;  // above the cell when unmarked
+      // The letter (everything below the join), then the mark above it.
+      for (int part = 0; part < 2; ++part) {
+        const double partTop = part == 0 ? std::max<double>(cy[i], join) : cy[i];
+        const double partBottom = part == 0 ? cy[i] + CELL_H : join;
+        if (partBottom <= partTop) continue;
+        const double sy = part == 0 ? fit.sy : fit.markSy;
+        cairo_save(cr);
+        cairo_rectangle(cr, cx[i], partTop, WIDTHS[i], partBottom - partTop);
+        cairo_clip(cr);
+        if (part == 0)
+          cairo_translate(cr, centre, cy[i] + baseline);
+        else
+          cairo_translate(cr, centre, join - fit.markTop * sy);
+        cairo_scale(cr, fit.sx, sy);
+        cairo_move_to(cr, -e.x_bearing - e.width / 2, 0);
+        cairo_text_path(cr, t);
+        cairo_fill_preserve(cr);
+        cairo_set_line_width(cr, EMBOLDEN / sy);
+        cairo_stroke(cr);
+        cairo_restore(cr);
+      }
     }
   });
   Sheet s(sheetW, sheetH, {0, 0, 0});

@@ -56,7 +56,8 @@ stop() {
 # --- the front end's options ------------------------------------------------------
 "$SERVER" --help | grep -q -- "--workers N" || fail "--help does not name --workers"
 for bad in "--workers 0" "--workers -1" "--workers abc" "--workers 99999" "--workers" "--workers=" \
-           "--max-connections 0" "--max-per-address -1" "--request-timeout 0" "--request-timeout 4000"; do
+           "--max-connections 0" "--max-per-address -1" "--request-timeout 0" "--request-timeout 4000" \
+           "--body-memory 0" "--body-memory 70000" "--body-memory 1.5"; do
   # shellcheck disable=SC2086
   "$SERVER" $bad >/dev/null 2>"$WORK/err"
   expect_eq "$?" 2 "exit status for '$bad'"

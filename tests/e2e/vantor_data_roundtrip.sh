@@ -53,6 +53,9 @@ check "sprites without data is refused" refuses "$TOOL" sprites "$WORK/x.png" "$
 check "an unknown command is refused" refuses "$TOOL" frobnicate
 check "scores on a missing file is refused" refuses "$TOOL" scores "$WORK/none.vhs"
 check "scores on an unsealed file is refused" bash -c "! '$TOOL' scores '$WORK/bad.vxp' >/dev/null 2>&1"
+mkfifo "$WORK/fifo.vhs"
+check "scores on a FIFO is refused at once" refuses timeout 10 "$TOOL" scores "$WORK/fifo.vhs"
+check "scores on a folder is refused" refuses "$TOOL" scores "$WORK"
 
 # A table written by the game's score code: 19 default names and one player.
 FIXTURE="$SOURCE/tests/fixtures/vantor_data/scores.vhs"

@@ -21,7 +21,7 @@ class MemoryScoreStore : public ScoreStore {
   };
 
   StoreResult Add(const ScoreRecord& r, int64_t received) override {
-    if (failing) return STORE_FAILED;
+    if (failing || readOnly) return STORE_FAILED;
     if (FindEntry(r) != nullptr) return STORE_KNOWN;
     entries.push_back({r, received, ++lastId, false, {}, {}});
     return STORE_ADDED;
@@ -35,7 +35,7 @@ class MemoryScoreStore : public ScoreStore {
     return LOOKUP_FOUND;
   }
   StoreResult AddReplay(int64_t id, const std::string& replay, const std::string& game, int64_t) override {
-    if (failing) return STORE_FAILED;
+    if (failing || readOnly) return STORE_FAILED;
     Entry* found = nullptr;
     for (Entry& e : entries)
       if (e.id == id) found = &e;
@@ -75,7 +75,7 @@ class MemoryScoreStore : public ScoreStore {
     return true;
   }
 
-  bool Ping() override { return !failing; }
+  bool Ping() override { return !failing && !readOnly; }
 
   int VerifiedCount() const {
     return int(std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return e.verified; }));
@@ -83,7 +83,8 @@ class MemoryScoreStore : public ScoreStore {
 
   std::vector<Entry> entries;
   int64_t lastId = 0;
-  bool failing = false;  // every operation fails, as a store that cannot be read or written
+  bool failing = false;   // every operation fails, as a store that cannot be read or written
+  bool readOnly = false;  // reads work, writes fail, as a store on a full disk
 
  private:
   const Entry* FindEntry(const ScoreRecord& r) const {

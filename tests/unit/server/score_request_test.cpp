@@ -220,6 +220,21 @@ TEST(ScoreRequestFailingStore, AnswersUnavailable) {
   EXPECT_EQ(ServeFrom(store, "GET", "/health").status, 200);
 }
 
+// A store that can be read but not written (a full disk): the page is
+// still shown, while submissions get 503 and so does the health check, so
+// a load balancer sends the players elsewhere.
+TEST(ScoreRequestFailingStore, HealthSaysWhenNothingCanBeStored) {
+  MemoryScoreStore store;
+  store.readOnly = true;
+  EXPECT_EQ(ServeFrom(store, "GET", "/sendscores.php?" + RELAXED).status, 503);
+  EXPECT_EQ(ServeFrom(store, "GET", "/").status, 200);
+  const ScoreReply health = ServeFrom(store, "GET", "/health");
+  EXPECT_EQ(health.status, 503);
+  EXPECT_EQ(health.body.find('['), std::string::npos) << health.body;
+  store.readOnly = false;
+  EXPECT_EQ(ServeFrom(store, "GET", "/health").status, 200);
+}
+
 TEST_P(ScoreRequestTest, ThePageAndTheListShowWhatIsVerified) {
   ASSERT_TRUE(StartsWith(Share(RELAXED).body, "[OK]"));
   ASSERT_TRUE(StartsWith(Upload(RELAXED, Fixture("relaxed_to_end.rpl")).body, "[OK]"));

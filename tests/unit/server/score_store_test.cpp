@@ -124,6 +124,37 @@ TEST_P(ScoreStoreDatabaseTest, ANewerSchemaIsRefused) {
   EXPECT_EQ(error, "its schema version 2 is newer than this server's (1)");
 }
 
+// The health check writes: a database that refuses writes (here by a
+// trigger, as a full disk or a read-only standby would) fails it while
+// reads still work, and passes again once it writes.
+TEST_P(ScoreStoreDatabaseTest, PingFailsWhileTheDatabaseRefusesWrites) {
+  const char* refuse =
+      GetParam() == BACKEND_POSTGRES
+          ? "CREATE FUNCTION refuse_writes() RETURNS trigger AS $$ BEGIN RAISE EXCEPTION 'no room'; END $$"
+            " LANGUAGE plpgsql; CREATE TRIGGER refuse BEFORE UPDATE ON schema_version FOR EACH ROW"
+            " EXECUTE FUNCTION refuse_writes();"
+          : "CREATE TRIGGER refuse BEFORE UPDATE ON schema_version BEGIN SELECT RAISE(ABORT, 'no room'); END;";
+  const char* allow = GetParam() == BACKEND_POSTGRES
+                          ? "DROP TRIGGER refuse ON schema_version; DROP FUNCTION refuse_writes();"
+                          : "DROP TRIGGER refuse;";
+  auto run = [&](const char* sql) {
+    std::string error;
+    if (GetParam() == BACKEND_POSTGRES) return TestPostgresRun(sql, &error);
+    sqlite3* db = nullptr;
+    const bool done = sqlite3_open(backend_.SqlitePath().c_str(), &db) == SQLITE_OK &&
+                      sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close(db);
+    return done;
+  };
+  ASSERT_TRUE(servers_[0]->Ping());
+  ASSERT_TRUE(run(refuse));
+  EXPECT_FALSE(servers_[0]->Ping());
+  std::vector<StoredScore> best;
+  EXPECT_TRUE(servers_[0]->Best("Hard", 10, false, &best));
+  ASSERT_TRUE(run(allow));
+  EXPECT_TRUE(servers_[0]->Ping());
+}
+
 INSTANTIATE_TEST_SUITE_P(Stores, ScoreStoreDatabaseTest, ::testing::ValuesIn(ScoreBackends(true)),
                          [](const ::testing::TestParamInfo<ScoreBackend>& info) {
                            return std::string(ScoreBackendName(info.param));

@@ -181,6 +181,38 @@ TEST_F(FontTest, WrappedText) {
   EXPECT_EQ(LeftmostWhite(12 + 2 * kHeight), -1);
 }
 
+// Widths past "~" give the glyphs of 161 upward; 127 to 160 never have one.
+TEST_F(FontTest, Latin1GlyphsFollowTheAscii) {
+  std::vector<int16_t> widths = Widths(16);
+  widths.pop_back();
+  for (int16_t w : {9, 11, 13}) widths.push_back(w);  // 161, 162, 163
+  widths.push_back(0);
+  ASSERT_TRUE(SpriteCreate(10, 47 * 25, 3 * kHeight + 2, 16));
+  SpriteClear(10, 0xFFFF, 0);
+  const int16_t perRow[] = {47, 47, 3};
+  BuildFont(10, 0, 0, kHeight, perRow, widths.data());
+  SetTarget(0);
+  EXPECT_EQ(CurrentFont()->glyphCount, 97);
+  EXPECT_EQ(SpriteWidth(uint32_t(kCapacity - 256 + 94)), 9);
+  static const struct {
+    const char* name;
+    const char* text;
+    uint16_t width;
+  } cases[] = {
+      {"the first three of Latin-1", "\xa1\xa2\xa3", 8 + 10 + 12},
+      {"past the widths list", "\xa4\xff", 20},
+      {"delete, C1 controls and the no-break space", "\x7f\x80\x9f\xa0", 40},
+      {"ASCII as before", "A~", 20 + 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(MeasureText(c.text, 0), c.width);
+  }
+  DrawText(10, 10, "\xa1", 0, 0, -1);
+  EXPECT_EQ(At(0, 18, 12), 0xFFFF);
+  EXPECT_EQ(At(0, 19, 12), kGrey);
+}
+
 // A glyphs-per-row value of 0 or less starts a new cell row for every
 // glyph after it. Each cell row of the sheet has its own brightness, which
 // the glyphs keep as their alpha.
@@ -218,12 +250,15 @@ TEST_F(FontTest, LongLinesAndWidthListsStayInTheirBuffers) {
   EXPECT_GT(DrawTextWrapped(0, 0, 30000, spaced.c_str(), 0, 0, -1), 0);
 
   // Font 1 sits just below font 0; a widths list past 256 entries would
-  // cut font 1's glyph 256 over font 0's first glyph.
+  // cut font 1's glyph 256 over font 0's first glyph. The list is read up
+  // to the glyph of 255.
   SelectFont(1);
   std::vector<int16_t> widths(300, 3);
   widths.push_back(0);
   const int16_t perRow[] = {300};
   BuildFont(10, 0, 0, kHeight, perRow, widths.data());
+  EXPECT_EQ(CurrentFont()->glyphCount, FONT_GLYPHS_MAX);
+  EXPECT_EQ(MeasureText("\xff", 0), 2);
   SelectFont(0);
   EXPECT_EQ(SpriteWidth(GlyphId('!')), 6);
   EXPECT_EQ(MeasureText("!", 0), 5);

@@ -123,7 +123,7 @@ TEST_F(Focus, HelpSkipsTheDisabledArrowAndHandsTheFocusOnWhenOneIsDisabled) {
   bed.Frames(1);
   Show(2);  // ">": "<" is disabled on the first page
   static const Move moves[] = {
-      {"left: the disabled arrow is skipped", 2, VK_LEFT, 2},
+      {"left: no page before the first, the focus stays", 2, VK_LEFT, 2},
       {"down to Back", 2, VK_DOWN, 1},
       {"down from Back wraps to the arrows", 1, VK_DOWN, 2},
   };
@@ -135,8 +135,10 @@ TEST_F(Focus, HelpSkipsTheDisabledArrowAndHandsTheFocusOnWhenOneIsDisabled) {
   EXPECT_EQ(FocusedWidget(), 0);
   Key(VK_RETURN);
   EXPECT_EQ(HelpPage(), 2);
+  // Right turns the page on, as ">" does; the focus stays where it is.
   Key(VK_RIGHT);
-  EXPECT_EQ(FocusedWidget(), 2);
+  EXPECT_EQ(HelpPage(), 3);
+  EXPECT_EQ(FocusedWidget(), 0);
 }
 
 TEST_F(Focus, GameChoiceSideBySideAndDown) {
@@ -320,6 +322,101 @@ TEST_F(Focus, GameChoiceByKeysStartsTheKindPressed) {
     EXPECT_EQ(Game().gameKind, c.kind);
     EXPECT_EQ(Game().difficulty, c.difficulty);
   }
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Focus, LeftAndRightTurnTheHelpPagesWhereverTheFocusIs) {
+  OnPadConnected(PAD);
+  GoToScreen(SCREEN_HELP, 0);
+  bed.Frames(1);
+  Show(2);
+  Key(VK_DOWN);  // to "Back"
+  ASSERT_EQ(FocusedWidget(), 1);
+  static const struct {
+    const char* name;
+    bool pad;
+    uint32_t key;
+    int page;
+  } steps[] = {
+      {"left on the first page: nothing", false, VK_LEFT, 0},
+      {"right", false, VK_RIGHT, 1},
+      {"right again", false, VK_RIGHT, 2},
+      {"the pad's right", true, PAD_DPAD_RIGHT, 3},
+      {"right on the last page: nothing", false, VK_RIGHT, 3},
+      {"the pad's left", true, PAD_DPAD_LEFT, 2},
+      {"left", false, VK_LEFT, 1},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    if (step.pad)
+      Pad(step.key);
+    else
+      Key(step.key);
+    EXPECT_EQ(HelpPage(), step.page);
+    EXPECT_EQ(FocusedWidget(), 1);
+    EXPECT_EQ(CurrentScreenId(), SCREEN_HELP);
+  }
+}
+
+TEST_F(Focus, BackReturnsTheFocusToTheButtonThatLeft) {
+  static const struct {
+    const char* name;
+    int downs;        // from "Play Game" to the button pressed
+    int screen;       // the screen it opens
+    bool backByPad;   // else Escape
+  } cases[] = {
+      {"Play Game and back", 0, SCREEN_GAME_CHOICE, false},
+      {"Help & Tips and back", 1, SCREEN_HELP, false},
+      {"High Scores and back by the pad", 2, SCREEN_HIGH_SCORES, true},
+      {"Options and back", 3, SCREEN_OPTIONS, false},
+  };
+  OnPadConnected(PAD);
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    WidgetsResetForTest();
+    NavInputResetForTest();
+    GoToScreen(SCREEN_MAIN_MENU, 0);
+    bed.Frames(1);
+    Show(0);
+    for (int i = 0; i < c.downs; ++i) Key(VK_DOWN);
+    Key(VK_RETURN);
+    ASSERT_EQ(CurrentScreenId(), c.screen);
+    if (c.backByPad)
+      Pad(PAD_B);
+    else
+      Key(VK_ESCAPE);
+    ASSERT_EQ(CurrentScreenId(), SCREEN_MAIN_MENU);
+    bed.Frames(1);
+    EXPECT_TRUE(FocusShown());
+    EXPECT_EQ(FocusedWidget(), c.downs);
+  }
+  // Opened forward again, a screen starts on its first button: options on
+  // the display value, not on the "Back" that left it.
+  Key(VK_RETURN);
+  ASSERT_EQ(CurrentScreenId(), SCREEN_OPTIONS);
+  bed.Frames(1);
+  EXPECT_EQ(FocusedWidget(), 1);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(Focus, NameEntrySaysHowThePadPicksTheLetters) {
+  Game().score = 100000;
+  Game().gameKind = GAME_EASY;
+  GoToScreen(SCREEN_NAME_ENTRY, 0);
+  bed.Frames(1);
+  ASSERT_TRUE(NewHighScorePending());
+  EXPECT_STREQ(NamePromptShown(), NAME_PROMPT_KEYS);  // no pad: typing only
+  OnPadConnected(PAD);
+  bed.Frames(1);
+  EXPECT_STREQ(NamePromptShown(), NAME_PROMPT_PAD);
+  Pad(PAD_DPAD_UP);  // the picker shows
+  EXPECT_STREQ(NamePromptShown(), NAME_PROMPT_PAD);
 }
 
 }  // namespace

@@ -155,15 +155,22 @@ TEST_F(GameArt, BuildsTheFont) {
   const Font* f = CurrentFont();
   ASSERT_NE(f, nullptr);
   EXPECT_TRUE(f->loaded);
-  EXPECT_EQ(f->glyphCount, 94);
+  EXPECT_EQ(f->glyphCount, GAME_FONT_GLYPHS);
   EXPECT_EQ(FontLineHeight(), 31);
-  // Advances are the cell widths less one: "A" 29, "i" 13, "~" 30.
-  EXPECT_EQ(MeasureText("A", 0), 28);
-  EXPECT_EQ(MeasureText("i", 0), 12);
-  EXPECT_EQ(MeasureText("~", 0), 29);
+  // Advances are the cell widths less one: "A" 29, "i" 13, "~" 30; an
+  // accented letter advances as its letter, the no-break space as a space.
+  static const struct {
+    const char* text;
+    uint16_t width;
+  } cases[] = {{"A", 28}, {"i", 12}, {"~", 29}, {"\xc4", 28}, {"\xe9t\xe9", 19 + 18 + 19},
+               {"\xa1", 10}, {"\xdf", 18}, {"\xa0", 14}, {"\xff", 20}, {"\x7f\x9f", 28}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(MeasureText(c.text, 0), c.width);
+  }
   // Every glyph is white with an alpha plane that holds some ink.
-  for (int i = 0; i < 94; ++i) {
-    SCOPED_TRACE(char(33 + i));
+  for (int i = 0; i < GAME_FONT_GLYPHS; ++i) {
+    SCOPED_TRACE(GameFontCharacter(i));
     uint32_t id = uint32_t(f->firstGlyphId + i);
     const Sprite* s = SpriteAt(id);
     ASSERT_NE(s->alpha, nullptr);

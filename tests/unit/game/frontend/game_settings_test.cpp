@@ -1,14 +1,27 @@
 #include "game/frontend/game_settings.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "engine/os/os_environment.h"
 #include "engine/storage/file_table.h"
 #include "engine/storage/settings_store.h"
+#include "engine/storage/settings_xml.h"
 #include "tests/support/test_support.h"
 
 namespace {
+
+// Keeps the lines the program would write to standard error.
+class ErrorLinesOs : public OSEnvironment {
+ public:
+  std::vector<std::string> lines;
+  void OsShowError(const char* text) override { lines.push_back(text); }
+};
 
 class GameSettings : public ::testing::Test {
  protected:
@@ -26,6 +39,11 @@ class GameSettings : public ::testing::Test {
   }
   TempUserFolder folder;
 };
+
+bool CheckSettingsSound(const std::string& path) {
+  const std::string text = ReadText(path);
+  return SettingsDocumentSound(reinterpret_cast<const uint8_t*>(text.data()), text.size());
+}
 
 }  // namespace
 
@@ -104,4 +122,94 @@ TEST_F(GameSettings, IndicesStayInRange) {
   EXPECT_EQ(OptionIndex(OPTION_COUNT), 0);
   EXPECT_STREQ(OptionValueText(OPTION_COUNT, 0), "");
   EXPECT_STREQ(OptionValueText(OPTION_EFFECTS_LEVEL, 4), "");
+}
+
+TEST_F(GameSettings, ADamagedFileIsKeptBesideTheNewOne) {
+  SetLastName("Henrietta");
+  SetOptionIndex(OPTION_SOUND_VOLUME, 3);
+  SettingSetInt("CValue", 4321);
+  ASSERT_TRUE(SaveSettings());
+  const std::string base = ReadText(folder.file("config.xml"));
+  enum Kind { TEXT, MISSING, FIFO, FOLDER, HUGE };
+  auto replace = [](std::string text, const std::string& from, const std::string& to) {
+    return text.replace(text.find(from), from.size(), to);
+  };
+  struct Case {
+    const char* name;
+    Kind kind;
+    std::function<std::string(const std::string&)> change;
+    bool damaged;
+  };
+  const Case kCases[] = {
+      {"as written", TEXT, [](const std::string& t) { return t; }, false},
+      {"missing", MISSING, nullptr, false},
+      {"spacing and a comment", TEXT,
+       [&](const std::string& t) { return replace(t, "\t<SoundVolume>", "<!-- mine -->\n  <SoundVolume>"); }, false},
+      {"a value's letter changed: still a settings file", TEXT,
+       [&](const std::string& t) { return replace(t, "Quiet", "Quiex"); }, false},
+      {"the last line end cut", TEXT, [](const std::string& t) { return t.substr(0, t.size() - 1); }, false},
+      {"cut in half", TEXT, [](const std::string& t) { return t.substr(0, t.size() / 2); }, true},
+      {"the root's close cut", TEXT, [](const std::string& t) { return t.substr(0, t.size() - 2); }, true},
+      {"empty", TEXT, [](const std::string&) { return std::string(); }, true},
+      {"a tag's letter changed", TEXT,
+       [&](const std::string& t) { return replace(t, "<SoundVolume>", "<SoundVolumf>"); }, true},
+      {"a tag's bracket changed", TEXT,
+       [&](const std::string& t) { return replace(t, "</EffectsLevel>", "x/EffectsLevel>"); }, true},
+      {"a zero byte in a value", TEXT, [&](const std::string& t) { return replace(t, "Henr", std::string("He\0r", 4)); },
+       true},
+      {"an entity the file never holds", TEXT, [&](const std::string& t) { return replace(t, "Full", "&nbsp;"); },
+       true},
+      {"noise", TEXT, [](const std::string&) { return std::string(64, '\xFF'); }, true},
+      {"a FIFO", FIFO, nullptr, true},
+      {"a folder", FOLDER, nullptr, true},
+      {"above the size limit", HUGE, nullptr, true},
+  };
+  const std::string file = folder.file("config.xml"), kept = folder.file(SETTINGS_DAMAGED_FILE_NAME);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(file);
+    std::filesystem::remove_all(kept);
+    std::string written;
+    switch (c.kind) {
+      case TEXT:
+        written = c.change(base);
+        ASSERT_TRUE(WriteText(file, written));
+        break;
+      case FIFO:
+        ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+        break;
+      case FOLDER:
+        ASSERT_TRUE(std::filesystem::create_directory(file));
+        break;
+      case HUGE:
+        written = base;
+        ASSERT_TRUE(WriteText(file, written));
+        std::filesystem::resize_file(file, uint64_t(SETTINGS_FILE_LIMIT) + 1);
+        break;
+      case MISSING:
+        break;
+    }
+    GameSettingsResetForTest();
+    ErrorLinesOs os;
+    OsInstall(&os);
+    LoadSettings();
+    OsInstall(nullptr);
+    if (c.damaged) {
+      EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(kept)));
+      if (c.kind == TEXT) {
+        EXPECT_EQ(ReadText(kept), written);
+      }
+      ASSERT_EQ(os.lines.size(), 1u);
+      EXPECT_NE(os.lines[0].find(kept), std::string::npos) << os.lines[0];
+      EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(file)));
+      EXPECT_TRUE(SaveSettings());  // the new file takes its place
+      EXPECT_TRUE(CheckSettingsSound(file));
+    } else {
+      EXPECT_FALSE(std::filesystem::exists(kept));
+      EXPECT_TRUE(os.lines.empty());
+      if (c.kind == TEXT) {
+        EXPECT_STREQ(LastNameBuffer(), "Henrietta");
+      }
+    }
+  }
 }

@@ -95,6 +95,37 @@ TEST(BoardCursor, HeldUpRunsStraightAndDownComesBack) {
   EXPECT_TRUE(SameCursor(c, Cell(0, 0)));
 }
 
+// Held at the board's left edge (U - V = -4, reached along the row), up and
+// down run straight along it, one column in and back out, and return.
+TEST(BoardCursor, HeldUpAndDownRunStraightAtTheLeftEdge) {
+  static const struct {
+    const char* name;
+    CursorStep step;
+    int u, v;
+  } path[] = {
+      {"left along the row", CURSOR_LEFT, 3, 5},
+      {"left to the edge", CURSOR_LEFT, 2, 6},
+      {"down: the only way is in", CURSOR_DOWN, 3, 6},
+      {"down: back out to the edge", CURSOR_DOWN, 3, 7},
+      {"down: in", CURSOR_DOWN, 4, 7},
+      {"down: the edge's last cell", CURSOR_DOWN, 4, 8},
+      {"up: in", CURSOR_UP, 4, 7},
+      {"up: out", CURSOR_UP, 3, 7},
+      {"up: in", CURSOR_UP, 3, 6},
+      {"up: where it came from", CURSOR_UP, 2, 6},
+      {"up: in", CURSOR_UP, 2, 5},
+      {"up: out", CURSOR_UP, 1, 5},
+      {"up: in", CURSOR_UP, 1, 4},
+      {"up: the edge's first cell", CURSOR_UP, 0, 4},
+  };
+  BoardCursor c;
+  for (const auto& p : path) {
+    SCOPED_TRACE(p.name);
+    c = MoveBoardCursor(c, p.step);
+    EXPECT_TRUE(SameCursor(c, Cell(p.u, p.v))) << int(c.u) << "," << int(c.v);
+  }
+}
+
 // A cell's point is its pick point: a one-egg formation aimed there lands
 // on it, and no nest is under it, so a press there is a press on the board.
 TEST_F(PlayTest, EveryCellsPointPicksThatCell) {

@@ -336,3 +336,33 @@ TEST_F(PlayDraw, WarningTicksComeFasterTheMoreUrgent) {
     EXPECT_EQ(WarnTickCount(), expected);
   }
 }
+
+// A level-up gets a moment of its own: its banner over the upper board for
+// LEVEL_BANNER_FRAMES drawn frames, then nothing; drawing it takes no
+// random number and changes nothing of the game.
+TEST_F(PlayDraw, ALevelUpShowsItsBannerForAMoment) {
+  SetLayout(800, 600, 16, 2);
+  for (uint32_t piece = 0; piece < 9; ++piece) MakeSolidSprite(SPRITE_PANEL + piece, 32, 32, Colours().white);
+  const GameState before = Game();
+  EffectsRandomSeed(17);
+  DrainPlayEvents();
+  AddPlayEvent(PLAY_EVENT_LEVEL_UP, -1, -1, 4, 0);
+  DrainPlayEvents();
+  ASSERT_EQ(Look().banner.level, 4);
+  int shown = 0;
+  for (int frame = 0; frame < 2 * LEVEL_BANNER_FRAMES; ++frame) {
+    SCOPED_TRACE(frame);
+    SpriteClear(SPRITE_SCREEN, Colours().black, 0);
+    StepLevelBanner();
+    const bool drawn = GetPixel(535, 120) != Colours().black;
+    EXPECT_EQ(drawn, frame < LEVEL_BANNER_FRAMES);
+    shown += drawn;
+  }
+  EXPECT_EQ(shown, LEVEL_BANNER_FRAMES);
+  EXPECT_EQ(Look().banner.age, -1);
+  EXPECT_EQ(std::memcmp(&before.cells, &Game().cells, sizeof before.cells), 0);
+  EXPECT_EQ(Game().level, before.level);
+  const int32_t next = EffectsRandomRange(0, 1 << 30);
+  EffectsRandomSeed(17);
+  EXPECT_EQ(next, EffectsRandomRange(0, 1 << 30));
+}

@@ -117,6 +117,28 @@ TEST_F(LookTest, PopupsGoAtANewLevelAndANewGameButNotAContinuedOne) {
   }
 }
 
+TEST_F(LookTest, TheLevelBannerComesWithALevelUpAndGoesWithANewGameOrAnUndo) {
+  static const struct {
+    const char* name;
+    PlayEvent event;
+    bool stays;
+  } cases[] = {
+      {"a placement", {PLAY_EVENT_PLACED, 1, 4, 4, 3, 0, 0, 0}, true},
+      {"a continued game", {PLAY_EVENT_GAME_STARTED, 0, -1, -1, 1, 0, 0, 0}, false},
+      {"a new game", {PLAY_EVENT_GAME_STARTED, 0, -1, -1, 0, 0, 0, 0}, false},
+      {"an undo", {PLAY_EVENT_UNDONE, 0, -1, -1, 0, 0, 0, 0}, false},
+  };
+  EXPECT_EQ(Look().banner.age, -1);  // none at program load
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LookTakeEvent(Event(PLAY_EVENT_LEVEL_UP, -1, 7));
+    EXPECT_EQ(Look().banner.age, 0);
+    EXPECT_EQ(Look().banner.level, 7);
+    LookTakeEvent(c.event);
+    EXPECT_EQ(Look().banner.age >= 0, c.stays);
+  }
+}
+
 TEST_F(LookTest, ACrackedEggSmokesGreyOverItsCell) {
   LookTakeEvent({PLAY_EVENT_EGG_CRACKED, 0, 2, 5, 0, 0, 0, 0});
   int grey = 0;

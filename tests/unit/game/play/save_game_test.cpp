@@ -507,3 +507,54 @@ TEST_F(SaveGame, ExitHook) {
   }
   ScreenManagerResetForTest();
 }
+
+// A damaged "config.xml" loses the setting "CValue" with it; the saved game
+// still holds when its sealed image and the side file agree on the pairing,
+// and only then. A "config.xml" that is simply gone proves nothing.
+TEST_F(SaveGame, ADamagedSettingsFileKeepsThePairedSave) {
+  PlayMoves(1, now);
+  ASSERT_TRUE(SaveGameToFile());
+  const int32_t pairing = SettingGetInt(SAVE_PAIRING_KEY);
+  ASSERT_GE(pairing, 1);
+  const int32_t other = pairing == 1 ? 2 : 1;
+  const std::string config = folder.file("user/config.xml");
+  const std::string settings = ReadText(config);
+  const Bytes save = ReadBytes(SaveFile());
+  const size_t pairingAt = settings.find("<CValue>");
+  ASSERT_NE(pairingAt, std::string::npos);
+  const Bytes paired = {uint8_t(pairing >> 8), uint8_t(pairing)};
+  struct Case {
+    const char* name;
+    bool configGone;  // else cut short before "CValue"
+    Bytes side;       // empty: no side file
+    bool saveChanged; // one byte of the sealed file changed
+    bool kept;
+  };
+  const Case kCases[] = {
+      {"cut short, the side file and the save agree", false, paired, false, true},
+      {"gone, though they agree", true, paired, false, false},
+      {"cut short, no side file", false, {}, false, false},
+      {"cut short, a side file of another pairing", false, {uint8_t(other >> 8), uint8_t(other)}, false, false},
+      {"cut short, a side file holding 0", false, {0, 0}, false, false},
+      {"cut short, a side file of one byte", false, {uint8_t(pairing)}, false, false},
+      {"cut short, the save's seal broken", false, paired, true, false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove(config);
+    if (!c.configGone) WriteText(config, settings.substr(0, pairingAt + 3));
+    std::filesystem::remove(SideFile());
+    if (!c.side.empty()) WriteBytes(SideFile(), c.side);
+    Bytes file = save;
+    if (c.saveChanged) file[600] ^= 1;
+    WriteBytes(SaveFile(), file);
+    // The next start.
+    SettingsClear();
+    GameSettingsResetForTest();
+    LoadSettings();
+    EXPECT_EQ(HasValidSave(), c.kept);
+    EXPECT_EQ(SettingGetInt(SAVE_PAIRING_KEY) == pairing, c.kept);
+    GameStateResetToLoad();
+    EXPECT_EQ(LoadSavedGame(), c.kept);
+  }
+}

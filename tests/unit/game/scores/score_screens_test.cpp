@@ -9,12 +9,16 @@
 #include <atomic>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/app/app_main.h"
+#include "engine/app/pad_input.h"
 #include "engine/graphics/font.h"
 #include "engine/net/net.h"
 #include "engine/os/os_environment.h"
 #include "game/frontend/menu_screens.h"
+#include "game/play/play_screen.h"
+#include "game/play/replay_watch.h"
 #include "game/rules/game_state.h"
 #include "game/scores/score_submit.h"
 #include "game/scores/score_table.h"
@@ -81,6 +85,21 @@ class ScoreScreens : public ::testing::Test {
   void Type(const std::string& text) {
     for (unsigned char c : text) OnCharacter(c);
     bed.Frames(int(text.size()) + 1);
+  }
+  // A row of the table with a real game's replay: the first one.
+  void EnterRowWithReplay() {
+    const std::vector<unsigned char> replay = ReadBytes(std::string(YS_FIXTURE_DIR) + "/replays/keys_game.rpl");
+    ASSERT_FALSE(replay.empty());
+    ScoreEnterPlayer("Ann", GAME_EASY, 99999, 9, 900, replay.data(), uint32_t(replay.size()));
+    RegisterScreen(SCREEN_PLAY, PlayScreenOpen, PlayScreenFrame);
+  }
+  void KeyDown(uint32_t code) {
+    OnKeyDown(VirtualKeyFromKeyCode(code));
+    bed.Frames(1);
+  }
+  void KeyUp(uint32_t code) {
+    OnKeyUp(VirtualKeyFromKeyCode(code));
+    bed.Frames(1);
   }
   MenuBed bed;
 };
@@ -350,4 +369,109 @@ TEST_F(ScoreScreens, SharingGivesUpWhenAReplayIsNeverAnswered) {
   }
   EXPECT_EQ(listener.Waiting(), 0);  // the rows after it were not tried
   EXPECT_LT(os.pollSleeps, SHARE_POLLS + 12);
+}
+
+TEST_F(ScoreScreens, EscapeLeavesAWatchedReplayOnceForItsPressAndRelease) {
+  EnterRowWithReplay();
+  GoToScreen(SCREEN_HIGH_SCORES, 0);
+  bed.Frames(1);
+  bed.Click(400, 100);  // the first row
+  ASSERT_TRUE(Watching());
+  bed.Frames(10);
+  // Held over frames, as a player presses it: the press does nothing yet,
+  // the release leaves, and nothing of it reaches the table.
+  KeyDown(KEY_ESCAPE);
+  bed.Frames(3);
+  KeyUp(KEY_ESCAPE);
+  EXPECT_FALSE(Watching());
+  bed.Frames(5);
+  EXPECT_EQ(CurrentScreenId(), SCREEN_HIGH_SCORES);
+  EXPECT_EQ(ScoresView(), SCORES_VIEW_TABLE);
+}
+
+TEST_F(ScoreScreens, KeysAndPadsChooseTheRowsWithAReplay) {
+  EnterRowWithReplay();  // rank 1
+  const std::vector<unsigned char> replay = ReadBytes(std::string(YS_FIXTURE_DIR) + "/replays/keys_game.rpl");
+  ScoreEnterPlayer("Bo", GAME_EASY, 450, 2, 900, replay.data(), uint32_t(replay.size()));  // among the defaults
+  int withReplay[2] = {0, -1};
+  for (uint32_t r = 1; r < SCORE_SHOWN; ++r)
+    if (ScoreEntryAt(r)->attachmentSize > 0) withReplay[1] = int(r);
+  ASSERT_GT(withReplay[1], 1);
+  GoToScreen(SCREEN_HIGH_SCORES, 0);
+  bed.Frames(1);
+  auto key = [&](uint32_t code) {
+    KeyDown(code);
+    KeyUp(code);
+  };
+  key(KEY_DOWN);  // shows the focus, on "Back"
+  ASSERT_TRUE(FocusShown());
+  ASSERT_EQ(FocusedWidget(), 0);
+  static const struct {
+    const char* name;
+    uint32_t key;
+    int row;  // index into withReplay, -1 the buttons
+  } steps[] = {
+      {"up from the buttons to the lowest row with a replay", KEY_UP, 1},
+      {"left and right stay on the row", KEY_LEFT, 1},
+      {"up to the next one", KEY_UP, 0},
+      {"up from the top one wraps to the buttons", KEY_UP, -1},
+      {"down from the buttons wraps to the top row", KEY_DOWN, 0},
+      {"down to the lower one", KEY_DOWN, 1},
+      {"down from the lowest one to the buttons", KEY_DOWN, -1},
+      {"up again", KEY_UP, 1},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.name);
+    key(step.key);
+    EXPECT_EQ(ScoresFocusedRow(), step.row < 0 ? -1 : withReplay[step.row]);
+    EXPECT_EQ(FocusShown(), step.row < 0);
+    EXPECT_EQ(CurrentScreenId(), SCREEN_HIGH_SCORES);
+  }
+  // Return watches the row; leaving comes back to the table, on that row.
+  key(KEY_RETURN);
+  ASSERT_TRUE(Watching());
+  bed.Frames(5);
+  key(KEY_ESCAPE);
+  EXPECT_FALSE(Watching());
+  bed.Frames(2);
+  EXPECT_EQ(CurrentScreenId(), SCREEN_HIGH_SCORES);
+  EXPECT_EQ(ScoresFocusedRow(), withReplay[1]);
+  // A pad's A does the same.
+  OnPadConnected(3);
+  bed.Frames(1);
+  OnPadButton(3, PAD_A, true);
+  OnPadButton(3, PAD_A, false);
+  bed.Frames(2);
+  EXPECT_TRUE(Watching());
+}
+
+TEST_F(ScoreScreens, SharingWithoutAServerSaysWhereToSetOne) {
+  ScoreEnterPlayer("Ann", GAME_EASY, 3000, 5, 900);
+  static const struct {
+    const char* name;
+    const char* server;  // null: no setting
+    bool set;
+  } cases[] = {
+      {"no setting", nullptr, false},
+      {"an empty setting", "  ", false},
+      {"no host in it", "http://", false},
+      {"a server that refuses", "127.0.0.1:1", true},
+  };
+  NetStart();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SettingsClear();
+    if (c.server) SettingSet(SETTING_SCORE_SERVER, c.server);
+    SetScoreShareStatus(0, 0);
+    GoToScreen(SCREEN_HIGH_SCORES, 0);
+    bed.Frames(1);
+    bed.Click(350, 550);  // Share Scores
+    bed.Frames(1);
+    ASSERT_EQ(ScoresView(), SCORES_VIEW_SHARING);
+    EXPECT_EQ(ScoreShareStatus(0), SHARE_FAILED);
+    EXPECT_STREQ(ShareMessageShown(), c.set ? "There was an error sending scores to the server. Please try again later."
+                                            : SHARE_NO_SERVER_TEXT);
+    bed.Click(120, 550);  // Back to the table
+    EXPECT_STREQ(ShareMessageShown(), "");
+  }
 }

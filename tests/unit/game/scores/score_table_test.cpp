@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -425,6 +428,55 @@ TEST_F(ScoreTable, ADamagedFileIsKeptBesideTheNewTable) {
       EXPECT_EQ(ReadBytes(kept), keptBefore);
       EXPECT_TRUE(os.lines.empty());
     }
+  }
+}
+
+TEST_F(ScoreTable, MinutesShownAreRealMinutesAndTheStoredOnesStay) {
+  static const struct {
+    const char* name;
+    uint32_t ticks;
+    int32_t shown, stored;
+  } cases[] = {
+      {"none", 0, 0, 0},
+      {"29.99 s", 967, 0, 1},
+      {"30 s: the nearest minute", 968, 1, 1},
+      {"120 s of play", 3871, 2, 4},
+      {"14 min 27 s of play", 27968, 14, 29},
+      {"the largest count", 0xFFFFFFFFu, 2219066, 4473924},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ScoreMinutesShown(c.ticks), c.shown);
+    EXPECT_EQ(ScoreMinutesPlayed(c.ticks), c.stored);
+  }
+  // The entry keeps the stored count, which the score server checks.
+  ScoreEnterPlayer("Ida", 1, 9000, 5, 27968);
+  EXPECT_EQ(ScoreValue(0, SCORE_VALUE_MINUTES), 29);
+}
+
+TEST_F(ScoreTable, WhateverStandsInTheFilesPlaceIsKeptLikeADamagedFile) {
+  const std::string file = folder.file(SCORE_FILE_NAME), kept = folder.file(SCORE_DAMAGED_FILE_NAME);
+  static const struct {
+    const char* name;
+    bool fifo;  // else a folder
+  } cases[] = {{"a FIFO", true}, {"a folder", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove_all(file);
+    std::filesystem::remove_all(kept);
+    if (c.fifo)
+      ASSERT_EQ(mkfifo(file.c_str(), 0600), 0);
+    else
+      ASSERT_TRUE(std::filesystem::create_directory(file));
+    ErrorLinesOs os;
+    OsInstall(&os);
+    EXPECT_TRUE(ScoresStartup());
+    OsInstall(nullptr);
+    const auto status = std::filesystem::symlink_status(kept);
+    EXPECT_EQ(status.type(), c.fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::directory);
+    ASSERT_EQ(os.lines.size(), 1u);
+    EXPECT_NE(os.lines[0].find(kept), std::string::npos) << os.lines[0];
+    EXPECT_TRUE(CheckSealedFile(SCORE_FILE_NAME));  // the new table in its place
   }
 }
 

@@ -76,7 +76,7 @@ TEST(GeneratedSheets, EveryTableRectangleHoldsArtInsideItsSheet) {
   const uint32_t font = FIRST_SHEET + SHEET_FONT;
   int x = GAME_FONT_LEFT, y = GAME_FONT_TOP, row = 0, inRow = 0;
   for (int i = 0; i < GAME_FONT_GLYPHS; ++i) {
-    SCOPED_TRACE(char(GAME_FONT_FIRST_CHARACTER + i));
+    SCOPED_TRACE(GameFontCharacter(i));
     ASSERT_LE(x + GAME_FONT_WIDTHS[i], SpriteWidth(font));
     ASSERT_LE(y + GAME_FONT_CELL_HEIGHT, SpriteHeight(font));
     EXPECT_GT(PixelsOtherThan(font, {int16_t(x), int16_t(y)}, GAME_FONT_WIDTHS[i], GAME_FONT_CELL_HEIGHT, black), 2);

@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# The language the real game speaks, through the driver: "--lang" on the
+# command line, the setting "Language" in config.xml, and the system's
+# LANGUAGE, LC_ALL, LC_MESSAGES and LANG, in that order of precedence; a
+# "--lang" of no language stops the start with one line and status 1; a
+# missing catalog leaves the game English with one line on standard error.
+# Usage: languages.sh BUILD_DIR SOURCE_DIR
+set -u
+build=$1
+name=languages
+[ -x "$build/yolkshaper-drive" ] || { echo "$name: $build/yolkshaper-drive is missing"; exit 1; }
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "$name: $*"; exit 1; }
+export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+mkdir -p "$work/game/data" || exit 1
+cp "$build/yolkshaper" "$work/game/" || exit 1
+for f in "$build"/data/*; do
+  [ "$(basename "$f")" = icons.vxp ] || cp "$f" "$work/game/data/" || exit 1
+done
+
+# Runs the main menu once, expecting its first button's label; the rest of
+# the arguments are environment settings (NAME=VALUE) and then, after --,
+# the game's arguments.
+case_no=0
+expect_menu() {
+  local label=$1; shift
+  local settings=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do settings+=("$1"); shift; done
+  [ "${1:-}" = -- ] && shift
+  case_no=$((case_no + 1))
+  printf 'frames 30\nexpect screen main-menu\nexpect widget 0 %s\nclose\n' "$label" >"$work/menu.drive"
+  env -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG "${settings[@]}" \
+    "$build/yolkshaper-drive" --game "$work/game/yolkshaper" --out "$work/out$case_no" --home "$work/home" \
+    "$work/menu.drive" -- --nosound "$@" >"$work/log" 2>&1 ||
+    fail "case $case_no (${settings[*]} $*): $(cat "$work/log")"
+}
+# The setting as the game keeps it in config.xml.
+stored_language() { sed -n 's:.*<Language>\(.*\)</Language>.*:\1:p' "$work/home/Yolkshaper/config.xml"; }
+
+rm -rf "$work/home"
+expect_menu "Play Game"
+[ "$(stored_language)" = System ] || fail "the first start stored Language '$(stored_language)', not System"
+expect_menu "Spiel starten" LANG=de_DE.UTF-8
+expect_menu "Jouer" LANG=de_DE.UTF-8 LC_MESSAGES=fr_FR.UTF-8
+expect_menu "Spelen" LANG=de_DE.UTF-8 LC_ALL=nl_NL.UTF-8
+expect_menu "Jogar" LANG=de_DE.UTF-8 LANGUAGE=ja:pt_PT:de
+expect_menu "Play Game" LC_ALL=C LANGUAGE=de
+expect_menu "Play Game" LANG=ja_JP.UTF-8
+expect_menu "Gioca" LANG=de_DE.UTF-8 -- --lang it
+expect_menu "Play Game" LANG=de_DE.UTF-8 -- --lang en
+
+# A stored language wins over the system, --lang over both, and --lang is
+# not stored.
+sed -i 's:<Language>System</Language>:<Language>es</Language>:' "$work/home/Yolkshaper/config.xml"
+expect_menu "Jugar" LANG=de_DE.UTF-8
+expect_menu "Spelen" LANG=de_DE.UTF-8 -- --lang nl
+[ "$(stored_language)" = es ] || fail "--lang changed the stored Language to '$(stored_language)'"
+
+# A --lang of no language: no start.
+printf 'frames 30\nclose\n' >"$work/none.drive"
+"$build/yolkshaper-drive" --game "$work/game/yolkshaper" --out "$work/none" --home "$work/home" \
+  "$work/none.drive" -- --nosound --lang xx >"$work/log" 2>&1 && fail "--lang xx started the game"
+grep -q "could not start: --lang needs one of the game's languages after it: en, de, fr" "$work/log" ||
+  fail "--lang xx gave no failure line: $(cat "$work/log")"
+
+# Without its catalog a language shows English and says so once.
+rm "$work/game/data/lang-de.mo"
+expect_menu "Play Game" -- --lang de
+grep -q "the de texts cannot be used: data/lang-de.mo" "$work/log" || fail "no line for the missing catalog: $(cat "$work/log")"
+echo "$name: $case_no cases"
