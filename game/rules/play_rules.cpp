@@ -158,10 +158,12 @@ bool TurnHand(int times) {
 bool PlacementStep(int u, int v, uint32_t nowMs) {
   GameState& g = Game();
   PlayHooks& hooks = GamePlayHooks();
+  // The undo point holds the generator too, as it was before the step
+  // (before the image's own draw), so that undoing and placing again draws
+  // the very same numbers: an undo cannot draw the next formations anew.
+  const RulesRandom before = RandomRulesSave();
   if (hooks.buildSaveImage && hooks.buildSaveImage()) {
-    // The undo point holds the generator too (after the image's own
-    // draw), so an undo cannot draw the next formations anew.
-    if (g.chainKept) g.undoRandom = RandomRulesSave();
+    if (g.chainKept) g.undoRandom = before;
     AddPlayEvent(PLAY_EVENT_UNDO_POINT, -1, -1, 0, 0);
   }
   if (!PlaceFormation(u, v, g.hand)) return false;

@@ -1,12 +1,14 @@
-#include "game/rules/play_frame.h"
 #include "game/rules/supply.h"
 
 #include <gtest/gtest.h>
 
 #include <array>
+#include <string>
 
 #include "game/rules/moves.h"
+#include "game/rules/play_frame.h"
 #include "game/rules/play_rules.h"
+#include "game/rules/save_image.h"
 #include "tests/unit/game/rules/play_fixture.h"
 
 namespace {
@@ -353,4 +355,123 @@ TEST_F(SupplyTest, LevelUpStaysAtSixteenAndStartsATransition) {
   for (int i = 0; i < Game().events.count; ++i) levelUps += Game().events.items[i].kind == PLAY_EVENT_LEVEL_UP;
   EXPECT_EQ(levelUps, 2);
   EXPECT_EQ(Game().clockStartTime, 400u);
+}
+
+namespace {
+
+// A saved image kept in memory, loaded by the continuing game.
+uint8_t g_saved[SAVE_IMAGE_BYTES];
+bool g_savedHeld = false;
+
+void FramesOf(uint32_t& now, int n) {
+  for (int i = 0; i < n; ++i) {
+    now += 31;
+    RunPlayFrame(PLAY_FRAME_PLAY, now, PlayFrameCalls());
+    ClearPlayEvents();
+  }
+}
+
+// Places a formation where it first fits, picking one up first.
+void PlaceFirst(uint32_t now) {
+  GameState& g = Game();
+  for (int n = 0; n < NEST_COUNT && !g.hand.present; ++n)
+    if (g.nest[n].present && g.nest[n].placements > 0) PressNest(n);
+  for (int u = 0; u < BOARD_SIZE; ++u)
+    for (int v = 0; v < BOARD_SIZE; ++v)
+      if (g.hand.present && FormationFits(u, v, g.hand)) {
+        PlacementStep(u, v, now);
+        return;
+      }
+}
+
+// The game from a continued start on: a few placements and frames, as text.
+std::string PlayOnFrom(uint32_t now) {
+  for (int i = 0; i < 6; ++i) {
+    FramesOf(now, 40);
+    PlaceFirst(now);
+  }
+  const GameState& g = Game();
+  std::string s;
+  for (const PlayCell& c : g.cells) s += std::to_string(c.state) + "." + std::to_string(c.age) + "." +
+                                        std::to_string(c.crack) + ",";
+  for (const Formation* f : {&g.hand, &g.nest[0], &g.nest[1], &g.nest[2]})
+    for (int k = 0; k < FRAME_CELLS; ++k) s += std::to_string(f->colour[k]) + ",";
+  s += std::to_string(g.score) + " " + std::to_string(RandomRulesHistory().draws);
+  return s;
+}
+
+}  // namespace
+
+// One chain of play: a continued game goes on exactly where it was saved
+// (its generator, its seed, its counters), whatever the run that continues
+// it held before, so saving and continuing cannot draw a game anew.
+TEST_F(SupplyTest, AContinuedGameGoesOnWhereItWasSaved) {
+  static const uint8_t token[RANDOM_TOKEN_BYTES] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+  uint32_t now = 20000;
+  ChooseGameKind(GAME_MEDIUM);
+  ChooseGameSeed(token);
+  StartGame(false, now);
+  FramesOf(now, 150);
+  for (int i = 0; i < 5; ++i) {
+    PlaceFirst(now);
+    FramesOf(now, 45);
+  }
+  // The save: a pairing value, then the image with the generator as it stands.
+  DrawPairingValue();
+  SaveImageWriteGame(Game(), nullptr, g_saved);
+  g_savedHeld = true;
+  const RandomHistory saved = RandomRulesHistory();
+  const int16_t crackCounter = Game().crackCounter, timerDivider = Game().timerDivider;
+  GamePlayHooks().loadSavedGame = [] { return g_savedHeld && SaveImageReadGame(g_saved, Game()); };
+  GamePlayHooks().invalidateSaveFile = [] { g_savedHeld = false; };
+
+  static const struct {
+    const char* name;
+    bool freshRun;  // a new run of the program: another generator, counters at load
+    uint32_t at;    // the clock when it continues
+  } runs[] = {{"the same run, at once", false, 0}, {"another run, an hour later", true, 3600000},
+              {"another run, its clock just started", true, 250}};
+  std::string first;
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.name);
+    g_savedHeld = true;
+    if (r.freshRun) {
+      GameStateResetToLoad();
+      RandomSeed(31337);
+      Game().crackCounter = 5;
+    }
+    const uint32_t start = r.at ? r.at : now;
+    StartGame(true, start);
+    ASSERT_TRUE(Game().chainKept);
+    EXPECT_TRUE(RandomHistoriesEqual(RandomRulesHistory(), saved));
+    EXPECT_EQ(Game().crackCounter, crackCounter);
+    EXPECT_EQ(Game().timerDivider, timerDivider);
+    EXPECT_TRUE(Game().seededByToken);
+    EXPECT_EQ(Game().seedToken[0], 9);
+    const std::string played = PlayOnFrom(start);
+    if (first.empty()) first = played;
+    EXPECT_EQ(played, first);
+  }
+  GamePlayHooks() = {};
+}
+
+// A new game starts from its seed and nothing of the run before it; a
+// token seeds one game only.
+TEST_F(SupplyTest, ANewGameStartsFromItsSeedAlone) {
+  static const uint8_t token[RANDOM_TOKEN_BYTES] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  Game().crackCounter = 4;
+  ChooseGameSeed(token);
+  StartGame(false, 1000);
+  EXPECT_EQ(Game().crackCounter, 0);
+  EXPECT_TRUE(Game().seededByToken);
+  const RandomHistory seeding = RandomHistoryOfToken(token);
+  EXPECT_EQ(RandomRulesHistory().ij, seeding.ij);
+  EXPECT_EQ(RandomRulesHistory().kl, seeding.kl);
+  StartGame(false, 1000);  // no token chosen again: the clock seeds it
+  EXPECT_FALSE(Game().seededByToken);
+  EXPECT_EQ(RandomRulesHistory().ij, 1000);
+  // The token's words pick the seeding: (w0 xor w2) mod 31329, (w1 xor w3) mod 30082.
+  const uint32_t w0 = 0x04030201, w1 = 0x08070605, w2 = 0x0C0B0A09, w3 = 0x100F0E0D;
+  EXPECT_EQ(seeding.ij, int32_t((w0 ^ w2) % 31329u));
+  EXPECT_EQ(seeding.kl, int32_t((w1 ^ w3) % 30082u));
 }
