@@ -721,3 +721,20 @@ TEST(WindowSystemNull, DoesNothing) {
 }
 
 }  // namespace
+
+// The clipboard takes the game's single-byte text as UTF-8 and gives it
+// back so; characters the game cannot show come back as '?'.
+TEST_F(LiveDisplay, TheClipboardKeepsLatinOneText) {
+  ASSERT_TRUE(WindowSetClipboardText("Yolkshaper Daily 2027-01-02: 1,950 points, Ren\xe9 \xab\xbb"));
+  char text[128];
+  ASSERT_TRUE(WindowClipboardText(text, sizeof text));
+  EXPECT_STREQ(text, "Yolkshaper Daily 2027-01-02: 1,950 points, Ren\xe9 \xab\xbb");
+  char* raw = SDL_GetClipboardText();
+  EXPECT_STREQ(raw, "Yolkshaper Daily 2027-01-02: 1,950 points, Ren\xc3\xa9 \xc2\xab\xc2\xbb");
+  SDL_free(raw);
+  ASSERT_EQ(SDL_SetClipboardText("\xe2\x82\xac 5"), 0);  // a euro sign: three bytes
+  ASSERT_TRUE(WindowClipboardText(text, sizeof text));
+  EXPECT_STREQ(text, "? 5");
+  ASSERT_TRUE(WindowClipboardText(text, 3));  // cut to its capacity
+  EXPECT_STREQ(text, "? ");
+}
