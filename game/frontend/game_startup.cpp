@@ -26,6 +26,8 @@
 #include "game/play/replay_record.h"
 #include "game/play/replay_watch.h"
 #include "game/play/save_game.h"
+#include "game/scores/daily_record.h"
+#include "game/scores/daily_screen.h"
 #include "game/scores/score_screens.h"
 #include "game/scores/score_table.h"
 
@@ -90,6 +92,8 @@ bool GameStartup() {
   RegisterScreen(SCREEN_NAME_ENTRY, NameEntryOpen, NameEntryFrame);
   RegisterScreen(SCREEN_HELP, HelpOpen, HelpFrame);
   RegisterScreen(SCREEN_OPTIONS, OptionsOpen, OptionsFrame);
+  RegisterScreen(SCREEN_DAILY, DailyScreenOpen, DailyScreenFrame);
+  SetGameOverListener(DailyNoteGameOver);
   if (!LoadGameArt()) return false;
   LoadSoundBank();
   GameConnectScores();
@@ -97,6 +101,7 @@ bool GameStartup() {
   errno = 0;
   const bool scoresWritten = ScoresStartup();
   const int scoresError = errno;
+  DailyRecordStartup();
   ApplyScreenMode();
   errno = 0;
   const bool settingsWritten = SaveSettings();

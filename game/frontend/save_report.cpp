@@ -9,6 +9,7 @@
 #include "engine/os/os_environment.h"
 #include "engine/storage/file_table.h"
 #include "game/frontend/widgets.h"
+#include "game/rules/text_mark.h"
 
 namespace {
 
@@ -25,6 +26,7 @@ const FailureTexts kTexts[] = {
     {"the game", "Game Not Saved", "Make room, then Save again."},
     {"the high scores", "Scores Not Saved", "The table lasts until you quit."},
     {"the options", "Options Not Saved", "They apply until you quit."},
+    {"the daily record", TrMark("Daily Record Not Saved"), TrMark("It lasts until you quit.")},
 };
 
 // The user folder as a full path: it is relative when it fell back to
@@ -63,7 +65,7 @@ const char* SaveFailureCause(int error) {
 }
 
 void ReportNotSaved(SaveFailure what, int error, bool atExit) {
-  const FailureTexts& t = kTexts[Clamp(int32_t(what), SAVE_FAILED_GAME, SAVE_FAILED_OPTIONS)];
+  const FailureTexts& t = kTexts[Clamp(int32_t(what), SAVE_FAILED_GAME, SAVE_FAILED_DAILY)];
   char folder[LINE_CAPACITY], line[LINE_CAPACITY * 2];
   FolderPath(folder, sizeof folder);
   TextFormat(line, sizeof line, "Yolkshaper could not save %s in %s: %s", t.what, folder, Reason(error));
