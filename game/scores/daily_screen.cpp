@@ -127,8 +127,10 @@ void NoteLastGame() {
   if (!CalendarDayText(g_lastEnded.date, date, sizeof date)) return;
   DailyFormatNumber(g_lastEnded.result.score, score, sizeof score);
   const bool today = g_lastEnded.date == s.today;
-  if (g_lastEnded.outcome == DAILY_COUNTED)
-    TextFormat(s.note, sizeof s.note, today ? Tr("Counted: %s points") : Tr("Counted for %s"), today ? score : date);
+  if (g_lastEnded.outcome == DAILY_COUNTED && today)
+    TextCopy(s.note, sizeof s.note, Tr("Counted as today's try"));
+  else if (g_lastEnded.outcome == DAILY_COUNTED)
+    TextFormat(s.note, sizeof s.note, Tr("Counted for %s"), date);
   else if (g_lastEnded.outcome == DAILY_PRACTICE)
     TextFormat(s.note, sizeof s.note, today ? Tr("Practice: %s points") : Tr("Practice for %s"), today ? score : date);
 }

@@ -76,7 +76,7 @@ frames 5
 click 535 470
 frames 170
 expect screen daily
-expect daily note Counted: 1,950 points
+expect daily note Counted as today's try
 expect daily score 1950
 expect daily streak 1
 expect daily best 1

@@ -168,7 +168,7 @@ TEST_F(DailyScreen, TheScreenFollowsTodaysRecord) {
 TEST_F(DailyScreen, TheNoteAfterAGameSaysWhetherItCountedOnce) {
   EndDailyGame(20270102, 1950, "Game Over|(Out of Space)", 0);
   ASSERT_TRUE(GoToScreen(SCREEN_DAILY, 0));
-  EXPECT_STREQ(DailyNoteShown(), "Counted: 1,950 points");
+  EXPECT_STREQ(DailyNoteShown(), "Counted as today's try");
   EXPECT_STREQ(DailyResultShown(), "1,950 points, level 4");
   ASSERT_TRUE(GoToScreen(SCREEN_DAILY, 0));
   EXPECT_STREQ(DailyNoteShown(), "");
