@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/graphics/font.h"
@@ -16,6 +17,7 @@
 #include "game/scores/score_screens.h"
 #include "tests/unit/game/frontend/menu_bed.h"
 #include "tests/support/refusing_disk.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -73,13 +75,19 @@ TEST(LabelWidths, EveryLabelFitsItsButton) {
 }
 
 // Every notice of a failed save fits its box: the heading on one line, the
-// text in the lines the box has room for.
+// text in the lines the box has room for. EISDIR comes twice: with no
+// folder found in a file's place, then naming the longest such folder.
 TEST(LabelWidths, EveryNoticeFitsItsBox) {
   MenuBed bed;
   if (!LoadBuildArt()) GTEST_SKIP() << "the build made no game data";
+  TempUserFolder user;
   RefusingDiskOs disk(RefusingDiskOs::FULL);  // keeps the lines off the terminal
   OsInstall(&disk);
-  for (int error : {ENOSPC, EROFS, EISDIR, 0}) {
+  for (int error : {ENOSPC, EROFS, EISDIR, 0, -EISDIR}) {
+    if (error == -EISDIR) {
+      ASSERT_TRUE(std::filesystem::create_directory(user.file("fruitback.dat.tmp")));
+      error = EISDIR;
+    }
     for (int what : {int(SAVE_FAILED_GAME), int(SAVE_FAILED_SCORES), int(SAVE_FAILED_OPTIONS), -1}) {
       if (what < 0)
         ReportStartFiles(false, error, true, EEXIST);
