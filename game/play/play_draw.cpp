@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/app/input.h"
+#include "engine/app/main_loop.h"
 #include "engine/app/screen_manager.h"
 #include "engine/core/clock.h"
 #include "engine/core/text.h"
@@ -412,7 +413,7 @@ void DrawPlayAreaPicture(const NestDrops& drops, int32_t pointerX, int32_t point
 
 void DrawFormation(int32_t x, int32_t y, Formation& f, bool inNest, int16_t dropOffset) {
   if (!f.present) return;
-  const uint32_t now = ElapsedMs();
+  const uint32_t now = AnimationMs();
   const int32_t d = dropOffset;
   int32_t ox0 = x, oy0 = y;
   float sx = 1.0f, sy = 1.0f;
@@ -471,7 +472,7 @@ void DrawFormation(int32_t x, int32_t y, Formation& f, bool inNest, int16_t drop
 }
 
 void DrawInstructionPanel() {
-  const int32_t a = int32_t((ElapsedMs() / 16) % 360);
+  const int32_t a = int32_t((AnimationMs() / 16) % 360);
   const ScreenPoint d = PolarPoint(0, 0, 10, a);
   const int32_t left = 300 + d.x, top = 42 + d.y;
   for (int r = 0; r < PANEL_ROWS; ++r) {
@@ -579,7 +580,7 @@ void UpdateHint() {
     h.bounceSpeed = 2.0f;
   }
   h.bounceSpeed -= 0.1f;
-  ComputeHintArrows(ElapsedMs());
+  ComputeHintArrows(AnimationMs());
 }
 
 void WarnTick(int32_t urgency) {

@@ -316,6 +316,7 @@ bool PlayScreenOpen(uint8_t argument) {
 }
 
 void PlayScreenFrame() {
+  ScreenKeepRunning();  // the game's clock and timers move on whatever the player does
   if (Watching()) {
     WatchFrame();
     return;
