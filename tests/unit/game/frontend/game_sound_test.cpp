@@ -124,7 +124,7 @@ TEST_F(GameSoundTest, VolumeFollowsTheSoundVolumeOption) {
   EXPECT_EQ("", g_log);
 }
 
-TEST_F(GameSoundTest, BankLoadsSlots1To26AndMissingSoundsStaySilent) {
+TEST_F(GameSoundTest, BankLoadsSlots1To27AndMissingSoundsStaySilent) {
   InstallMixerDouble();
   ASSERT_TRUE(SoundStart());
   TempFolder folder;
@@ -151,7 +151,7 @@ TEST_F(GameSoundTest, MissingArchiveLeavesTheGameSilent) {
   for (int slot = 0; slot < SOUND_SLOT_COUNT; ++slot) EXPECT_FALSE(SoundIsLoaded(slot));
 }
 
-// The generator's own 26 sounds through the real mixer (SDL's dummy driver).
+// The generator's own 27 sounds through the real mixer (SDL's dummy driver).
 TEST_F(GameSoundTest, GeneratedSoundsAllLoad) {
   if (!std::filesystem::exists(std::string(YS_DATA_DIR) + "/sounds.var"))
     GTEST_SKIP() << "no generated " << YS_DATA_DIR << "/sounds.var";
