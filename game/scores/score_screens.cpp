@@ -20,6 +20,7 @@
 #include "game/frontend/menu_screens.h"
 #include "game/frontend/save_report.h"
 #include "game/frontend/widgets.h"
+#include "game/lang/language.h"
 #include "game/scores/name_picker.h"
 #include "game/scores/score_submit.h"
 #include "game/scores/score_table.h"
@@ -31,9 +32,12 @@ constexpr int16_t NAME_PICKER_HINT_Y = 490, NAME_PICKER_HINT_STEP = 32;  // two 
 constexpr int16_t ROW_TOP = 92, ROW_STEP = 28;
 constexpr uint8_t TEXT_STYLE = TEXT_CENTRE | TEXT_SHADOW;
 constexpr size_t WEB_ADDRESS_CAPACITY = 1024;  // bytes of a web page address, terminator included
+constexpr int16_t STATISTICS_BUTTON_X = 700, STATISTICS_BUTTON_Y = -4;
 
 enum NameEntrySlot { NAME_END = 0, NAME_FIELD = 1, NAME_RESTART = 2 };
-enum ScoresSlot { SCORES_BACK, SCORES_SHARE, SCORES_RESET, SCORES_YES, SCORES_NO, SCORES_VISIT, SCORES_BUTTONS };
+enum ScoresSlot {
+  SCORES_BACK, SCORES_SHARE, SCORES_RESET, SCORES_YES, SCORES_NO, SCORES_VISIT, SCORES_STATISTICS, SCORES_BUTTONS
+};
 
 enum ShareMessage { SHARE_MESSAGE_ALL, SHARE_MESSAGE_ERROR, SHARE_MESSAGE_NOT_ALL, SHARE_MESSAGE_NO_SERVER };
 
@@ -350,6 +354,7 @@ void SetViewFlags() {
       {WIDGET_NORMAL, WIDGET_HIDDEN, 0},                 // Yes
       {WIDGET_NORMAL, WIDGET_HIDDEN, 0},                 // No!
       {WIDGET_HIDDEN, WIDGET_HIDDEN, WIDGET_NORMAL},     // Visit Online Scores Page
+      {WIDGET_DISABLED, WIDGET_NORMAL, WIDGET_HIDDEN},   // Statistics
   };
   for (int slot = 0; slot < SCORES_BUTTONS; ++slot) {
     uint8_t f = flags[slot][g_view <= SCORES_VIEW_SHARING ? g_view : SCORES_VIEW_TABLE];
@@ -548,6 +553,8 @@ bool HighScoresOpen(uint8_t) {
   AddButton(SCORES_YES, 310, int16_t(145 * S()), 3, "Yes", WIDGET_NORMAL);
   AddButton(SCORES_NO, 490, int16_t(145 * S()), 3, "No!", WIDGET_NORMAL);
   AddButton(SCORES_VISIT, 480, y, 13, "Visit Online Scores Page", WIDGET_NORMAL);
+  // The statistics, in the top right corner beside the title.
+  AddButton(SCORES_STATISTICS, STATISTICS_BUTTON_X, STATISTICS_BUTTON_Y, 5, Tr("Statistics"), WIDGET_NORMAL);
   FocusPlaces places;
   places.take = TakeRowCommand;
   places.holds = RowFocusShown;
@@ -610,6 +617,10 @@ void HighScoresFrame() {
       break;
     case SCORES_NO:
       g_view = SCORES_VIEW_TABLE;
+      break;
+    case SCORES_STATISTICS:
+      StartTransition();
+      GoToScreen(SCREEN_STATISTICS, 0);
       break;
     case SCORES_VISIT: {
       char address[WEB_ADDRESS_CAPACITY];
