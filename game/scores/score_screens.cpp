@@ -101,7 +101,9 @@ bool RowFocusShown() {
   return g_view == SCORES_VIEW_TABLE && g_rowFocus >= 0 && KeysMovedLast() && RowHasReplay(uint32_t(g_rowFocus));
 }
 
-// The table's commands for the rows, before the buttons see them.
+// The table's commands for the rows, before the buttons see them. The
+// statistics button lies above the rows, the other buttons below them: up
+// and down pass from the one side through the rows to the other.
 bool TakeRowCommand(NavCommand command) {
   if (!RowFocusShown()) g_rowFocus = -1;
   if (g_view != SCORES_VIEW_TABLE) return false;
@@ -110,11 +112,17 @@ bool TakeRowCommand(NavCommand command) {
     case NAV_DOWN: {
       // Hidden, the focus first only shows again, on the buttons.
       if (!KeysMovedLast()) return false;
-      const int next = NextReplayRow(g_rowFocus, command == NAV_UP);
+      const bool up = command == NAV_UP;
+      // The button the focus rests on while it is on the rows.
+      const bool fromTop = FocusedWidget() == SCORES_STATISTICS;
+      if (g_rowFocus < 0 && up == fromTop) return false;  // away from the rows: the buttons move
+      const int next = NextReplayRow(g_rowFocus, up);
       if (next < 0 && g_rowFocus < 0) return false;  // no row to go to
       g_rowFocus = next;
       NoteKeysMoved();
-      return true;
+      // Off the rows towards the button they came from, it shows again;
+      // towards the other side, the buttons move on from it past the rows.
+      return next >= 0 || up == fromTop;
     }
     case NAV_LEFT:
     case NAV_RIGHT:
@@ -559,6 +567,9 @@ bool HighScoresOpen(uint8_t) {
   places.take = TakeRowCommand;
   places.holds = RowFocusShown;
   SetFocusPlaces(places);
+  // The first key shows the focus on "Back", the way out, not on the
+  // statistics button that stands higher.
+  SetFirstFocus(SCORES_BACK);
   // Back from watching a row's replay, the focus is on that row again.
   if (Screens().previousScreen != SCREEN_PLAY) g_rowFocus = -1;
   g_rowChosen = -1;
