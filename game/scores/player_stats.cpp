@@ -585,6 +585,7 @@ void StatsStartup() {
 
 bool StatsSave() {
   if (g_fileLeftAlone) {
+    g_saveFailed = true;  // the start said why, once
     errno = EEXIST;
     return false;
   }
