@@ -158,8 +158,8 @@ SCRIPT
 expect games Hard 2
 expect games All 4
 
-# 5. A Relaxed game closed during play: it waits; a new Easy game over it,
-#    quit, ends both.
+# 5. A Relaxed game closed during play: the exit saves it and it waits;
+#    continued and quit, it counts as saved and continued.
 run closed <<'SCRIPT'
 frames 30
 click 400 175
@@ -175,8 +175,44 @@ SCRIPT
 expect games Relaxed 0
 grep -q "^saved game in progress: Relaxed" "$work/stats.txt" ||
   fail "the closed game is not in progress: $(grep 'in progress' "$work/stats.txt")"
-run over <<'SCRIPT'
+run reopen <<'SCRIPT'
 frames 30
+click 400 175
+frames 25
+click 400 205
+frames 25
+expect screen play
+click 780 580
+play moves 2
+key Escape
+frames 10
+click 535 483
+frames 5
+close
+SCRIPT
+expect games Relaxed 1
+expect "saved, continued" Relaxed 1
+
+# 6. A Hard game saved from the menu, then a new Easy game over it, quit:
+#    the saved one counts as it was saved, not as continued.
+run given-up <<'SCRIPT'
+frames 30
+click 400 175
+frames 25
+click 220 405
+frames 25
+expect screen play
+click 780 580
+play moves 3
+key Escape
+frames 10
+click 535 211
+frames 5
+expect game mode 1
+frames 200
+expect screen name-entry
+click 500 520
+frames 25
 click 400 175
 frames 25
 click 220 311
@@ -190,12 +226,13 @@ click 535 483
 frames 5
 close
 SCRIPT
-expect games Relaxed 1
-expect "saved, continued" Relaxed 0
+expect games Hard 3
+expect "saved, continued" Hard 0
 expect games Easy 2
-expect games All 6
+expect games All 7
+grep -q "^saved game in progress: none" "$work/stats.txt" || fail "the given-up game is still in progress"
 
-# 6. A damaged file: kept beside a new one, said in one line; afresh.
+# 7. A damaged file: kept beside a new one, said in one line; afresh.
 printf '\001' | dd of="$stats" bs=1 seek=20 conv=notrunc status=none
 run damaged <<'SCRIPT'
 frames 30
