@@ -146,15 +146,21 @@ struct Fields {
   uint32_t size;
   uint32_t at;
 
-  uint32_t U8() { return at + 1 <= size ? bytes[at++] : (at = size, 0u); }
+  // True when count more bytes are there; past the end, the cursor stays there.
+  bool Has(uint32_t count) {
+    if (count <= size - at) return true;
+    at = size;
+    return false;
+  }
+  uint32_t U8() { return Has(1) ? bytes[at++] : 0; }
   uint32_t U16() {
-    if (at + 2 > size) return at = size, 0u;
+    if (!Has(2)) return 0;
     const uint32_t v = GetU16LE(bytes + at);
     at += 2;
     return v;
   }
   uint32_t U32() {
-    if (at + 4 > size) return at = size, 0u;
+    if (!Has(4)) return 0;
     const uint32_t v = GetU32LE(bytes + at);
     at += 4;
     return v;
