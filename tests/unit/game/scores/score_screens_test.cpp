@@ -41,15 +41,15 @@ void RecordWaitingFrame() {
     }
 }
 
-// Counts the reply polls' sleeps, sleeping them while real is set (a test
-// server answers from its own thread and needs the time).
+// Adds up the sleeps, sleeping them while real is set (a test server
+// answers from its own thread and needs the time).
 class SleepingCounter : public OSEnvironment {
  public:
   void OsSleep(uint32_t milliseconds) override {
-    if (milliseconds == SHARE_POLL_MS) ++pollSleeps;
+    slept += milliseconds;
     if (real) usleep(useconds_t(milliseconds) * 1000);
   }
-  std::atomic<int> pollSleeps{0};
+  std::atomic<uint32_t> slept{0};  // milliseconds
   std::atomic<bool> real{true};
 };
 
@@ -314,7 +314,7 @@ TEST_F(ScoreScreens, SharingWithADeadServerWaitsOnceOverTheWholeScreen) {
   NetStop();
 
   for (uint32_t rank = 0; rank < 3; ++rank) EXPECT_EQ(ScoreShareStatus(rank), SHARE_FAILED) << "rank " << rank;
-  EXPECT_EQ(os.pollSleeps, SHARE_POLLS);  // only the first row waited
+  EXPECT_EQ(os.slept, SHARE_REPLY_MS);  // only the first row waited
   const int peer = silent.Accept();
   EXPECT_GE(peer, 0);
   close(peer);
@@ -368,7 +368,7 @@ TEST_F(ScoreScreens, SharingGivesUpWhenAReplayIsNeverAnswered) {
     EXPECT_EQ(ScoreVerifyStatus(rank), VERIFY_NONE) << "rank " << rank;
   }
   EXPECT_EQ(listener.Waiting(), 0);  // the rows after it were not tried
-  EXPECT_LT(os.pollSleeps, SHARE_POLLS + 12);
+  EXPECT_LT(os.slept, SHARE_REPLY_MS + 2 * SHARE_POLL_MS);
 }
 
 TEST_F(ScoreScreens, EscapeLeavesAWatchedReplayOnceForItsPressAndRelease) {
