@@ -35,24 +35,28 @@ const FailureTexts kTexts[] = {
 // options too (they carry the saved game's pairing value), so any of them
 // can be the one in the way whatever was being saved.
 const char* const kUserFiles[] = {SETTINGS_FILE_NAME, SCORE_FILE_NAME, SAVE_FILE_NAME};
+// The file each kind of save writes first.
+const char* const kOwnFile[] = {SAVE_FILE_NAME, SCORE_FILE_NAME, SETTINGS_FILE_NAME};
+
+bool IsFolderInTheWay(const char* file, const char* suffix, char* name, size_t capacity) {
+  char candidate[FILE_PATH_CAPACITY], resolved[FILE_PATH_CAPACITY];
+  TextFormat(candidate, sizeof candidate, "%s%s", file, suffix);
+  if (!FileResolveName(candidate, FILE_USER, resolved, sizeof resolved) || !Os().OsIsFolder(resolved)) return false;
+  TextCopy(name, capacity, candidate);
+  return true;
+}
 
 // A save refused with EISDIR in a writable folder: a folder stands where
 // one of the files or its temporary sibling ("<name>.tmp") is written.
-// Copies the first such name into name (and its full path into path); false
-// when none is a folder (any more).
-bool FindFolderInTheWay(char* name, size_t nameCapacity, char* path, size_t pathCapacity) {
+// Copies the first such name into name, looking at own (the file the save
+// wrote first) before the others; false when none is a folder (any more).
+bool FindFolderInTheWay(const char* own, char* name, size_t capacity) {
   static const char* const kSuffixes[] = {"", ".tmp"};
-  for (const char* file : kUserFiles) {
-    for (const char* suffix : kSuffixes) {
-      char candidate[FILE_PATH_CAPACITY], resolved[FILE_PATH_CAPACITY];
-      TextFormat(candidate, sizeof candidate, "%s%s", file, suffix);
-      if (!FileResolveName(candidate, FILE_USER, resolved, sizeof resolved)) continue;
-      if (!Os().OsIsFolder(resolved)) continue;
-      TextCopy(name, nameCapacity, candidate);
-      TextCopy(path, pathCapacity, resolved);
-      return true;
-    }
-  }
+  for (const char* suffix : kSuffixes)
+    if (IsFolderInTheWay(own, suffix, name, capacity)) return true;
+  for (const char* file : kUserFiles)
+    for (const char* suffix : kSuffixes)
+      if (IsFolderInTheWay(file, suffix, name, capacity)) return true;
   return false;
 }
 
@@ -74,12 +78,14 @@ struct Cause {
   char reason[LINE_CAPACITY];
 };
 
-void FindCause(int error, Cause& c) {
-  char name[FILE_PATH_CAPACITY], path[FILE_PATH_CAPACITY];
-  if (error == EISDIR && FindFolderInTheWay(name, sizeof name, path, sizeof path)) {
+// own: the file the save wrote first.
+void FindCause(int error, const char* own, Cause& c) {
+  char name[FILE_PATH_CAPACITY], folder[LINE_CAPACITY];
+  if (error == EISDIR && FindFolderInTheWay(own, name, sizeof name)) {
     c.folderInTheWay = true;
+    FolderPath(folder, sizeof folder);
     TextFormat(c.cause, sizeof c.cause, "A folder named %s takes the place of a game file.", name);
-    TextFormat(c.reason, sizeof c.reason, "%s is a folder, not a file", path);
+    TextFormat(c.reason, sizeof c.reason, "%s%s is a folder, not a file", folder, name);
     return;
   }
   TextCopy(c.cause, sizeof c.cause, SaveFailureCause(error));
@@ -114,7 +120,7 @@ void ReportNotSaved(SaveFailure what, int error, bool atExit) {
   const FailureTexts& t = kTexts[Clamp(int32_t(what), SAVE_FAILED_GAME, SAVE_FAILED_OPTIONS)];
   char folder[LINE_CAPACITY], line[LINE_CAPACITY * 3];
   Cause c;
-  FindCause(error, c);
+  FindCause(error, kOwnFile[Clamp(int32_t(what), SAVE_FAILED_GAME, SAVE_FAILED_OPTIONS)], c);
   FolderPath(folder, sizeof folder);
   TextFormat(line, sizeof line, "Yolkshaper could not save %s in %s: %s", t.what, folder, c.reason);
   Os().OsShowError(line);
@@ -134,7 +140,7 @@ void ReportStartFiles(bool written, int writeError, bool folderFellBack, int fol
     return;
   }
   Cause c;
-  FindCause(writeError, c);
+  FindCause(writeError, SCORE_FILE_NAME, c);  // writeError is the high scores' (they go first)
   TextFormat(line, sizeof line, "Yolkshaper cannot save anything in %s: %s%s%s", folder, c.reason,
              folderFellBack ? "; " : "", fallback);
   Os().OsShowError(line);

@@ -136,7 +136,7 @@ TEST_F(GameSoundTest, BankLoadsSlots1To27AndMissingSoundsStaySilent) {
     SCOPED_TRACE(GameSoundName(slot));
     EXPECT_EQ(slot != SOUND_GAME_OVER, SoundIsLoaded(slot));
   }
-  EXPECT_FALSE(SoundIsLoaded(27));
+  EXPECT_FALSE(SoundIsLoaded(GAME_SOUND_COUNT + 1));  // past the bank
   g_log.clear();
   PlayGameSound(SOUND_GAME_OVER, 0);
   EXPECT_EQ("", g_log);
