@@ -73,7 +73,7 @@ void FolderPath(char* path, size_t capacity) {
 
 // What went wrong, for the notice (cause) and for the line (reason).
 struct Cause {
-  bool folderInTheWay = false;
+  bool folderInTheWay = false;  // EISDIR: a folder stands where a file goes
   char cause[NOTICE_TEXT_CAPACITY];
   char reason[LINE_CAPACITY];
 };
@@ -84,10 +84,11 @@ void FindCause(int error, const char* own, Cause& c) {
   if (error == EISDIR && FindFolderInTheWay(own, name, sizeof name)) {
     c.folderInTheWay = true;
     FolderPath(folder, sizeof folder);
-    TextFormat(c.cause, sizeof c.cause, "A folder named %s takes the place of a game file.", name);
+    TextFormat(c.cause, sizeof c.cause, "%s is a folder.", name);
     TextFormat(c.reason, sizeof c.reason, "%s%s is a folder, not a file", folder, name);
     return;
   }
+  c.folderInTheWay = error == EISDIR;
   TextCopy(c.cause, sizeof c.cause, SaveFailureCause(error));
   TextCopy(c.reason, sizeof c.reason, error ? strerror(error) : "unknown reason");
 }
@@ -110,7 +111,7 @@ const char* SaveFailureCause(int error) {
     case EPERM:
       return "The folder is read-only.";
     case EISDIR:
-      return "A folder takes the place of a game file.";
+      return "A folder is in a file's place.";
     default:
       return "The folder cannot be written.";
   }

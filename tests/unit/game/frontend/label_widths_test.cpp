@@ -40,10 +40,17 @@ std::string Widest(int screen, int slot, const char* label) {
 }
 
 // The game's art and font from the build's data folder; false without it.
-bool LoadBuildArt() {
+// With withFont the font is built too, into a font table of its own (the
+// display's start makes the table in the game): without one every text
+// measures 0 and fits anywhere.
+bool LoadBuildArt(bool withFont = false) {
   char here[4096];
   if (!getcwd(here, sizeof here) || chdir(YS_BUILD_DIR) != 0) return false;
-  const bool art = LoadGameArt();
+  if (withFont) {
+    FontTableFree();
+    if (!FontTableCreate(3)) return false;
+  }
+  const bool art = LoadGameArt() && (!withFont || FontLineHeight() > 0);
   return chdir(here) == 0 && art;
 }
 
@@ -79,7 +86,7 @@ TEST(LabelWidths, EveryLabelFitsItsButton) {
 // folder found in a file's place, then naming the longest such folder.
 TEST(LabelWidths, EveryNoticeFitsItsBox) {
   MenuBed bed;
-  if (!LoadBuildArt()) GTEST_SKIP() << "the build made no game data";
+  if (!LoadBuildArt(true)) GTEST_SKIP() << "the build made no game data";
   TempUserFolder user;
   RefusingDiskOs disk(RefusingDiskOs::FULL);  // keeps the lines off the terminal
   OsInstall(&disk);
@@ -100,4 +107,5 @@ TEST(LabelWidths, EveryNoticeFitsItsBox) {
     }
   }
   OsInstall(nullptr);
+  FontTableFree();
 }

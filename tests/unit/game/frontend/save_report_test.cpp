@@ -196,7 +196,7 @@ TEST_F(SaveReport, AFolderInPlaceOfAFileIsNamed) {
     OsInstall(nullptr);
     EXPECT_STREQ(NoticeHeading(), c.heading);
     EXPECT_EQ(std::string(NoticeText()),
-              std::string("A folder named ") + c.folder + " takes the place of a game file. " + c.advice);
+              std::string(c.folder) + " is a folder. " + c.advice);
     ASSERT_EQ(told.lines.size(), 1u);
     EXPECT_NE(told.lines[0].find(": " + inTheWay + " is a folder, not a file"), std::string::npos) << told.lines[0];
     ClickOk(CurrentScreenId() == SCREEN_GAME_MENU ? 535 : 400);
