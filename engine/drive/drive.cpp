@@ -93,6 +93,7 @@ const ScreenName SCREEN_NAMES[] = {
     {"game-choice", SCREEN_GAME_CHOICE}, {"main-menu", SCREEN_MAIN_MENU}, {"high-scores", SCREEN_HIGH_SCORES},
     {"name-entry", SCREEN_NAME_ENTRY}, {"help", SCREEN_HELP},         {"options", SCREEN_OPTIONS},
     {"daily", SCREEN_DAILY},
+    {"statistics", SCREEN_STATISTICS},
 };
 
 const char* ScreenNameOf(int id) {

@@ -28,8 +28,10 @@
 #include "game/play/save_game.h"
 #include "game/scores/daily_record.h"
 #include "game/scores/daily_screen.h"
+#include "game/scores/player_stats.h"
 #include "game/scores/score_screens.h"
 #include "game/scores/score_table.h"
+#include "game/scores/stats_screen.h"
 
 namespace {
 
@@ -94,6 +96,7 @@ bool GameStartup() {
   RegisterScreen(SCREEN_OPTIONS, OptionsOpen, OptionsFrame);
   RegisterScreen(SCREEN_DAILY, DailyScreenOpen, DailyScreenFrame);
   SetGameOverListener(DailyNoteGameOver);
+  RegisterScreen(SCREEN_STATISTICS, StatsScreenOpen, StatsScreenFrame);
   if (!LoadGameArt()) return false;
   LoadSoundBank();
   GameConnectScores();
@@ -102,6 +105,7 @@ bool GameStartup() {
   const bool scoresWritten = ScoresStartup();
   const int scoresError = errno;
   DailyRecordStartup();
+  StatsStartup();
   ApplyScreenMode();
   errno = 0;
   const bool settingsWritten = SaveSettings();

@@ -278,6 +278,7 @@ void AfterStep(PlayFrameKind kind, PlayFrameStep step) {
     case PLAY_STEP_PRESSURE:
       // After the board (whose trembling eggs read the free nests the last
       // frame counted) and the nests (shown as they were when the rule fired).
+      StepClearBursts();
       StepSparkles();
       StepPopups();
       StepLevelBanner();
@@ -328,6 +329,7 @@ bool PlayScreenOpen(uint8_t argument) {
 void SetGameOverListener(void (*listener)(const GameState& game)) { g_gameOverListener = listener; }
 
 void PlayScreenFrame() {
+  ScreenKeepRunning();  // the game's clock and timers move on whatever the player does
   if (Watching()) {
     WatchFrame();
     return;
