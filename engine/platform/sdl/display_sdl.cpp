@@ -192,19 +192,21 @@ bool RebuildDisplay() {
 // in 16-bit lanes and interleaved, two instructions a channel. Rows that
 // start on a 16-byte boundary are written past the caches: the window's
 // surface or texture is read next by the video driver, not by this program,
-// so its old contents need not be fetched first.
+// so its old contents need not be fetched first. Neither pointer needs any
+// alignment (a surface hands over whatever it has): the vector loads and
+// stores are unaligned ones and the last pixels go through memcpy.
 template <bool kStream>
-void Convert565To32Row(const uint16_t* in, uint32_t* out, size_t width) {
+void Convert565To32Row(const uint8_t* in, uint8_t* out, size_t width) {
   size_t x = 0;
 #if defined(__SSE2__)
   const __m128i blueMask = _mm_set1_epi16(0x00F8), greenMask = _mm_set1_epi16(int16_t(0xFC00));
   const __m128i redMask = _mm_set1_epi16(0x00F8);
   for (; x + 8 <= width; x += 8) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * x));
     const __m128i low = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(p, 3), blueMask),
                                      _mm_and_si128(_mm_slli_epi16(p, 5), greenMask));
     const __m128i high = _mm_and_si128(_mm_srli_epi16(p, 8), redMask);
-    __m128i* to = reinterpret_cast<__m128i*>(out + x);
+    __m128i* to = reinterpret_cast<__m128i*>(out + 4 * x);
     if (kStream) {
       _mm_stream_si128(to, _mm_unpacklo_epi16(low, high));
       _mm_stream_si128(to + 1, _mm_unpackhi_epi16(low, high));
@@ -215,8 +217,10 @@ void Convert565To32Row(const uint16_t* in, uint32_t* out, size_t width) {
   }
 #endif
   for (; x < width; ++x) {
-    const uint32_t p = in[x];
-    out[x] = ((p & 0xF800) << 8) | ((p & 0x07E0) << 5) | ((p & 0x001F) << 3);
+    uint16_t p;
+    std::memcpy(&p, in + 2 * x, 2);
+    const uint32_t v = ((p & 0xF800u) << 8) | ((p & 0x07E0u) << 5) | ((p & 0x001Fu) << 3);
+    std::memcpy(out + 4 * x, &v, 4);
   }
 }
 
@@ -267,11 +271,12 @@ void ConvertScreen(const uint8_t* pixels, uint16_t width, uint16_t height, uint8
       break;
     case 24:
       for (uint16_t y = 0; y < height; ++y, src += srcRow, destination += pitch) {
-        const uint16_t* in = reinterpret_cast<const uint16_t*>(src);
         uint8_t* out = destination;
         for (uint16_t x = 0; x < width; ++x, out += 3) {
+          uint16_t p;
+          std::memcpy(&p, src + 2 * x, 2);
           uint8_t r, g, b;
-          UnpackRgb(in[x], r, g, b);
+          UnpackRgb(p, r, g, b);
           out[0] = b;
           out[1] = g;
           out[2] = r;
@@ -282,10 +287,8 @@ void ConvertScreen(const uint8_t* pixels, uint16_t width, uint16_t height, uint8
       const int32_t step = pitch & ~3;
       const bool aligned = (reinterpret_cast<uintptr_t>(destination) & 15) == 0 && (step & 15) == 0;
       for (uint16_t y = 0; y < height; ++y, src += srcRow, destination += step) {
-        const uint16_t* in = reinterpret_cast<const uint16_t*>(src);
-        uint32_t* out = reinterpret_cast<uint32_t*>(destination);
-        if (aligned) Convert565To32Row<true>(in, out, width);
-        else Convert565To32Row<false>(in, out, width);
+        if (aligned) Convert565To32Row<true>(src, destination, width);
+        else Convert565To32Row<false>(src, destination, width);
       }
 #if defined(__SSE2__)
       if (aligned) _mm_sfence();  // the streamed rows are in memory before the driver reads them
