@@ -88,7 +88,10 @@ bool DrawsInSoftware(SDL_Renderer* renderer) {
 
 // The SDL counterpart of the DirectDraw object: a renderer with a GPU, the
 // window's own surface without one. A renderer named in SDL_RENDER_DRIVER
-// is taken as it is.
+// is taken as it is. Where the window system can tell that no GPU draws for
+// the window, no renderer is tried: SDL would replace the window with one
+// for OpenGL, and the context (Mesa's software rasteriser, with a thread
+// per processor and some 65 MB) would only be thrown away again.
 bool CreateDisplayDevice() {
   if (!SdlWindow() && !CreateMainWindow()) {
     char reason[256];
@@ -99,7 +102,9 @@ bool CreateDisplayDevice() {
   if (g_display.renderer || g_display.windowSurface) return true;
   const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   const bool rendererNamed = named && *named;
-  SDL_Renderer* renderer = SDL_CreateRenderer(SdlWindow(), -1, SDL_RENDERER_ACCELERATED);
+  SDL_Renderer* renderer = rendererNamed || WindowSystemTable().mayDrawWithGpu(SdlWindow())
+                               ? SDL_CreateRenderer(SdlWindow(), -1, SDL_RENDERER_ACCELERATED)
+                               : nullptr;
   if (renderer && !rendererNamed && DrawsInSoftware(renderer)) {
     SDL_DestroyRenderer(renderer);
     renderer = nullptr;

@@ -684,8 +684,9 @@ TEST_F(LiveDisplay, WheelFocusAndClose) {
 
 // What the window code asks of the window system, recorded.
 struct WindowSystemCalls {
-  int watches = 0, covers = 0, forgets = 0;
+  int watches = 0, covers = 0, forgets = 0, gpuQuestions = 0;
   void* watched = nullptr;
+  void* gpuAskedFor = nullptr;
   int coverWidth = 0, coverHeight = 0;
 } g_windowSystem;
 // The system message the recorded window system takes for the window's
@@ -717,6 +718,11 @@ class RecordedWindowSystem : public LiveDisplay {
       return message != nullptr && static_cast<const unsigned char*>(message)[0] == DESTROYED_MARK;
     };
     table.forgetWindow = [] { ++g_windowSystem.forgets; };
+    table.mayDrawWithGpu = [](void* window) {
+      ++g_windowSystem.gpuQuestions;
+      g_windowSystem.gpuAskedFor = window;
+      return false;
+    };
     LiveDisplay::SetUp();
   }
   void TearDown() override {
@@ -728,6 +734,12 @@ class RecordedWindowSystem : public LiveDisplay {
 TEST_F(RecordedWindowSystem, TheWindowReachesTheWindowSystemOnlyThroughItsTable) {
   EXPECT_GE(g_windowSystem.watches, 1);
   EXPECT_EQ(g_windowSystem.watched, Window().window);
+  // Asked once, for the window, whether a GPU can draw; told no, the display
+  // goes straight to the window's surface.
+  EXPECT_EQ(g_windowSystem.gpuQuestions, 1);
+  EXPECT_EQ(g_windowSystem.gpuAskedFor, Window().window);
+  EXPECT_TRUE(Display().windowSurface);
+  EXPECT_EQ(Display().renderer, nullptr);
   Key(SDLK_F6, true);  // full screen: the window system may have to cover the display
   ASSERT_EQ(Window().windowMode, 2);
   EXPECT_EQ(g_windowSystem.covers, 1);
@@ -759,6 +771,7 @@ TEST(WindowSystemNull, DoesNothing) {
   EXPECT_FALSE(none.coverWithoutWindowManager(&marker, 0, 0, 800, 600));
   none.watchWindow(&marker);
   EXPECT_FALSE(none.windowDestroyed(&marker));
+  EXPECT_TRUE(none.mayDrawWithGpu(&marker));  // cannot tell: a renderer may be tried
   none.forgetWindow();
   EXPECT_EQ(marker, 0);
 }
