@@ -472,9 +472,11 @@ void BlitKeyed(const Sprite& sprite, const BlitArea& area, uint8_t flags, uint16
   if (mode == DRAW_BLEND) SetBlend(0, alpha);
   const uint16_t key = ColourKey();
   const int32_t n = area.right - area.left;
-  // An opaque copy of whole rows as wide as the target: one block.
+  // An opaque copy of whole rows as wide as the target: one block. Copies
+  // move rather than copy: a sprite drawn into itself (it is the target)
+  // overlaps its own rows.
   if (mode == 0 && opaque && n == sprite.width && n == target->width) {
-    std::memcpy(TargetRow(*target, area, area.top), reinterpret_cast<const uint16_t*>(sprite.pixels) + area.top * n,
+    std::memmove(TargetRow(*target, area, area.top), reinterpret_cast<const uint16_t*>(sprite.pixels) + area.top * n,
                 size_t(n) * size_t(area.bottom - area.top) * 2);
     return;
   }
@@ -486,7 +488,7 @@ void BlitKeyed(const Sprite& sprite, const BlitArea& area, uint8_t flags, uint16
     switch (mode) {
       case 0:
       case DRAW_TINTED_COPY:
-        if (opaque) std::memcpy(d, s, size_t(n) * 2);
+        if (opaque) std::memmove(d, s, size_t(n) * 2);
         else KeyedRow<false>(d, s, n, key, 0);
         if (mode == DRAW_TINTED_COPY) opaque ? TintRow(d, n) : TintRowKeyed(d, s, n, key);
         break;
