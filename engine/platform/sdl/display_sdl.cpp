@@ -231,14 +231,14 @@ bool HasAvx2() {
   static const bool avx2 = __builtin_cpu_supports("avx2");
   return avx2;
 }
+#else
+bool HasAvx2() { return false; }
 #endif
 
-void Convert565To32Row(const uint8_t* in, uint8_t* out, size_t width, bool avx2) {
+void Convert565To32Row(const uint8_t* in, uint8_t* out, size_t width, [[maybe_unused]] bool avx2) {
   size_t x = 0;
 #if defined(DISPLAY_HAS_AVX2_PATH)
   if (avx2) x = Convert565To32Blocks16(in, out, width);
-#else
-  (void)avx2;
 #endif
 #if defined(__SSE2__)
   const __m128i blueMask = _mm_set1_epi16(0x00F8), greenMask = _mm_set1_epi16(int16_t(0xFC00));
@@ -322,11 +322,7 @@ void ConvertScreen(const uint8_t* pixels, uint16_t width, uint16_t height, uint8
       break;
     case 32: {
       const int32_t step = pitch & ~3;
-#if defined(DISPLAY_HAS_AVX2_PATH)
       const bool avx2 = HasAvx2();
-#else
-      const bool avx2 = false;
-#endif
       for (uint16_t y = 0; y < height; ++y, src += srcRow, destination += step)
         Convert565To32Row(src, destination, width, avx2);
       break;
