@@ -15,11 +15,12 @@ fresh=$(mktemp)
 trap 'rm -f "$fresh"' EXIT
 
 cd "$root"
-# Every source of the game, in a fixed order; file names without line
+# Every source of the game and of its art generator (the words of the
+# pictures), in a fixed order; file names without line
 # numbers, so moving code around leaves the template as it is.
-find game -name '*.cpp' -o -name '*.h' | LC_ALL=C sort |
+find game generators -name '*.cpp' -o -name '*.h' | LC_ALL=C sort |
   xgettext --files-from=- --output="$fresh" --language=C++ --from-code=UTF-8 \
-    --keyword --keyword=Tr --keyword=TrIn:1c,2 --keyword=TrMark \
+    --keyword --keyword=Tr --keyword=TrIn:1c,2 --keyword=TrMark --keyword=TrMarkIn:1c,2 \
     --add-comments=TRANSLATORS: --add-location=file \
     --package-name=Yolkshaper --package-version=1.0 --copyright-holder="the Yolkshaper authors" \
     --msgid-bugs-address="https://c-seed-2582d081.example/yolkshaper/"

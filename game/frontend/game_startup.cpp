@@ -91,6 +91,7 @@ bool GameStartup() {
   RegisterScreen(SCREEN_HELP, HelpOpen, HelpFrame);
   RegisterScreen(SCREEN_OPTIONS, OptionsOpen, OptionsFrame);
   if (!LoadGameArt()) return false;
+  UseLanguageArt(LanguageCurrent());
   LoadSoundBank();
   GameConnectScores();
   SetScoreListLength(SCORE_LIST_GAME);
