@@ -9,6 +9,7 @@
 #include "engine/os/os_environment.h"
 #include "engine/storage/file_table.h"
 #include "game/frontend/widgets.h"
+#include "game/lang/language.h"
 
 namespace {
 
@@ -21,10 +22,14 @@ struct FailureTexts {
   const char* advice;   // after the cause in the notice
 };
 
+// The headings and advice are English here and translated where the
+// notice is made; the lines on standard error stay English.
 const FailureTexts kTexts[] = {
-    {"the game", "Game Not Saved", "Make room, then Save again."},
-    {"the high scores", "Scores Not Saved", "The table lasts until you quit."},
-    {"the options", "Options Not Saved", "They apply until you quit."},
+    // TRANSLATORS: a notice's heading and, after the cause ("The disk is
+    // full."), its advice, when a save failed.
+    {"the game", TrMark("Game Not Saved"), TrMark("Make room, then Save again.")},
+    {"the high scores", TrMark("Scores Not Saved"), TrMark("The table lasts until you quit.")},
+    {"the options", TrMark("Options Not Saved"), TrMark("They apply until you quit.")},
 };
 
 // The user folder as a full path: it is relative when it fell back to
@@ -42,8 +47,8 @@ const char* Reason(int error) { return error ? strerror(error) : "unknown reason
 
 void Notice(const char* heading, int error, const char* advice) {
   char text[NOTICE_TEXT_CAPACITY];
-  TextFormat(text, sizeof text, "%s %s", SaveFailureCause(error), advice);
-  ShowNotice(heading, text, CurrentScreenId() == SCREEN_GAME_MENU ? GAME_MENU_CENTRE_X : 0);
+  TextFormat(text, sizeof text, "%s %s", Tr(SaveFailureCause(error)), Tr(advice));
+  ShowNotice(Tr(heading), text, CurrentScreenId() == SCREEN_GAME_MENU ? GAME_MENU_CENTRE_X : 0);
 }
 
 }  // namespace
@@ -52,13 +57,14 @@ const char* SaveFailureCause(int error) {
   switch (error) {
     case ENOSPC:
     case EDQUOT:
-      return "The disk is full.";
+      // TRANSLATORS: why a save failed, the first sentence of its notice.
+      return TrMark("The disk is full.");
     case EROFS:
     case EACCES:
     case EPERM:
-      return "The folder is read-only.";
+      return TrMark("The folder is read-only.");
     default:
-      return "The folder cannot be written.";
+      return TrMark("The folder cannot be written.");
   }
 }
 
@@ -85,5 +91,5 @@ void ReportStartFiles(bool written, int writeError, bool folderFellBack, int fol
   TextFormat(line, sizeof line, "Yolkshaper cannot save anything in %s: %s%s%s", folder, Reason(writeError),
              folderFellBack ? "; " : "", fallback);
   Os().OsShowError(line);
-  Notice("Nothing Can Be Saved", writeError, "Scores and games won't be kept.");
+  Notice(TrMark("Nothing Can Be Saved"), writeError, TrMark("Scores and games won't be kept."));
 }

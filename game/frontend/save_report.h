@@ -27,5 +27,6 @@ void ReportNotSaved(SaveFailure what, int error, bool atExit);
 // writes worked.
 void ReportStartFiles(bool written, int writeError, bool folderFellBack, int folderError);
 
-// The notice texts for an errno value: what went wrong, in a few words.
+// The notice texts for an errno value: what went wrong, in a few words
+// (English: the notice shows it through Tr).
 const char* SaveFailureCause(int error);
