@@ -29,6 +29,10 @@ constexpr size_t HELP_TITLE_CAPACITY = 64;
 // Button widths in pieces of 38 pixels, wide enough for their labels.
 constexpr int16_t MAIN_MENU_PIECES = 7;
 constexpr int16_t OPTION_PIECES = 12;
+// The language button: wide enough for "Language: " and the longest
+// language name (Brazilian Portuguese, by its own name),
+// within the options' panel.
+constexpr int16_t LANGUAGE_PIECES = 14;
 constexpr int16_t BACK_PIECES = 4;
 constexpr int16_t ARROW_PIECES = 2;
 // The language button's row, in UI scale units: below the other options,
@@ -191,7 +195,8 @@ bool OptionsOpen(uint8_t) {
   AddButton(OPTIONS_DISPLAY, int16_t(W() / 2), int16_t(90 * s), OPTION_PIECES, "", WIDGET_NORMAL);
   AddButton(OPTIONS_SOUND, int16_t(W() / 2), int16_t(128 * s), OPTION_PIECES, "", WIDGET_NORMAL);
   AddButton(OPTIONS_EFFECTS, int16_t(W() / 2), int16_t(166 * s), OPTION_PIECES, "", WIDGET_NORMAL);
-  AddButton(OPTIONS_LANGUAGE, int16_t(W() / 2), int16_t(OPTIONS_LANGUAGE_ROW * s), OPTION_PIECES, "", WIDGET_NORMAL);
+  AddButton(OPTIONS_LANGUAGE, int16_t(W() / 2), int16_t(OPTIONS_LANGUAGE_ROW * s), LANGUAGE_PIECES, "",
+            WIDGET_NORMAL);
   FormatOptionLabels();
   SetBackButton(OPTIONS_BACK);
   return true;

@@ -1,8 +1,8 @@
 // The pictures that carry words, drawn per language: with the English words
 // they are exactly the sheets' own English pictures (so a language's sheet
-// differs from them in its words only); a word that does not fit its place
-// fails the generator, naming the language, the word, the place and the
-// pixels.
+// differs from them in its words only); every language of the build has
+// its sheet, with its own words; a word that does not fit its place fails
+// the generator, naming the language, the word, the place and the pixels.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -17,6 +17,7 @@
 #include "engine/graphics/image_file.h"
 #include "engine/graphics/sprite.h"
 #include "game/frontend/game_sheets.h"
+#include "game/lang/catalog.h"
 #include "tests/support/test_support.h"
 
 namespace {
@@ -90,6 +91,64 @@ TEST_F(LanguagePictures, TheEnglishWordsGiveTheSheetsOwnPictures) {
   EXPECT_EQ(SpriteHeight(LANGUAGE), LANGUAGE_ART_HEIGHT);
   const std::vector<int> differing = DifferingFromEnglish();
   for (size_t k = 0; k < differing.size(); ++k) EXPECT_EQ(differing[k], 0) << "picture " << k;
+}
+
+// The English words of each picture of the language sheet (in the order of
+// LANGUAGE_ART_GROUPS, then the board's patch), as the generator marks them
+// (context "picture").
+std::vector<std::vector<const char*>> WordsOfThePictures() {
+  std::vector<std::vector<const char*>> words;
+  for (const SpriteGroup& g : LANGUAGE_ART_GROUPS) {
+    switch (g.first) {
+      case SPRITE_INSTRUCTIONS:
+        words.push_back({"How to play", "Drag a formation of eggs from a nest onto the board.",
+                         "The right mouse button or the wheel turns it.",
+                         "A straight row of eggs from edge to edge is cleared for points.",
+                         "Eggs that wait too long crack and block their cell for good.",
+                         "Keep room: when no formation fits, the game is over.", "Click to start!", "+ points!"});
+        break;
+      case SPRITE_HELP_LINES: words.push_back({"+ points!"}); break;
+      case SPRITE_HELP_ROTATE: words.push_back({"turn!"}); break;
+      case SPRITE_OK: words.push_back({"OK"}); break;
+      case SPRITE_FOOTER: words.push_back({"drag  \xb7  turn  \xb7  fill a row from edge to edge"}); break;
+      default: words.push_back({}); break;  // help picture 1: no words
+    }
+  }
+  words.push_back({"Score", "Level"});
+  return words;
+}
+
+// Each language's sheet has its pictures with its own words: a picture
+// differs from the English one exactly when the catalog gives one of its
+// words another wording (Dutch keeps "Score" and "Level", everyone "OK").
+TEST_F(LanguagePictures, EveryLanguageHasItsOwnWords) {
+  std::ifstream linguas(std::string(YS_SOURCE_DIR) + "/po/LINGUAS");
+  int languages = 0;
+  const auto words = WordsOfThePictures();
+  for (std::string code; std::getline(linguas, code);) {
+    if (code.empty() || code[0] == '#') continue;
+    SCOPED_TRACE(code);
+    ++languages;
+    std::string small = code;
+    for (char& c : small) c = char(std::tolower(static_cast<unsigned char>(c)));
+    const std::string path = "data/art-" + small + ".vxp";
+    ASSERT_TRUE(LoadImage(LANGUAGE, path.c_str(), 16)) << path;
+    const std::vector<unsigned char> bytes = ReadBytes(std::string(YS_BUILD_DIR) + "/data/lang-" + code + ".mo");
+    Catalog catalog;
+    ASSERT_TRUE(CatalogRead(bytes.data(), bytes.size(), &catalog, nullptr, 0));
+    const std::vector<int> differing = DifferingFromEnglish();
+    ASSERT_EQ(differing.size(), words.size());
+    for (size_t k = 0; k < words.size(); ++k) {
+      bool reworded = false;
+      for (const char* english : words[k]) {
+        const char* translation = CatalogFind(catalog, "picture", english);
+        reworded = reworded || (translation && std::string(translation) != english);
+      }
+      EXPECT_EQ(differing[k] > 0, reworded) << "picture " << k << ": " << differing[k] << " pixels differ";
+    }
+    CatalogFree(&catalog);
+  }
+  EXPECT_EQ(languages, 6);
 }
 
 TEST(LanguagePictureWords, AWordTooWideFailsNamingItsPlaceAndPixels) {
