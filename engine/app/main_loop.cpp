@@ -36,14 +36,17 @@ void RequestClose() { Subsystems().postClose(); }
 
 void InstallCloseSignals() { Os().OsCatchCloseSignals(OnCloseSignal); }
 
+bool HandleCloseSignal() {
+  if (!g_closeSignal) return false;
+  g_closeSignal = 0;
+  RequestClose();
+  return true;
+}
+
 void MainLoop() {
   EngineSubsystems& subsystems = Subsystems();
   while (IsRunning()) {
-    if (g_closeSignal) {
-      g_closeSignal = 0;
-      RequestClose();
-      continue;
-    }
+    if (HandleCloseSignal()) continue;
     if (!subsystems.pumpOneMessage()) RunFrame();
   }
   EngineStop();

@@ -29,3 +29,7 @@ void FrameDriftResetForTest();
 // server fails instead of killing the process (SIGPIPE is ignored).
 // Through the services object (OsCatchCloseSignals).
 void InstallCloseSignals();
+// Turns a close signal that came since the last call into RequestClose
+// (true then). The main loop calls it before every message; a loop that
+// pumps messages itself while it waits does the same.
+bool HandleCloseSignal();

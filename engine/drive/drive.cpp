@@ -80,6 +80,7 @@ const ScreenName SCREEN_NAMES[] = {
     {"play", SCREEN_PLAY},         {"pause", SCREEN_PAUSE},           {"game-menu", SCREEN_GAME_MENU},
     {"game-choice", SCREEN_GAME_CHOICE}, {"main-menu", SCREEN_MAIN_MENU}, {"high-scores", SCREEN_HIGH_SCORES},
     {"name-entry", SCREEN_NAME_ENTRY}, {"help", SCREEN_HELP},         {"options", SCREEN_OPTIONS},
+    {"statistics", SCREEN_STATISTICS},
 };
 
 const char* ScreenNameOf(int id) {

@@ -6,6 +6,14 @@
 #include "game/frontend/widgets.h"
 #include "game/play/play_look.h"
 
+namespace {
+
+PlayEventListener g_listener = nullptr;
+
+}  // namespace
+
+void SetPlayEventListener(PlayEventListener listener) { g_listener = listener; }
+
 void ShowPlayEvent(const PlayEvent& e) {
   // The look first: its effects draw from the effects' generator in the
   // order the rules made them.
@@ -50,6 +58,7 @@ void ShowPlayEvent(const PlayEvent& e) {
 
 void DrainPlayEvents() {
   PlayEventList& list = Game().events;
+  if (g_listener) g_listener(list, Game());
   for (int i = 0; i < list.count; ++i) ShowPlayEvent(list.items[i]);
   ClearPlayEvents();
 }

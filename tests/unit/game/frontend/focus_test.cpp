@@ -170,7 +170,10 @@ TEST_F(Focus, HighScoresAlongTheRowAndTheResetQuestion) {
       {"right to Share", 0, VK_RIGHT, 1},
       {"right to Reset", 1, VK_RIGHT, 2},
       {"right stops", 2, VK_RIGHT, 2},
-      {"up: one row only", 2, VK_UP, 2},
+      {"up to Statistics, above the table", 2, VK_UP, 6},
+      {"up from the top wraps to the bottom row", 6, VK_UP, 2},
+      {"down wraps to Statistics", 2, VK_DOWN, 6},
+      {"down from Statistics to the nearest below", 6, VK_DOWN, 2},
       {"left to Share", 2, VK_LEFT, 1},
       {"right to Reset again", 1, VK_RIGHT, 2},
   };
