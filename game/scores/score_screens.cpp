@@ -565,7 +565,10 @@ bool HighScoresOpen(uint8_t) {
   AddButton(SCORES_NO, 490, int16_t(145 * S()), 3, Tr("No!"), WIDGET_NORMAL);
   AddButton(SCORES_VISIT, 480, y, 13, Tr("Visit Online Scores Page"), WIDGET_NORMAL);
   // The statistics, in the top right corner beside the title.
-  AddButton(SCORES_STATISTICS, STATISTICS_BUTTON_X, STATISTICS_BUTTON_Y, 5, Tr("Statistics"), WIDGET_NORMAL);
+  // TRANSLATORS: the high-score screen's small button to the statistics
+  // screen (room for about 8 letters; the screen's heading is "Statistics").
+  AddButton(SCORES_STATISTICS, STATISTICS_BUTTON_X, STATISTICS_BUTTON_Y, 5, TrIn("button", "Statistics"),
+            WIDGET_NORMAL);
   FocusPlaces places;
   places.take = TakeRowCommand;
   places.holds = RowFocusShown;

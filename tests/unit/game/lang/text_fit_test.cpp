@@ -37,6 +37,7 @@
 #include "game/rules/play_actions.h"
 #include "game/scores/score_screens.h"
 #include "game/scores/score_table.h"
+#include "game/scores/stats_screen.h"
 #include "tests/support/refusing_disk.h"
 #include "tests/unit/game/frontend/menu_bed.h"
 
@@ -112,12 +113,20 @@ std::vector<Text> FreeTexts() {
   // messages in a column of 500 from their heights to the panel's lower
   // edge at 414.
   const Place nameEntry = {"the name entry's lines (panel of 17 tiles)", PanelRoom(17)};
-  const Place tableHeading = {"the high-score table's heading (panel of 19 tiles)", PanelRoom(19)};
+  // Centred at 400 at the height of the "Statistics" button, whose left end is at 605.
+  const Place tableHeading = {"the high-score table's heading (left of the statistics button)", 2 * (605 - 400 - 4)};
   const Place nameColumn = {"the table's column \"Name\" (x 160 to the rule at 477)", 477 - 160 - 6};
   const Place levelColumn = {"the table's column \"Level\" (x 480 to the rule at 577)", 577 - 480 - 6};
   const Place scoreColumn = {"the table's column \"Score\" (x 580 to the panel's edge at 704)", 704 - 580 - 4};
   const Place question = {"the reset question (panel of 12 tiles)", PanelRoom(12)};
   auto share = [](const char* where, int y) { return Place{where, 500, 414 - 12 - y, PanelRoom(18)}; };
+  // game/scores/stats_screen.cpp: the heading over the tabs; the charts'
+  // headings in their panel of 10 tiles; the note right of "Back", centred
+  // at 490, to the screen's edge at 792 (as far as the English takes it,
+  // already at Back's rounded end).
+  const Place statsHeading = {"the statistics screen's heading", W - 2 * TILE};
+  const Place chartPanel = {"a chart's heading on the statistics screen (panel of 10 tiles)", PanelRoom(10)};
+  const Place statsNote = {"the statistics screen's note (right of Back)", 2 * (792 - 490)};
   // game/play/replay_watch.cpp: the replay bar, a panel of 8 tiles.
   // English fills it to the edge of the screen.
   const Place bar = {"the replay bar (8 tiles)", 8 * TILE};
@@ -160,6 +169,12 @@ std::vector<Text> FreeTexts() {
       {nullptr, "Not all scores could be submitted. Some scores may be from an old or incorrect version.",
        share("the sharing message (not all)", H / 2 - 75)},
       {nullptr, SHARE_NO_SERVER_TEXT, share("the sharing message (no server)", H / 2 - 95)},
+      {nullptr, "Statistics", statsHeading},
+      {nullptr, "Last 50 scores", chartPanel},
+      {nullptr, "Levels reached", chartPanel},
+      {nullptr, "No games yet", chartPanel},
+      {nullptr, "The statistics could not be saved.", statsNote},
+      {nullptr, "A saved game counts once it ends.", statsNote},
       {nullptr, "Replay ended", bar},
       {nullptr, "Replay paused", bar},
       {nullptr, "Replay x%d", bar, number(8)},
@@ -294,6 +309,7 @@ class TextFit : public ::testing::Test {
     RegisterScreen(SCREEN_GAME_MENU, GameMenuOpen, GameMenuFrame);
     RegisterScreen(SCREEN_HIGH_SCORES, HighScoresOpen, HighScoresFrame);
     RegisterScreen(SCREEN_NAME_ENTRY, NameEntryOpen, NameEntryFrame);
+    RegisterScreen(SCREEN_STATISTICS, StatsScreenOpen, StatsScreenFrame);
     SetScoreListLength(SCORE_LIST_GAME);
     ScoresClear();
     ScoresFillDefaults(SCORE_DEFAULT_LOW, SCORE_DEFAULT_HIGH);
@@ -351,6 +367,7 @@ class TextFit : public ::testing::Test {
         {SCREEN_HELP, "the help screen", nullptr, false},
         {SCREEN_GAME_CHOICE, "the game choice", nullptr, false},
         {SCREEN_HIGH_SCORES, "the high-score table", nullptr, false},
+        {SCREEN_STATISTICS, "the statistics screen", nullptr, false},
         // Over a game (its frame would play one): the buttons of its opening.
         {SCREEN_GAME_MENU, "the game menu", [] { SetCurrentScreen(SCREEN_PLAY); }, false},
         {SCREEN_NAME_ENTRY, "the name entry after a game without a high score", [] { Game().score = 0; }, true},
@@ -377,6 +394,9 @@ class TextFit : public ::testing::Test {
         }
       }
     }
+    // The high-score screen's "Statistics" button has a context of its own
+    // (its label was measured there, on the screen).
+    note("button", "Statistics");
     // "Continue Saved Game" shows only over a saved game: it is as wide.
     button(nullptr, "Continue Saved Game", Tr("Continue Saved Game"), CONTINUE_SAVED_PIECES,
            "the game choice's button over a saved game");
@@ -433,6 +453,32 @@ class TextFit : public ::testing::Test {
         }
       }
       OsInstall(nullptr);
+    }
+
+    // The statistics' figures: each label from x 40 (24 further in under
+    // "Rows cleared") to its value, right-aligned at 394, with room for a
+    // value of four digits, or as much as the English label takes; the time
+    // played with 99 hours.
+    {
+      static const struct {
+        const char* english;
+        bool indented;
+      } figures[] = {{"Games played", false},  {"Time played", false},   {"Best score", false},
+                     {"Mean score", false},    {"Best level", false},    {"Rows cleared", false},
+                     {"Two at once", true},    {"Three at once", true},  {"Four or more", true},
+                     {"Eggs placed", false},   {"Eggs cracked", false},  {"Undos", false},
+                     {"Continued games", false}};
+      char time[64];
+      note(nullptr, "%d:%02d h");
+      TextFormat(time, sizeof time, Tr("%d:%02d h"), 99, 59);
+      for (const auto& f : figures) {
+        note(nullptr, f.english);
+        const int line = 394 - 40 - (f.indented ? 24 : 0) - 8;
+        const int value = std::string(f.english) == "Time played" ? int(MeasureText(time, 0)) : int(MeasureText("9999", 0));
+        const int room = std::max(line - value, int(MeasureText(f.english, 0)));
+        const int over = int(MeasureText(Tr(f.english), 0)) - room;
+        if (over > 0) overflows.push_back({f.english, Tr(f.english), "a line of the statistics' figures", over});
+      }
     }
 
     // The help pages' paragraphs in their columns, above what follows.
