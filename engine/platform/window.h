@@ -30,6 +30,15 @@ void AnimateWindowSize(int32_t width, int32_t height);
 // Takes one waiting event and runs the window procedure on it; false when
 // none waits (or SDL's events are not up).
 bool WindowPumpEvent();
+// Waits for the next event and runs the window procedure on it (true), or
+// returns false once timeoutMs milliseconds passed (-1: no limit), when
+// WindowWakeWait was called (during the wait or before it, since the last
+// wait) or when SDL's events are not up. Takes no processor time while it
+// waits, except to look at open game pads every tenth of a second.
+bool WindowWaitEvent(int32_t timeoutMs);
+// Ends the WindowWaitEvent under way, or the next one, at once. May be
+// called from a signal handler or another thread.
+void WindowWakeWait();
 
 // Queues the close message for the main window as the player's close
 // would; false when there is no window.

@@ -1,9 +1,9 @@
 #include "game/frontend/widgets.h"
 
 #include "engine/app/input.h"
+#include "engine/app/main_loop.h"
 #include "engine/app/pad_input.h"
 #include "engine/app/screen_manager.h"
-#include "engine/core/clock.h"
 #include "engine/core/text.h"
 #include "engine/graphics/draw.h"
 #include "engine/graphics/font.h"
@@ -429,7 +429,7 @@ void SetBackButton(int slot) { g_focus.backSlot = int16_t(slot >= 0 && slot < WI
 void SetFirstFocus(int slot) { g_focus.firstSlot = int16_t(slot >= 0 && slot < WIDGET_SLOTS ? slot : -1); }
 
 void DrawFocusSprite(uint32_t id, int16_t x, int16_t y) {
-  const int32_t phase = int32_t(ElapsedMs() % uint32_t(FOCUS_PULSE_MS));
+  const int32_t phase = int32_t(AnimationMs() % uint32_t(FOCUS_PULSE_MS));
   const int32_t half = FOCUS_PULSE_MS / 2;
   const int32_t wave = phase < half ? phase : FOCUS_PULSE_MS - phase;  // 0 .. half
   const int16_t opacity = int16_t(FOCUS_OPACITY_LOW + (100 - FOCUS_OPACITY_LOW) * wave / half);

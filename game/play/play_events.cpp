@@ -29,6 +29,8 @@ void ShowPlayEvent(const PlayEvent& e) {
       break;
     case PLAY_EVENT_LINE_SCORED:
       PlayGameSound(e.variant % 2 == 0 ? SOUND_EGG_REMOVE1 : SOUND_EGG_REMOVE2, 0);
+      // The second row of one placement: the sound of several rows at once.
+      if (Look().clear.lines == 2) PlayGameSound(SOUND_EGG_REMOVE_MANY, 0);
       break;
     case PLAY_EVENT_LEVEL_UP:
       PlayGameSound(SOUND_LEVEL_UP, 0);

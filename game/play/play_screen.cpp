@@ -269,6 +269,7 @@ void AfterStep(PlayFrameKind kind, PlayFrameStep step) {
     case PLAY_STEP_PRESSURE:
       // After the board (whose trembling eggs read the free nests the last
       // frame counted) and the nests (shown as they were when the rule fired).
+      StepClearBursts();
       StepSparkles();
       StepPopups();
       StepLevelBanner();
@@ -316,6 +317,7 @@ bool PlayScreenOpen(uint8_t argument) {
 }
 
 void PlayScreenFrame() {
+  ScreenKeepRunning();  // the game's clock and timers move on whatever the player does
   if (Watching()) {
     WatchFrame();
     return;

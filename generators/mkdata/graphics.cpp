@@ -11,7 +11,7 @@
 
 namespace {
 constexpr double PI = 3.14159265358979323846;
-constexpr int SHEET_W = 1088, SHEET_H = 888;
+constexpr int SHEET_W = 1088, SHEET_H = 1096;
 constexpr Rgb OK_MATTE = {24, 80, 28};
 
 // Colour + mask pair from one picture.
@@ -1197,6 +1197,7 @@ Sheet MakeGraphics() {
   PutMask(s, AlphaOf(SPRITE_CELL_FOCUS), CellFocus());
   PutMask(s, AlphaOf(SPRITE_NEST_FOCUS), NestFocus());
   for (int k = 0; k < 16; ++k) PutColour(s, ColourOf(SPRITE_EMPTY_CELL + k), CellLook(k + 1), CellHue(k + 1));
+  PutClearEffects(s);
   KeepArtAwayFromKey(s);
   return s;
 }

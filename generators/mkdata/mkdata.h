@@ -143,6 +143,9 @@ Rgb EggColour(int c);  // c 1..12
 // --- the sheets -----------------------------------------------------------------
 Sheet MakeTextures();
 Sheet MakeGraphics();
+// The reward of a cleared row (figures, light, sparks, shell pieces) into
+// its rectangles of the graphics sheet.
+void PutClearEffects(Sheet& s);
 Sheet MakeDesktop();
 // The background with the words of another language on its score board.
 Sheet MakeDesktop(const PictureWords& words);

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/graphics/font.h"
@@ -16,6 +17,7 @@
 #include "game/scores/score_screens.h"
 #include "tests/unit/game/frontend/menu_bed.h"
 #include "tests/support/refusing_disk.h"
+#include "tests/support/test_support.h"
 
 namespace {
 
@@ -38,10 +40,17 @@ std::string Widest(int screen, int slot, const char* label) {
 }
 
 // The game's art and font from the build's data folder; false without it.
-bool LoadBuildArt() {
+// With withFont the font is built too, into a font table of its own (the
+// display's start makes the table in the game): without one every text
+// measures 0 and fits anywhere.
+bool LoadBuildArt(bool withFont = false) {
   char here[4096];
   if (!getcwd(here, sizeof here) || chdir(YS_BUILD_DIR) != 0) return false;
-  const bool art = LoadGameArt();
+  if (withFont) {
+    FontTableFree();
+    if (!FontTableCreate(3)) return false;
+  }
+  const bool art = LoadGameArt() && (!withFont || FontLineHeight() > 0);
   return chdir(here) == 0 && art;
 }
 
@@ -73,13 +82,19 @@ TEST(LabelWidths, EveryLabelFitsItsButton) {
 }
 
 // Every notice of a failed save fits its box: the heading on one line, the
-// text in the lines the box has room for.
+// text in the lines the box has room for. EISDIR comes twice: with no
+// folder found in a file's place, then naming the longest such folder.
 TEST(LabelWidths, EveryNoticeFitsItsBox) {
   MenuBed bed;
-  if (!LoadBuildArt()) GTEST_SKIP() << "the build made no game data";
+  if (!LoadBuildArt(true)) GTEST_SKIP() << "the build made no game data";
+  TempUserFolder user;
   RefusingDiskOs disk(RefusingDiskOs::FULL);  // keeps the lines off the terminal
   OsInstall(&disk);
-  for (int error : {ENOSPC, EROFS, EISDIR, 0}) {
+  for (int error : {ENOSPC, EROFS, EISDIR, 0, -EISDIR}) {
+    if (error == -EISDIR) {
+      ASSERT_TRUE(std::filesystem::create_directory(user.file("fruitback.dat.tmp")));
+      error = EISDIR;
+    }
     for (int what : {int(SAVE_FAILED_GAME), int(SAVE_FAILED_SCORES), int(SAVE_FAILED_OPTIONS), -1}) {
       if (what < 0)
         ReportStartFiles(false, error, true, EEXIST);
@@ -92,4 +107,5 @@ TEST(LabelWidths, EveryNoticeFitsItsBox) {
     }
   }
   OsInstall(nullptr);
+  FontTableFree();
 }

@@ -434,11 +434,24 @@ class TextFit : public ::testing::Test {
       static const char* const advice[] = {"Make room, then Save again.", "The table lasts until you quit.",
                                            "They apply until you quit.", "Scores and games won't be kept."};
       static const char* const causes[] = {"The disk is full.", "The folder is read-only.",
-                                           "The folder cannot be written."};
+                                           "The folder cannot be written.", "A folder is in a file's place."};
       for (const char* h : headings) note(nullptr, h);
       for (const char* a : advice) note(nullptr, a);
       for (const char* c : causes) note(nullptr, c);
-      for (int error : {ENOSPC, EROFS, EISDIR}) {
+      // A folder found in a file's place is named, the longest name of
+      // the files a save writes, its temporary sibling, with each kind's
+      // advice for it.
+      note(nullptr, "%s is a folder.");
+      note(nullptr, "Move it away, then Save again.");
+      char named[NOTICE_TEXT_CAPACITY];
+      TextFormat(named, sizeof named, Tr("%s is a folder."), "fruitback.dat.tmp");
+      for (const char* a : {"Move it away, then Save again.", "The table lasts until you quit.", "They apply until you quit."}) {
+        const std::string text = std::string(named) + " " + Tr(a);
+        const int low = DrawTextWrapped(0, 0, NOTICE_TEXT_WIDTH, text.c_str(), TEXT_MEASURE, 0, -1) -
+                        NOTICE_TEXT_LINES * FontLineHeight();
+        if (low > 0) overflows.push_back({"%s is a folder.", text, "a notice's text", low, true});
+      }
+      for (int error : {ENOSPC, EROFS, EISDIR, EIO}) {
         for (int what = 0; what < 4; ++what) {
           if (what == 3)
             ReportStartFiles(false, error, true, EEXIST);
