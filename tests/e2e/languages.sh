@@ -73,10 +73,14 @@ options_run() {
   printf 'frames 30\nexpect widget 0 Jouer\nclick 400 415\nframes 25\nexpect screen options\n'
   printf 'expect widget 4 Langue\xa0: Syst\xe8me\nclick 400 430\nframes 5\nexpect widget 4 Language: English\n'
   printf 'expect widget 0 Back\nclick 400 430\nframes 5\nexpect widget 4 Sprache: Deutsch\nexpect widget 0 Zur\xfcck\n'
-  printf 'expect widget 1 Anzeige: Fenster\nclick 400 490\nframes 25\nexpect screen main-menu\nexpect widget 0 Spiel starten\nclose\n'
+  printf 'expect widget 1 Anzeige: Fenster\nclick 400 280\nframes 3\nexpect widget 2 Ton: Leiser\n'
+  printf 'click 400 490\nframes 25\nexpect screen main-menu\nexpect widget 0 Spiel starten\nclose\n'
 } >"$work/options.drive"
 options_run
 [ "$(stored_language)" = de ] || fail "the language button stored Language '$(stored_language)', not de"
+# The settings file keeps the options' values in English, whatever is shown.
+grep -q "<SoundVolume>Lower</SoundVolume>" "$work/home/Yolkshaper/config.xml" ||
+  fail "the sound chosen in German is not stored as Lower: $(grep SoundVolume "$work/home/Yolkshaper/config.xml")"
 expect_menu "Spiel starten" LANG=fr_FR.UTF-8
 # Five more presses reach Nederlands, the sixth System: the system's French.
 {
