@@ -18,6 +18,7 @@ constexpr int SCREEN_PAUSE = 1;
 constexpr int SCREEN_GAME_MENU = 2;
 constexpr int SCREEN_GAME_CHOICE = 3;
 constexpr int SCREEN_MAIN_MENU = 4;
+constexpr int SCREEN_DAILY = 6;
 constexpr int SCREEN_STATISTICS = 5;
 constexpr int SCREEN_HIGH_SCORES = 7;
 constexpr int SCREEN_NAME_ENTRY = 8;

@@ -6,6 +6,7 @@
 // event and hands it to the procedure.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 // Creates the window at the requested client size, fitted to the usable
@@ -48,6 +49,12 @@ bool WindowQueueClose();
 // windowClosed, which stops the engine, destroys the window and clears the
 // running flag.
 void WindowPostClose();
+
+// The system's clipboard: puts text (single-byte, Latin-1) there, or reads
+// what is there into text (capacity bytes, cut; characters beyond Latin-1
+// become '?'). False when there is no clipboard (or nothing on it).
+bool WindowSetClipboardText(const char* text);
+bool WindowClipboardText(char* text, size_t capacity);
 
 // Windows virtual-key code for an SDL key code (SDL_Keycode value); 0 for
 // keys the engine has no code for.

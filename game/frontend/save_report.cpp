@@ -12,6 +12,8 @@
 #include "game/frontend/widgets.h"
 #include "game/lang/language.h"
 #include "game/play/save_game.h"
+#include "game/rules/text_mark.h"
+#include "game/scores/daily_record.h"
 #include "game/scores/score_table.h"
 
 namespace {
@@ -38,14 +40,16 @@ const FailureTexts kTexts[] = {
      TrMark("The table lasts until you quit.")},
     {"the options", TrMark("Options Not Saved"), TrMark("They apply until you quit."),
      TrMark("They apply until you quit.")},
+    {"the daily record", TrMark("Daily Record Not Saved"), TrMark("It lasts until you quit."),
+     TrMark("It lasts until you quit.")},
 };
 
 // The files a save writes in the user folder. Saving a game writes the
 // options too (they carry the saved game's pairing value), so any of them
 // can be the one in the way whatever was being saved.
-const char* const kUserFiles[] = {SETTINGS_FILE_NAME, SCORE_FILE_NAME, SAVE_FILE_NAME};
+const char* const kUserFiles[] = {SETTINGS_FILE_NAME, SCORE_FILE_NAME, SAVE_FILE_NAME, DAILY_FILE_NAME};
 // The file each kind of save writes first.
-const char* const kOwnFile[] = {SAVE_FILE_NAME, SCORE_FILE_NAME, SETTINGS_FILE_NAME};
+const char* const kOwnFile[] = {SAVE_FILE_NAME, SCORE_FILE_NAME, SETTINGS_FILE_NAME, DAILY_FILE_NAME};
 
 bool IsFolderInTheWay(const char* file, const char* suffix, char* name, size_t capacity) {
   char candidate[FILE_PATH_CAPACITY], resolved[FILE_PATH_CAPACITY];
@@ -129,10 +133,10 @@ const char* SaveFailureCause(int error) {
 }
 
 void ReportNotSaved(SaveFailure what, int error, bool atExit) {
-  const FailureTexts& t = kTexts[Clamp(int32_t(what), SAVE_FAILED_GAME, SAVE_FAILED_OPTIONS)];
+  const FailureTexts& t = kTexts[Clamp(int32_t(what), SAVE_FAILED_GAME, SAVE_FAILED_DAILY)];
   char folder[LINE_CAPACITY], line[LINE_CAPACITY * 3];
   Cause c;
-  FindCause(error, kOwnFile[Clamp(int32_t(what), SAVE_FAILED_GAME, SAVE_FAILED_OPTIONS)], c);
+  FindCause(error, kOwnFile[Clamp(int32_t(what), SAVE_FAILED_GAME, SAVE_FAILED_DAILY)], c);
   FolderPath(folder, sizeof folder);
   TextFormat(line, sizeof line, "Yolkshaper could not save %s in %s: %s", t.what, folder, c.reason);
   Os().OsShowError(line);

@@ -12,6 +12,7 @@ enum SaveFailure : int {
   SAVE_FAILED_GAME = 0,     // "Save" in the game menu, or the game at program end
   SAVE_FAILED_SCORES = 1,   // the high-score table after a new entry or a reset
   SAVE_FAILED_OPTIONS = 2,  // the options when leaving the options screen, or at program end
+  SAVE_FAILED_DAILY = 3,    // the daily record after a day's game ended
 };
 
 // One line on standard error and, unless atExit, the notice over the

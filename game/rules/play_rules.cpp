@@ -160,7 +160,14 @@ bool TurnHand(int times) {
 bool PlacementStep(int u, int v, uint32_t nowMs) {
   GameState& g = Game();
   PlayHooks& hooks = GamePlayHooks();
-  if (hooks.buildSaveImage && hooks.buildSaveImage()) AddPlayEvent(PLAY_EVENT_UNDO_POINT, -1, -1, 0, 0);
+  // The undo point holds the generator too, as it was before the step
+  // (before the image's own draw), so that undoing and placing again draws
+  // the very same numbers: an undo cannot draw the next formations anew.
+  const RulesRandom before = RandomRulesSave();
+  if (hooks.buildSaveImage && hooks.buildSaveImage()) {
+    if (g.chainKept) g.undoRandom = before;
+    AddPlayEvent(PLAY_EVENT_UNDO_POINT, -1, -1, 0, 0);
+  }
   if (!PlaceFormation(u, v, g.hand)) return false;
   g.placedInGame = CountOn(g.placedInGame, 1);
   ++g.placedInLevel;

@@ -56,9 +56,9 @@ void Observe(StatsGame& g, const GameState& game) {
 
 void OpenGame(StatsGame& g, const GameState& game, uint16_t sessions) {
   g = StatsGame{};
-  g.open = KnownKind(game.gameKind);
+  g.open = KnownKind(StatsKindOf(game));
   if (!g.open) return;
-  g.kind = uint8_t(game.gameKind);
+  g.kind = uint8_t(StatsKindOf(game));
   g.sessions = sessions;
   Observe(g, game);
 }
@@ -99,7 +99,7 @@ void FinishGame(PlayerStats& s, StatsGame& g) {
 // A continued game goes on from the saved one when it is that game: the
 // same kind, at the same tick.
 bool ContinuesSaved(const StatsGame& saved, const GameState& game) {
-  return saved.open && saved.kind == game.gameKind && saved.ticks == game.ticks;
+  return saved.open && saved.kind == StatsKindOf(game) && saved.ticks == game.ticks;
 }
 
 // --- the file image --------------------------------------------------------------
@@ -480,6 +480,8 @@ bool StatsGameSavedAtExit(PlayerStats& s, const GameState& game) {
   g = StatsGame{};
   return true;
 }
+
+int StatsKindOf(const GameState& game) { return game.daily ? STATS_KIND_DAILY : game.gameKind; }
 
 StatsTotals StatsTotalsOf(const PlayerStats& s, int kind) {
   StatsTotals all = {};

@@ -45,10 +45,10 @@
 // ones as 0, so later versions append fields to a block without a new file
 // version; a known block longer than this version writes is read and
 // written back at this length. Blocks with tags this version does not know
-// (a newer game's) are kept and written back as they were. A fifth kind,
-// the daily game, is one more kind block and one more list (tags 0x0105
-// and 0x0205): STATS_KINDS becomes 5 and the file version stays 1; an
-// older game keeps those two blocks untouched.
+// (a newer game's) are kept and written back as they were. The daily game
+// is kind 5 here (STATS_KIND_DAILY), whatever rules it plays by: its block
+// and list are tags 0x0105 and 0x0205 in the same file version, and a game
+// that knew only four kinds keeps them untouched.
 //
 // The file is read as hostile input: a wrong marker or version, a block
 // running past the payload, a repeated tag, a block count above the
@@ -62,7 +62,8 @@
 
 #include "game/rules/game_state.h"
 
-constexpr int STATS_KINDS = 4;                  // game kinds 1 to STATS_KINDS
+constexpr int STATS_KINDS = 5;                  // kinds 1 to STATS_KINDS: the game kinds, then the daily game
+constexpr int STATS_KIND_DAILY = 5;             // the day's game, counted apart from the kind of its rules
 constexpr int STATS_KIND_ALL = 0;               // over all kinds, for the readers below
 constexpr int STATS_RECENT_GAMES = 50;
 constexpr int STATS_AT_ONCE = 8;                // [n - 1]: placements that cleared n rows; the last, 8 or more
@@ -146,6 +147,9 @@ bool StatsTakeEvents(PlayerStats& stats, const PlayEvent* events, int count, con
 // a game): it waits as the game in progress, as saving from the game menu
 // does. True when there was one.
 bool StatsGameSavedAtExit(PlayerStats& stats, const GameState& game);
+// The kind a game counts under: STATS_KIND_DAILY for the day's game, else
+// its game kind.
+int StatsKindOf(const GameState& game);
 // The totals of one kind (1 to STATS_KINDS), or of all kinds together
 // (STATS_KIND_ALL); zero for any other.
 StatsTotals StatsTotalsOf(const PlayerStats& stats, int kind);

@@ -20,6 +20,9 @@ constexpr int16_t TAB_Y = 46;
 constexpr int16_t TAB_PIECES = 4;
 constexpr int16_t TAB_FIRST_X = 96, TAB_STEP = 152;
 constexpr int16_t TAB_MARK_Y = 108;  // the chosen tab's gold bar below its face
+constexpr int TOP_TABS = 5;          // "All" and the game kinds; "Daily" sits beside "Back"
+constexpr int16_t BACK_X = 120, DAILY_TAB_X = 280;
+constexpr int16_t BOTTOM_MARK_ABOVE = 6;  // the bottom tab's gold bar: this far above its face
 
 // Two panels of 13 tiles' height, their tops at 112: the figures on the
 // left (12 tiles wide), the charts on the right (10 tiles).
@@ -40,7 +43,7 @@ constexpr int16_t COLUMNS_LEFT = 458, COLUMNS_BOTTOM = 470, COLUMNS_HEIGHT = 104
 constexpr int16_t COLUMN_STEP = 18, COLUMN_WIDTH = 14;
 constexpr int16_t DIGIT_ADVANCE = 6;  // the small digits under the columns and beside the charts
 
-constexpr int16_t NOTE_X = 490, NOTE_Y = 540;  // right of "Back"
+constexpr int16_t NOTE_X = 590, NOTE_Y = 540;  // right of "Back" and "Daily"
 
 int g_kind = STATS_KIND_ALL;
 
@@ -50,7 +53,7 @@ int16_t S() { return int16_t(Screens().uiScale); }
 
 // The tabs' labels, translated where they are drawn.
 const char* const kTabText[STATS_TABS] = {TrMark("All"), TrMark("Easy"), TrMark("Medium"), TrMark("Hard"),
-                                          TrMark("Relaxed")};
+                                          TrMark("Relaxed"), TrMark("Daily")};
 
 // Each kind's colour in the charts; the last for a newer game's kinds.
 uint16_t KindColour(int kind) {
@@ -63,6 +66,8 @@ uint16_t KindColour(int kind) {
       return MakeColour(236, 112, 56);
     case 4:
       return MakeColour(110, 170, 240);
+    case 5:
+      return MakeColour(210, 130, 230);
     default:
       return MakeColour(200, 200, 200);
   }
@@ -193,9 +198,10 @@ void DrawTabMark() {
   if (!tab || !tab->active || first < 0) return;
   const int16_t width = int16_t(tab->pieces * int16_t(SpriteWidth(uint32_t(first))));
   const int16_t left = int16_t(tab->x - width / 2 + 14), right = int16_t(tab->x + width / 2 - 14);
-  FillRect(int16_t(left + 2), int16_t(TAB_MARK_Y + 2), int16_t(right + 2), int16_t(TAB_MARK_Y + 5), Colours().black,
-           DRAW_MODE_TINT, 50);
-  FillRect(left, TAB_MARK_Y, right, int16_t(TAB_MARK_Y + 3), Gold(), DRAW_MODE_SOLID, DRAW_ALPHA_DEFAULT);
+  // Below a tab along the top; above the one at the bottom.
+  const int16_t y = g_kind < TOP_TABS ? TAB_MARK_Y : int16_t(tab->y - BOTTOM_MARK_ABOVE * S());
+  FillRect(int16_t(left + 2), int16_t(y + 2), int16_t(right + 2), int16_t(y + 5), Colours().black, DRAW_MODE_TINT, 50);
+  FillRect(left, y, right, int16_t(y + 3), Gold(), DRAW_MODE_SOLID, DRAW_ALPHA_DEFAULT);
 }
 
 // What is worth a line beside "Back": a write that failed, else a saved
@@ -213,10 +219,13 @@ void DrawNote() {
 
 bool StatsScreenOpen(uint8_t) {
   g_kind = STATS_KIND_ALL;
-  AddButton(STATS_SLOT_BACK, 120, int16_t(H() - 38 * S()), 4, Tr("Back"), WIDGET_NORMAL);
-  for (int i = 0; i < STATS_TABS; ++i)
+  const int16_t bottomY = int16_t(H() - 38 * S());
+  AddButton(STATS_SLOT_BACK, BACK_X, bottomY, 4, Tr("Back"), WIDGET_NORMAL);
+  for (int i = 0; i < TOP_TABS; ++i)
     AddButton(STATS_SLOT_FIRST_TAB + i, int16_t(TAB_FIRST_X + TAB_STEP * i), TAB_Y, TAB_PIECES, Tr(kTabText[i]),
               WIDGET_NORMAL);
+  AddButton(STATS_SLOT_FIRST_TAB + STATS_KIND_DAILY, DAILY_TAB_X, bottomY, TAB_PIECES, Tr(kTabText[STATS_KIND_DAILY]),
+            WIDGET_NORMAL);
   SetBackButton(STATS_SLOT_BACK);
   return true;
 }

@@ -14,10 +14,11 @@
 bool StatsScreenOpen(uint8_t argument);
 void StatsScreenFrame();
 
-// Button slots: "Back", then the tabs in kind order.
+// Button slots: "Back", then the tabs in kind order: "All" and the four
+// game kinds along the top, "Daily" beside "Back".
 constexpr int STATS_SLOT_BACK = 0;
-constexpr int STATS_SLOT_FIRST_TAB = 1;  // STATS_KIND_ALL, then kinds 1 to 4
-constexpr int STATS_TABS = 5;
+constexpr int STATS_SLOT_FIRST_TAB = 1;  // STATS_KIND_ALL, then kinds 1 to 5
+constexpr int STATS_TABS = 6;
 
-// The kind shown: STATS_KIND_ALL or 1 to 4 (tests).
+// The kind shown: STATS_KIND_ALL or 1 to 5 (tests).
 int StatsScreenKind();

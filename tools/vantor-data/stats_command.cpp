@@ -15,7 +15,10 @@
 
 namespace {
 
-const char* KindName(int kind) { return kind == STATS_KIND_ALL ? "All" : ScoreModeName(int16_t(kind)); }
+const char* KindName(int kind) {
+  if (kind == STATS_KIND_ALL) return "All";
+  return kind == STATS_KIND_DAILY ? "Daily" : ScoreModeName(int16_t(kind));
+}
 
 // One row of the table: its name, then the value of each column (all, then
 // the kinds).

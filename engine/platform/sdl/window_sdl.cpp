@@ -5,6 +5,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "engine/core/engine_settings.h"
 #include "engine/core/text.h"
@@ -687,4 +688,39 @@ bool WindowQueueClose() {
 
 void WindowPostClose() {
   if (!WindowQueueClose()) CloseWindowNow();  // no window to post to: close at once
+}
+
+bool WindowSetClipboardText(const char* text) {
+  if (!text || SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+  // Latin-1 bytes to UTF-8: one or two bytes each.
+  std::string utf8;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+    if (*p < 0x80) {
+      utf8 += char(*p);
+    } else {
+      utf8 += char(0xC0 | (*p >> 6));
+      utf8 += char(0x80 | (*p & 0x3F));
+    }
+  }
+  return SDL_SetClipboardText(utf8.c_str()) == 0;
+}
+
+bool WindowClipboardText(char* text, size_t capacity) {
+  if (!text || capacity == 0 || SDL_WasInit(SDL_INIT_VIDEO) == 0 || !SDL_HasClipboardText()) return false;
+  char* utf8 = SDL_GetClipboardText();
+  if (!utf8) return false;
+  size_t at = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p && at + 1 < capacity;) {
+    uint32_t c = *p++;
+    if (c >= 0xC0 && c < 0xE0 && (*p & 0xC0) == 0x80) {
+      c = (c & 0x1F) << 6 | (*p++ & 0x3F);
+    } else if (c >= 0x80) {
+      while ((*p & 0xC0) == 0x80) ++p;  // the rest of a character beyond two bytes
+      c = '?';
+    }
+    text[at++] = char(c > 0xFF ? '?' : c);
+  }
+  text[at] = '\0';
+  SDL_free(utf8);
+  return true;
 }

@@ -14,6 +14,7 @@
 #include "game/frontend/menu_screens.h"
 #include "game/rules/game_state.h"
 #include "game/scores/score_table.h"
+#include "game/scores/daily_screen.h"
 #include "game/scores/score_screens.h"
 #include "tests/unit/game/frontend/menu_bed.h"
 #include "tests/support/refusing_disk.h"
@@ -28,6 +29,14 @@ void OpenAll() {
   RegisterScreen(SCREEN_GAME_CHOICE, GameChoiceOpen, GameChoiceFrame);
   RegisterScreen(SCREEN_HIGH_SCORES, HighScoresOpen, HighScoresFrame);
   RegisterScreen(SCREEN_NAME_ENTRY, NameEntryOpen, NameEntryFrame);
+  RegisterScreen(SCREEN_DAILY, DailyScreenOpen, DailyScreenFrame);
+}
+
+std::string Wider(std::initializer_list<const char*> labels) {
+  std::string widest;
+  for (const char* label : labels)
+    if (MeasureText(label, 0) > MeasureText(widest.c_str(), 0)) widest = label;
+  return widest;
 }
 
 // The widest label a slot takes on that screen: the options show their
@@ -36,6 +45,19 @@ std::string Widest(int screen, int slot, const char* label) {
   if (screen == SCREEN_OPTIONS && slot == 1) return "Display: Window Mode";
   if (screen == SCREEN_OPTIONS && slot == 3) return "Effects: Reduced";
   if (screen == SCREEN_NAME_ENTRY && slot == 1) return "{WWWWWWWWWWWWWWWWWWWW }";
+  // The daily choice's day: every digit at its widest.
+  if (screen == SCREEN_GAME_CHOICE && slot == 6) {
+    std::string widest = "Daily ";
+    char digit = '0';
+    for (char d = '0'; d <= '9'; ++d) {
+      const char a[2] = {d, 0}, b[2] = {digit, 0};
+      if (MeasureText(a, 0) > MeasureText(b, 0)) digit = d;
+    }
+    return widest + std::string(4, digit) + "-" + std::string(2, digit) + "-" + std::string(2, digit);
+  }
+  // The daily screen's buttons that change their label.
+  if (screen == SCREEN_DAILY && slot == DAILY_PLAY) return Wider({"Play", "Practice", "Continue"});
+  if (screen == SCREEN_DAILY && slot == DAILY_VIEW) return Wider({"Top 10", "Record"});
   return label;
 }
 
@@ -66,7 +88,7 @@ TEST(LabelWidths, EveryLabelFitsItsButton) {
   const int pieceWidth = SpriteWidth(90);
   ASSERT_GT(pieceWidth, 0);
   static const int screens[] = {SCREEN_MAIN_MENU, SCREEN_OPTIONS, SCREEN_HELP, SCREEN_GAME_CHOICE,
-                                SCREEN_HIGH_SCORES, SCREEN_NAME_ENTRY};
+                                SCREEN_HIGH_SCORES, SCREEN_NAME_ENTRY, SCREEN_DAILY};
   for (int screen : screens) {
     Game().score = 100000;  // name entry asks for a name
     GoToScreen(screen, 0);
@@ -95,7 +117,8 @@ TEST(LabelWidths, EveryNoticeFitsItsBox) {
       ASSERT_TRUE(std::filesystem::create_directory(user.file("fruitback.dat.tmp")));
       error = EISDIR;
     }
-    for (int what : {int(SAVE_FAILED_GAME), int(SAVE_FAILED_SCORES), int(SAVE_FAILED_OPTIONS), -1}) {
+    for (int what : {int(SAVE_FAILED_GAME), int(SAVE_FAILED_SCORES), int(SAVE_FAILED_OPTIONS),
+                     int(SAVE_FAILED_DAILY), -1}) {
       if (what < 0)
         ReportStartFiles(false, error, true, EEXIST);
       else

@@ -37,6 +37,7 @@
 #include "game/rules/play_actions.h"
 #include "game/scores/score_screens.h"
 #include "game/scores/score_table.h"
+#include "game/scores/daily_screen.h"
 #include "game/scores/stats_screen.h"
 #include "tests/support/refusing_disk.h"
 #include "tests/unit/game/frontend/menu_bed.h"
@@ -75,6 +76,11 @@ struct Text {
 std::string Format(const char* format, int value) {
   char out[512];
   TextFormat(out, sizeof out, format, value);
+  return out;
+}
+std::string Format1s(const char* format, const char* text) {
+  char out[512];
+  TextFormat(out, sizeof out, format, text);
   return out;
 }
 std::string Format2(const char* format, int a, int b) {
@@ -127,6 +133,24 @@ std::vector<Text> FreeTexts() {
   const Place statsHeading = {"the statistics screen's heading", W - 2 * TILE};
   const Place chartPanel = {"a chart's heading on the statistics screen (panel of 10 tiles)", PanelRoom(10)};
   const Place statsNote = {"the statistics screen's note (right of Back)", 2 * (792 - 490)};
+  // game/scores/daily_screen.cpp: its lines centred in its panel of 17
+  // tiles, "today" right of the strip's first date (at most "12-31", from
+  // 187) and ending at 613, the online states wrapped from 150 to 650
+  // from y 212 above the buttons at 428. Numbers as the screen writes them.
+  const Place daily = {"the daily screen (panel of 17 tiles)", PanelRoom(17)};
+  const Place stripToday = {"the daily screen's strip, right of its first date", 613 - 187 - 8};
+  const Place online = {"the daily screen's online table", 650 - 150, 428 - 212, PanelRoom(17)};
+  auto big = [] { return std::string("99") + TrIn("thousands separator", ",") + "999"; };
+  auto withNumber = [big](const char* f) {
+    char out[512];
+    TextFormat(out, sizeof out, f, big().c_str());
+    return std::string(out);
+  };
+  auto withDate = [](const char* f) {
+    char out[512];
+    TextFormat(out, sizeof out, f, "2027-12-31");
+    return std::string(out);
+  };
   // game/play/replay_watch.cpp: the replay bar, a panel of 8 tiles.
   // English fills it to the edge of the screen.
   const Place bar = {"the replay bar (8 tiles)", 8 * TILE};
@@ -175,6 +199,35 @@ std::vector<Text> FreeTexts() {
       {nullptr, "No games yet", chartPanel},
       {nullptr, "The statistics could not be saved.", statsNote},
       {nullptr, "A saved game counts once it ends.", statsNote},
+      {nullptr, "Daily Game %s", daily, withDate},
+      {nullptr, "Daily Game", daily},
+      {nullptr, "Today's best online", daily},
+      {nullptr, "Same eggs for all today", daily},
+      {nullptr, "Counted as today's try", daily},
+      {nullptr, "Counted for %s", daily, withDate},
+      {nullptr, "Practice: %s points", daily, withNumber},
+      {nullptr, "Practice for %s", daily, withDate},
+      {nullptr, "Copied to the clipboard.", daily},
+      {nullptr, "No clipboard to copy to.", daily},
+      {nullptr, "%s points, level %d", daily,
+       [big](const char* f) {
+         char out[512];
+         TextFormat(out, sizeof out, f, big().c_str(), 16);
+         return std::string(out);
+       }},
+      {nullptr, "%s placement, played out", daily, [](const char* f) { return Format1s(f, "1"); }},
+      {nullptr, "%s placements, played out", daily, [](const char* f) { return Format1s(f, "9,999"); }},
+      {nullptr, "%s placement, quit", daily, [](const char* f) { return Format1s(f, "1"); }},
+      {nullptr, "%s placements, quit", daily, [](const char* f) { return Format1s(f, "9,999"); }},
+      {nullptr, "Your clock shows no day.", daily},
+      {nullptr, "Not played yet today.", daily},
+      {nullptr, "Practice games: %d", daily, number(999)},
+      {nullptr, "Streak: %d   Best: %d", daily, [](const char* f) { return Format2(f, 999, 999); }},
+      {nullptr, "today", stripToday},
+      {nullptr, "No score server is set.", online},
+      {nullptr, "Asking the score server...", online},
+      {nullptr, "The score server did not answer.", online},
+      {nullptr, "Nobody has played today yet.", online},
       {nullptr, "Replay ended", bar},
       {nullptr, "Replay paused", bar},
       {nullptr, "Replay x%d", bar, number(8)},
@@ -310,6 +363,7 @@ class TextFit : public ::testing::Test {
     RegisterScreen(SCREEN_HIGH_SCORES, HighScoresOpen, HighScoresFrame);
     RegisterScreen(SCREEN_NAME_ENTRY, NameEntryOpen, NameEntryFrame);
     RegisterScreen(SCREEN_STATISTICS, StatsScreenOpen, StatsScreenFrame);
+    RegisterScreen(SCREEN_DAILY, DailyScreenOpen, DailyScreenFrame);
     SetScoreListLength(SCORE_LIST_GAME);
     ScoresClear();
     ScoresFillDefaults(SCORE_DEFAULT_LOW, SCORE_DEFAULT_HIGH);
@@ -347,10 +401,15 @@ class TextFit : public ::testing::Test {
     auto note = [&](const char* context, const char* english) {
       measured->insert(std::string(context ? context : "") + "\x04" + english);
     };
+    // A label keeps to the button's face, or takes no more than its English
+    // (shownEnglish, as the English screen shows it; the text itself when
+    // null) where that already reaches into the rim.
     auto button = [&](const char* context, const char* english, const std::string& shown, int pieces,
-                      const std::string& where) {
+                      const std::string& where, const char* shownEnglish = nullptr) {
       note(context, english);
-      const int over = int(MeasureText(shown.c_str(), 0)) - (pieces * pieceWidth - 2 * endRoom);
+      const int room = std::max(pieces * pieceWidth - 2 * endRoom,
+                                int(MeasureText(shownEnglish ? shownEnglish : english, 0)));
+      const int over = int(MeasureText(shown.c_str(), 0)) - room;
       if (over > 0) overflows.push_back({english, shown, where + ", " + std::to_string(pieces) + " pieces", over});
     };
 
@@ -368,6 +427,7 @@ class TextFit : public ::testing::Test {
         {SCREEN_GAME_CHOICE, "the game choice", nullptr, false},
         {SCREEN_HIGH_SCORES, "the high-score table", nullptr, false},
         {SCREEN_STATISTICS, "the statistics screen", nullptr, false},
+        {SCREEN_DAILY, "the daily screen", nullptr, false},
         // Over a game (its frame would play one): the buttons of its opening.
         {SCREEN_GAME_MENU, "the game menu", [] { SetCurrentScreen(SCREEN_PLAY); }, false},
         {SCREEN_NAME_ENTRY, "the name entry after a game without a high score", [] { Game().score = 0; }, true},
@@ -397,6 +457,23 @@ class TextFit : public ::testing::Test {
     // The high-score screen's "Statistics" button has a context of its own
     // (its label was measured there, on the screen).
     note("button", "Statistics");
+    // The daily screen's play button and its view button say what the day
+    // and the view call for; the game choice's daily button names the day
+    // (YYYY-MM-DD), or none.
+    for (const char* play : {"Play", "Practice"}) button(nullptr, play, Tr(play), 5, "the daily screen's play button");
+    button("daily", "Continue", TrIn("daily", "Continue"), 5, "the daily screen's play button");
+    button(nullptr, "Record", Tr("Record"), 5, "the daily screen's view button");
+    {
+      char daily[WIDGET_TEXT_CAPACITY];
+      TextFormat(daily, sizeof daily, Tr("Daily %s"), "2027-12-31");
+      button(nullptr, "Daily %s", daily, GAME_KIND_PIECES, "the game choice's daily button", "Daily 2027-12-31");
+      button(nullptr, "Daily", Tr("Daily"), GAME_KIND_PIECES, "the game choice's daily button");
+    }
+    // Not drawn: the line "Copy" puts on the clipboard, and the thousands'
+    // mark, measured inside the numbers below.
+    note(nullptr, "Yolkshaper Daily %s: %s points, level %d, %s placement");
+    note(nullptr, "Yolkshaper Daily %s: %s points, level %d, %s placements");
+    note("thousands separator", ",");
     // "Continue Saved Game" shows only over a saved game: it is as wide.
     button(nullptr, "Continue Saved Game", Tr("Continue Saved Game"), CONTINUE_SAVED_PIECES,
            "the game choice's button over a saved game");
@@ -429,10 +506,13 @@ class TextFit : public ::testing::Test {
     {
       RefusingDiskOs disk(RefusingDiskOs::FULL);  // keeps the lines off the terminal
       OsInstall(&disk);
+      // The kinds of save in SaveFailure's order, then the start's.
       static const char* const headings[] = {"Game Not Saved", "Scores Not Saved", "Options Not Saved",
-                                             "Nothing Can Be Saved"};
+                                             "Daily Record Not Saved", "Nothing Can Be Saved"};
       static const char* const advice[] = {"Make room, then Save again.", "The table lasts until you quit.",
-                                           "They apply until you quit.", "Scores and games won't be kept."};
+                                           "They apply until you quit.", "It lasts until you quit.",
+                                           "Scores and games won't be kept."};
+      constexpr int KINDS = int(sizeof headings / sizeof headings[0]);
       static const char* const causes[] = {"The disk is full.", "The folder is read-only.",
                                            "The folder cannot be written.", "A folder is in a file's place."};
       for (const char* h : headings) note(nullptr, h);
@@ -445,15 +525,16 @@ class TextFit : public ::testing::Test {
       note(nullptr, "Move it away, then Save again.");
       char named[NOTICE_TEXT_CAPACITY];
       TextFormat(named, sizeof named, Tr("%s is a folder."), "fruitback.dat.tmp");
-      for (const char* a : {"Move it away, then Save again.", "The table lasts until you quit.", "They apply until you quit."}) {
+      for (const char* a : {"Move it away, then Save again.", "The table lasts until you quit.",
+                            "They apply until you quit.", "It lasts until you quit."}) {
         const std::string text = std::string(named) + " " + Tr(a);
         const int low = DrawTextWrapped(0, 0, NOTICE_TEXT_WIDTH, text.c_str(), TEXT_MEASURE, 0, -1) -
                         NOTICE_TEXT_LINES * FontLineHeight();
         if (low > 0) overflows.push_back({"%s is a folder.", text, "a notice's text", low, true});
       }
       for (int error : {ENOSPC, EROFS, EISDIR, EIO}) {
-        for (int what = 0; what < 4; ++what) {
-          if (what == 3)
+        for (int what = 0; what < KINDS; ++what) {
+          if (what == KINDS - 1)
             ReportStartFiles(false, error, true, EEXIST);
           else
             ReportNotSaved(SaveFailure(what), error, false);
@@ -597,7 +678,7 @@ TEST_F(TextFit, EveryTextOfEveryLanguageFitsWhereItIsDrawn) {
   MenuBed bed;
   ASSERT_TRUE(StartGame(bed));
   std::set<std::string> measured;
-  EXPECT_TRUE(Measure("en", &measured).empty());
+  for (const Overflow& o : Measure("en", &measured)) ADD_FAILURE() << Describe("en", o);
   for (const std::string& language : Languages()) {
     SCOPED_TRACE(language);
     LanguageResetForTest();

@@ -165,6 +165,31 @@ TEST(PlayerStats, ASavedAndContinuedGameCountsOnceAtItsEnd) {
             "continued 1 levels 0 0 0 0 0 1 0 0 0 0 0 0 0 0 0 0");
 }
 
+// The day's game plays by the Relaxed rules but counts as a kind of its
+// own, saved and continued as well; the next plain Relaxed game is Relaxed.
+TEST(PlayerStats, TheDailyGameCountsApartFromItsRules) {
+  Games g;
+  g.game().daily = 1;
+  g.Start(GAME_RELAXED);
+  g.Place(4, 1, 0, 50, 1, 100);
+  EXPECT_TRUE(g.End(1));
+  g.game().ticks = 100;
+  g.game().score = 50;
+  g.Start(GAME_RELAXED, true);
+  g.Place(3, 0, 0, 60, 1, 200);
+  g.End(0);
+  g.game().daily = 0;
+  g.Start(GAME_RELAXED);
+  g.Place(2, 0, 0, 10, 1, 30);
+  g.End(0);
+  EXPECT_EQ(g.Totals(STATS_KIND_DAILY).games, 1u);
+  EXPECT_EQ(g.Totals(STATS_KIND_DAILY).continued, 1u);
+  EXPECT_EQ(g.Totals(STATS_KIND_DAILY).eggsPlaced, 7u);
+  EXPECT_EQ(g.Totals(GAME_RELAXED).games, 1u);
+  EXPECT_EQ(g.Totals(STATS_KIND_ALL).games, 2u);
+  EXPECT_EQ(Recent(StatsRecentOf(g.stats(), STATS_KIND_ALL)), "60/5/1 10/4/1 ");
+}
+
 TEST(PlayerStats, GamesThatEndWithoutAnEndEvent) {
   static const struct {
     const char* name;
@@ -405,22 +430,25 @@ TEST(StatsFile, DamagedOrForeignPayloadsAreRefusedWhole) {
   }
 }
 
-// Blocks of a newer game (its daily kind, its lists, a tag of its own) are
-// kept and written back as they were; a known block shorter than this
-// version writes reads its missing fields as 0, a longer one its known ones.
+// Blocks of a newer game (a kind of its own, its list, a tag of its own)
+// are kept and written back as they were; the daily kind's block is read
+// as this game's own; a known block shorter than this version writes reads
+// its missing fields as 0, a longer one its known ones.
 TEST(StatsFile, ANewerGamesBlocksAreKeptAndShortOrLongBlocksRead) {
   const Bytes daily = TotalsBody(5, 9);
-  const Bytes dailyList = RecentBody({{700, 5}, {900, 5}});
-  const Bytes dailySaved = InProgressBody(5, 2, 1);
+  const Bytes newer = TotalsBody(6, 9);
+  const Bytes newerList = RecentBody({{700, 6}, {900, 6}});
+  const Bytes newerSaved = InProgressBody(6, 2, 1);
   const Bytes ownTag = {1, 2, 3};
   Bytes longEasy = TotalsBody(2, 4, 200);
   longEasy[199] = 0xEE;
   const Bytes payload = Payload({{0x0101, longEasy},
                                  {0x0102, TotalsBody(1, 3, 24)},  // games, sums and best score only
                                  {0x0105, daily},
-                                 {0x0200, RecentBody({{100, 1}, {700, 5}})},
-                                 {0x0205, dailyList},
-                                 {0x0300, dailySaved},
+                                 {0x0106, newer},
+                                 {0x0200, RecentBody({{100, 1}, {700, 6}})},
+                                 {0x0206, newerList},
+                                 {0x0300, newerSaved},
                                  {0x7777, ownTag}});
   bool ok = false;
   auto s = Decoded(payload, &ok);
@@ -430,9 +458,10 @@ TEST(StatsFile, ANewerGamesBlocksAreKeptAndShortOrLongBlocksRead) {
   EXPECT_EQ(s->kinds[1].games, 1u);
   EXPECT_EQ(s->kinds[1].bestScore, 100u);
   EXPECT_EQ(s->kinds[1].bestLevel, 0u);  // past the short block's end
-  EXPECT_FALSE(s->saved.open);            // the daily game waits for the newer game
-  EXPECT_EQ(Recent(StatsRecentOf(*s, STATS_KIND_ALL)), "100/1/3 700/5/3 ");
-  EXPECT_EQ(StatsTotalsOf(*s, STATS_KIND_ALL).games, 3u);  // the kinds this game knows
+  EXPECT_EQ(StatsTotalsOf(*s, STATS_KIND_DAILY).games, 5u);
+  EXPECT_FALSE(s->saved.open);            // the newer kind's game waits for the newer game
+  EXPECT_EQ(Recent(StatsRecentOf(*s, STATS_KIND_ALL)), "100/1/3 700/6/3 ");
+  EXPECT_EQ(StatsTotalsOf(*s, STATS_KIND_ALL).games, 8u);  // the kinds this game knows
   // Written back: the known blocks at this version's length, the others whole.
   const Bytes again = Encoded(*s);
   auto contains = [&](uint16_t tag, const Bytes& body) {
@@ -443,8 +472,9 @@ TEST(StatsFile, ANewerGamesBlocksAreKeptAndShortOrLongBlocksRead) {
     return std::search(again.begin(), again.end(), block.begin(), block.end()) != again.end();
   };
   EXPECT_TRUE(contains(0x0105, daily));
-  EXPECT_TRUE(contains(0x0205, dailyList));
-  EXPECT_TRUE(contains(0x0300, dailySaved));
+  EXPECT_TRUE(contains(0x0106, newer));
+  EXPECT_TRUE(contains(0x0206, newerList));
+  EXPECT_TRUE(contains(0x0300, newerSaved));
   EXPECT_TRUE(contains(0x7777, ownTag));
   EXPECT_TRUE(contains(0x0101, TotalsBody(2, 4)));
   auto back = Decoded(again, &ok);

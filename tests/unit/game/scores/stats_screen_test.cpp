@@ -127,7 +127,11 @@ TEST_F(StatsScreen, KeysAndPadsGoThereAndBack) {
     Key(KEY_RETURN);
     EXPECT_EQ(StatsScreenKind(), s.kind);
   }
-  Key(KEY_DOWN);
+  Key(KEY_DOWN);  // to "Daily", beside "Back" at the bottom
+  EXPECT_EQ(FocusedWidget(), STATS_SLOT_FIRST_TAB + STATS_KIND_DAILY);
+  Key(KEY_RETURN);
+  EXPECT_EQ(StatsScreenKind(), STATS_KIND_DAILY);
+  Key(KEY_LEFT);
   EXPECT_EQ(FocusedWidget(), STATS_SLOT_BACK);
   Key(KEY_ESCAPE);
   ASSERT_EQ(CurrentScreenId(), SCREEN_HIGH_SCORES);
