@@ -69,3 +69,8 @@ int CheckPool::Waiting() const {
   std::lock_guard<std::mutex> hold(lock_);
   return int(queue_.size());
 }
+
+bool CheckPool::Stopping() const {
+  std::lock_guard<std::mutex> hold(lock_);
+  return stopping_;
+}

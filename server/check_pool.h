@@ -59,7 +59,8 @@ class CheckPool {
   void Stop();
 
   int Threads() const { return int(threads_.size()); }
-  int Waiting() const;  // jobs queued, not yet running
+  int Waiting() const;    // jobs queued, not yet running
+  bool Stopping() const;  // Stop has begun
 
  private:
   struct Job {

@@ -597,3 +597,19 @@ INSTANTIATE_TEST_SUITE_P(Stores, ScoreRequestTest, ::testing::ValuesIn(ScoreBack
                          [](const ::testing::TestParamInfo<ScoreBackend>& info) {
                            return std::string(ScoreBackendName(info.param));
                          });
+
+// The fixture recorded from a token (as the fuzz target's corpus holds it)
+// verifies once its seed is issued, an hour before.
+TEST(ScoreRequestFixture, TheTokenGameVerifiesFromItsIssuedSeed) {
+  MemoryScoreStore store;
+  const std::string query = Query(4321, "Pip", 2060, 10, 10, "Hard");
+  ASSERT_TRUE(StartsWith(ServeFrom(store, "GET", "/sendscores.php?" + query).body, "[OK]"));
+  const std::string replay = Fixture("hard_token.rpl");
+  EXPECT_EQ(ServeFrom(store, "POST", "/sendreplay.php?" + query, replay).body,
+            "[BAD] its seed was not issued by this server (or expired and was dropped)\n");
+  int64_t retry = 0;
+  ASSERT_EQ(store.IssueSeed("5f3c9a0e7b21d4486e0f13a9c2b75d11", CLIENT, T0 - 3600, SeedLimits(), &retry),
+            SEED_ISSUED);
+  EXPECT_EQ(ServeFrom(store, "POST", "/sendreplay.php?" + query, replay).body,
+            "[OK] [VERIFIED] replay verified: score 2060, level 10, minutes 10\n");
+}
