@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iterator>
 
 int CheckPoolDefaultThreads() { return std::clamp(int(std::thread::hardware_concurrency()) / 4, 1, 4); }
 
@@ -15,16 +16,31 @@ CheckPool::CheckPool(const CheckPoolLimits& limits) : limits_(limits) {
 
 CheckPool::~CheckPool() { Stop(); }
 
-CheckAdmit CheckPool::Submit(const std::string& client, CheckJob job) {
+CheckAdmit CheckPool::Submit(const std::string& client, CheckJob job, int64_t nowMs, int64_t* retryAfterMs) {
   {
     std::lock_guard<std::mutex> hold(lock_);
     if (stopping_ || int(queue_.size()) >= limits_.queue) return CHECK_POOL_FULL;
-    int& held = perClient_[client];
-    if (limits_.perClient > 0 && held >= limits_.perClient) {
-      if (held == 0) perClient_.erase(client);
+    auto held = perClient_.find(client);
+    if (limits_.perClient > 0 && held != perClient_.end() && held->second >= limits_.perClient)
       return CHECK_CLIENT_FULL;
+    if (limits_.perClientPerMinute > 0) {
+      // A bucket of perClientPerMinute, filled at that many a minute.
+      const double whole = double(limits_.perClientPerMinute), perMs = whole / 60000.0;
+      if (rates_.size() >= SCORED_CHECK_RATES_MAX)
+        for (auto at = rates_.begin(); at != rates_.end();)
+          at = at->second.allowance + double(nowMs - at->second.atMs) * perMs >= whole ? rates_.erase(at)
+                                                                                       : std::next(at);
+      auto [rate, added] = rates_.try_emplace(client, Rate{whole, nowMs});
+      Rate& r = rate->second;
+      r.allowance = std::min(whole, r.allowance + double(std::max<int64_t>(0, nowMs - r.atMs)) * perMs);
+      r.atMs = std::max(r.atMs, nowMs);
+      if (r.allowance < 1.0) {
+        if (retryAfterMs != nullptr) *retryAfterMs = int64_t((1.0 - r.allowance) / perMs) + 1;
+        return CHECK_CLIENT_RATE;
+      }
+      r.allowance -= 1.0;
     }
-    ++held;
+    ++perClient_[client];
     queue_.push_back({client, std::move(job)});
   }
   wake_.notify_one();

@@ -359,6 +359,7 @@ bool SqliteScoreStore::Best(const std::string& mode, int limit, bool verifiedOnl
 
 SeedIssue SqliteScoreStore::IssueSeed(const std::string& token, const std::string& client, int64_t now,
                                       const SeedLimits& limits, int64_t* retryAfter) {
+  if (refusals_.Limited(client, now, retryAfter)) return SEED_LIMITED;
   std::lock_guard<std::mutex> hold(lock_);
   sqlite3_stmt* count = statements_[S_SEEDS_OF_CLIENT];
   // IMMEDIATE: the count and the new row are one step for every server on
@@ -391,6 +392,7 @@ SeedIssue SqliteScoreStore::IssueSeed(const std::string& token, const std::strin
   }
   if (answer == SEED_ISSUED && Exec("COMMIT;")) return SEED_ISSUED;
   Exec("ROLLBACK;");
+  if (answer == SEED_LIMITED) refusals_.Note(client, now, *retryAfter);
   return answer == SEED_ISSUED ? SEED_FAILED : answer;
 }
 

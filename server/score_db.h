@@ -74,4 +74,5 @@ class SqliteScoreStore : public ScoreStore {
   sqlite3_stmt* statements_[S_COUNT] = {};
   std::string path_;  // the database file, for its file system's free space
   int64_t purgedAt_ = 0;  // when expired seeds were last dropped (seconds since 1970)
+  SeedRefusals refusals_;
 };

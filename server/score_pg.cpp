@@ -542,6 +542,7 @@ bool PgScoreStore::Best(const std::string& mode, int limit, bool verifiedOnly, s
 
 SeedIssue PgScoreStore::IssueSeed(const std::string& token, const std::string& client, int64_t now,
                                   const SeedLimits& limits, int64_t* retryAfter) {
+  if (refusals_.Limited(client, now, retryAfter)) return SEED_LIMITED;
   SeedIssue answer = SEED_FAILED;
   WithConnection([&](PGconn* connection) {
     answer = SEED_FAILED;
@@ -579,6 +580,7 @@ SeedIssue PgScoreStore::IssueSeed(const std::string& token, const std::string& c
     answer = SEED_ISSUED;
     return true;
   });
+  if (answer == SEED_LIMITED) refusals_.Note(client, now, *retryAfter);
   // Dropping expired seeds is no part of the answer: at most once a minute
   // per server, after it.
   bool purge = false;

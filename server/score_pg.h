@@ -96,6 +96,7 @@ class PgScoreStore : public ScoreStore {
   int open_ = 0;  // connections in idle_ and in use
   bool opened_ = false;
   int64_t purgedAt_ = 0;  // when this server last dropped expired seeds (seconds since 1970)
+  SeedRefusals refusals_;
 };
 
 // True when db names a PostgreSQL database ("postgresql://" or

@@ -185,6 +185,13 @@ ScoreReply ChecksBusy() { return PlainReply(503, "the server is checking all the
 ScoreReply ClientChecksBusy() {
   return PlainReply(429, "replays from this address are being checked, send this one when they are done\n");
 }
+ScoreReply ClientChecksSpent(int64_t retryAfterMs) {
+  const int64_t seconds = (retryAfterMs + 999) / 1000;
+  ScoreReply reply = PlainReply(429, "this address sent all the replays it may in a minute, send this one in " +
+                                         std::to_string(seconds) + " s\n");
+  reply.headers.emplace_back("Retry-After", std::to_string(seconds));
+  return reply;
+}
 ScoreReply Stopping() { return PlainReply(503, "the server is stopping, try again later\n"); }
 
 MHD_Result Queue(MHD_Connection* c, Request* request, const ScoreReply& reply) {
@@ -263,9 +270,12 @@ MHD_Result OnRequest(void* cls, MHD_Connection* c, const char*, const char* meth
       request->checkReply = cancelled ? Stopping() : server->handler(in);
       MHD_resume_connection(c);
     };
-    const CheckAdmit admitted = server->checks.Submit(client, std::move(job));
+    int64_t retryAfterMs = 0;
+    const CheckAdmit admitted = server->checks.Submit(client, std::move(job), NowMs(), &retryAfterMs);
     if (admitted != CHECK_ADMITTED) {
-      request->checkReply = admitted == CHECK_CLIENT_FULL ? ClientChecksBusy() : ChecksBusy();
+      request->checkReply = admitted == CHECK_CLIENT_FULL   ? ClientChecksBusy()
+                            : admitted == CHECK_CLIENT_RATE ? ClientChecksSpent(retryAfterMs)
+                                                            : ChecksBusy();
       MHD_resume_connection(c);
     }
     return MHD_YES;

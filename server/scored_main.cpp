@@ -3,7 +3,7 @@
 //   yolkshaper-scored [--listen ADDRESS] [--port N] [--db FILE|URI] [--verified-only] [--run-for SECONDS]
 //                     [--workers N] [--max-connections N] [--max-per-address N] [--request-timeout SECONDS]
 //                     [--body-memory MB] [--seeds-per-minute N] [--seeds-per-hour N] [--seed-hours N]
-//                     [--check-threads N] [--check-queue N] [--checks-per-address N]
+//                     [--check-threads N] [--check-queue N] [--checks-per-address N] [--checks-per-minute N]
 //
 // Serves over plain HTTP the game's submissions (GET /sendscores.php), the
 // seeds of games to be verified (GET /seed) and their replays (POST
@@ -60,7 +60,7 @@ void Usage(FILE* out) {
                "usage: %s [--listen ADDRESS] [--port N] [--db FILE|URI] [--verified-only] [--run-for SECONDS]\n"
                "       %*s [--workers N] [--max-connections N] [--max-per-address N] [--request-timeout SECONDS]\n"
                "       %*s [--body-memory MB] [--seeds-per-minute N] [--seeds-per-hour N] [--seed-hours N]\n"
-               "       %*s [--check-threads N] [--check-queue N] [--checks-per-address N]\n"
+               "       %*s [--check-threads N] [--check-queue N] [--checks-per-address N] [--checks-per-minute N]\n"
                "  --listen ADDRESS   address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
                "  --port N           TCP port, 0 picks a free one (default 8080)\n"
                "  --db FILE|URI      SQLite database file, created when missing (default scores.db), or a\n"
@@ -82,12 +82,15 @@ void Usage(FILE* out) {
                "                     1 to 4, here %d)\n"
                "  --check-queue N    uploads waiting for a check thread, in all (default %d)\n"
                "  --checks-per-address N  uploads of one client address waiting or checked at once, 0 for\n"
-               "                     no cap (default %d)\n",
+               "                     no cap (default %d)\n"
+               "  --checks-per-minute N  uploads one client address may send in a minute, 0 for no cap\n"
+               "                     (default %d)\n",
                PROGRAM, int(std::strlen(PROGRAM)), "", int(std::strlen(PROGRAM)), "", int(std::strlen(PROGRAM)), "",
                ScoredDefaultWorkers(), ScoreStoreWorkers("postgresql://"), SCORED_CONNECTIONS_DEFAULT,
                SCORED_PER_ADDRESS_DEFAULT, SCORED_REQUEST_SECONDS_DEFAULT, SCORED_BODY_MEMORY_MB_DEFAULT,
                SCORED_SEEDS_PER_MINUTE_DEFAULT, SCORED_SEEDS_PER_HOUR_DEFAULT, SCORED_SEED_HOURS_DEFAULT,
-               CheckPoolDefaultThreads(), SCORED_CHECK_QUEUE_DEFAULT, SCORED_CHECKS_PER_CLIENT_DEFAULT);
+               CheckPoolDefaultThreads(), SCORED_CHECK_QUEUE_DEFAULT, SCORED_CHECKS_PER_CLIENT_DEFAULT,
+               SCORED_CHECKS_PER_MINUTE_DEFAULT);
 }
 
 bool ParseLong(const std::string& text, long low, long high, long* out) {
@@ -129,7 +132,8 @@ int ParseOptions(int argc, char** argv, Options* options, bool* help) {
     static const char* const VALUED[] = {
         "--listen",          "--port",          "--db",           "--run-for",        "--workers",
         "--max-connections", "--max-per-address", "--request-timeout", "--body-memory", "--seeds-per-minute",
-        "--seeds-per-hour",  "--seed-hours",    "--check-threads", "--check-queue",   "--checks-per-address"};
+        "--seeds-per-hour",  "--seed-hours",    "--check-threads", "--check-queue",   "--checks-per-address",
+        "--checks-per-minute"};
     bool known = false;
     for (const char* name : VALUED) known = known || option == name;
     if (!known) {
@@ -234,6 +238,13 @@ int ParseOptions(int argc, char** argv, Options* options, bool* help) {
         return 2;
       }
       options->limits.checks.perClient = int(number);
+    } else if (option == "--checks-per-minute") {
+      if (!ParseLong(value, 0, SCORED_CHECKS_PER_MINUTE_MAX, &number)) {
+        std::fprintf(stderr, "%s: --checks-per-minute must be a number from 0 (no cap) to %d, not \"%s\"\n",
+                     PROGRAM, SCORED_CHECKS_PER_MINUTE_MAX, value.c_str());
+        return 2;
+      }
+      options->limits.checks.perClientPerMinute = int(number);
     } else {
       if (!ParseLong(value, 1, 31536000, &number)) {
         std::fprintf(stderr, "%s: --run-for must be a number of seconds from 1 to 31536000, not \"%s\"\n", PROGRAM,

@@ -6,7 +6,10 @@
 #pragma once
 
 #include <cstdint>
+#include <iterator>
+#include <mutex>
 #include <string>
+#include <unordered_map>
 
 #include "game/rules/random.h"
 #include "protocol/score_check.h"
@@ -63,6 +66,38 @@ inline bool SeedWindowsAllow(const SeedWindows& w, int64_t now, const SeedLimits
 inline int64_t SeedPurgeBefore(int64_t now, const SeedLimits& limits) {
   return now - (limits.validSeconds > 3600 ? limits.validSeconds : 3600);
 }
+
+// The clients a store found past their limits and until when, so that
+// their next requests are refused without asking the database: the
+// windows only fill until then (seeds are issued by no one to them), so
+// the answer is the database's. Safe from any thread; holds at most
+// SCORED_SEED_REFUSALS_MAX clients (the oldest answers are dropped first,
+// then all: it is only a shortcut).
+constexpr size_t SCORED_SEED_REFUSALS_MAX = 65536;
+class SeedRefusals {
+ public:
+  // True, with the seconds to wait, while client is known to be limited.
+  bool Limited(const std::string& client, int64_t now, int64_t* retryAfter) {
+    std::lock_guard<std::mutex> hold(lock_);
+    const auto at = until_.find(client);
+    if (at == until_.end() || at->second <= now) return false;
+    *retryAfter = at->second - now;
+    return true;
+  }
+  // client is limited until now + retryAfter.
+  void Note(const std::string& client, int64_t now, int64_t retryAfter) {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (until_.size() >= SCORED_SEED_REFUSALS_MAX) {
+      for (auto at = until_.begin(); at != until_.end();) at = at->second <= now ? until_.erase(at) : std::next(at);
+      if (until_.size() >= SCORED_SEED_REFUSALS_MAX) until_.clear();
+    }
+    until_[client] = now + retryAfter;
+  }
+
+ private:
+  std::mutex lock_;
+  std::unordered_map<std::string, int64_t> until_;
+};
 
 // Seconds of slack when a game's play time is set against the whole
 // seconds between its seed's issue and its upload (both counted in whole
