@@ -25,5 +25,6 @@ done
 "$build/yolkshaper-sim" --record "$fixtures/easy_ten_minutes.rpl" --kind easy --seed 2 >/dev/null
 "$build/yolkshaper-sim" --record "$fixtures/hard_token.rpl" --kind hard --seed 6 --minutes 5 \
   --token 5f3c9a0e7b21d4486e0f13a9c2b75d11 >/dev/null
+"$build/yolkshaper-sim" --record "$fixtures/daily_relaxed.rpl" --daily 2027-01-02 --seed 3 --minutes 3 >/dev/null
 (cd "$fixtures" && for r in *.rpl; do echo "$r $("$build/yolkshaper-sim" --replay "$r")"; done) >"$fixtures/results.txt"
 cat "$fixtures/results.txt"

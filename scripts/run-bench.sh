@@ -131,6 +131,7 @@ replay = medians("replay_bench")
 rows = [
     ("busy play frame (61 eggs, 30 popups, 40 sparkles)", f"{t(draw, 'BM_DrawPlayArea'):.3f} ms", "<= 1.0 ms"),
     ("its 30 popups and 40 sparkles", f"{t(draw, 'BM_PopupsAndSparkles', 'us'):.0f} us", "-"),
+    ("the same with the largest burst of cleared rows", f"{t(draw, 'BM_DrawPlayAreaWithBurst'):.3f} ms", "<= 1.0 ms"),
     ("90 popup outlines at spread 2: nine fills / one pass",
      f"{t(draw, 'BM_PopupOutlines/merged:0/spread:2', 'us'):.0f} / "
      f"{t(draw, 'BM_PopupOutlines/merged:1/spread:2', 'us'):.0f} us", "-"),

@@ -123,6 +123,11 @@ bool MouseButtonDown(uint32_t button);
 // its left, right and middle buttons (not the wheel): a value that changed
 // since it was last read means the mouse was used meanwhile.
 uint32_t MouseActivity();
+// ElapsedMs of the last input: a key, a character, a mouse button or wheel,
+// a move to another logical pixel, a focus change, or a game pad's report
+// or repeat (NoteInput). 0 before any. The main loop rests from it.
+uint32_t LastInputMs();
+void NoteInput();
 
 // Focus state: FOCUS_ACTIVE while the window has the input focus,
 // FOCUS_LOST after it lost it. Frame pacing reads it.

@@ -239,7 +239,9 @@ int32_t NetReceiveLine(NetHandle handle, char* destination, int32_t maximum) {
 
   int32_t stored = 0;
   int sleeps = 0;
-  while (true) {
+  // A peer sending bytes without end would otherwise keep the call reading.
+  int64_t readable = int64_t(maximum) + NET_LINE_DROP_BYTES;
+  while (readable > 0) {
     int got = ReadOneByte(handle, &byte);
     if (got < 0) break;  // the peer closed: nothing more will come
     if (got == 0) {
@@ -248,6 +250,7 @@ int32_t NetReceiveLine(NetHandle handle, char* destination, int32_t maximum) {
       ++sleeps;
       continue;
     }
+    --readable;
     if (byte == '\r' || byte == '\n') {
       destination[stored] = 0;
       return stored;
@@ -256,6 +259,97 @@ int32_t NetReceiveLine(NetHandle handle, char* destination, int32_t maximum) {
   }
   destination[stored] = 0;
   return stored > 0 ? stored : -1;
+}
+
+void NetReplyStart(NetReplyReader* reader, NetHandle handle, char* line, int32_t maximum, uint32_t byteLimit,
+                   uint32_t milliseconds) {
+  if (reader == nullptr) return;
+  // Field by field: the chunk needs no clearing.
+  reader->handle = handle;
+  reader->line = line;
+  reader->maximum = maximum < 0 ? 0 : maximum;
+  reader->length = 0;
+  reader->bytesRead = 0;
+  reader->byteLimit = byteLimit;
+  reader->startedAt = ElapsedMs();
+  reader->milliseconds = milliseconds;
+  reader->lastByteAt = reader->startedAt;
+  reader->begun = false;
+  reader->handed = false;
+  reader->afterCR = false;
+  reader->end = line == nullptr ? NET_REPLY_LOST : NET_REPLY_WAITING;
+  reader->chunkAt = reader->chunkEnd = 0;
+  if (line != nullptr) line[0] = 0;
+}
+
+namespace {
+
+// Hands over the line in the reader (whole, or begun when the reply ends).
+int HandLine(NetReplyReader* r) {
+  r->line[r->length] = 0;
+  r->begun = false;
+  r->handed = true;
+  return NET_REPLY_LINE;
+}
+
+// The reply has ended: a begun line goes first, the end on the next call.
+int EndReply(NetReplyReader* r, int end) {
+  r->end = end;
+  return r->begun ? HandLine(r) : end;
+}
+
+}  // namespace
+
+int NetReplyNext(NetReplyReader* r) {
+  if (r == nullptr) return NET_REPLY_LOST;
+  if (r->handed) {
+    r->handed = false;
+    r->length = 0;
+    r->line[0] = 0;
+  }
+  if (r->end < 0) return r->end;
+  if (FindSlot(r->handle) < 0) return EndReply(r, NET_REPLY_LOST);
+  while (true) {
+    while (r->chunkAt < r->chunkEnd) {
+      const char byte = char(r->chunk[r->chunkAt++]);
+      if (r->afterCR) {
+        r->afterCR = false;
+        if (byte == '\n') continue;
+      }
+      if (byte == '\r' || byte == '\n') {
+        r->afterCR = byte == '\r';
+        return HandLine(r);
+      }
+      r->begun = true;
+      if (r->length < r->maximum) r->line[r->length++] = byte;
+    }
+    const uint32_t now = ElapsedMs();
+    if (now - r->startedAt >= r->milliseconds) return EndReply(r, NET_REPLY_TIMED_OUT);
+    int64_t got;
+    if (r->bytesRead >= r->byteLimit) {
+      // Only the end may come now: anything more is past the limit.
+      uint8_t probe;
+      got = g_sockets.receive(r->handle, &probe, 1, true);
+      if (got > 0) return EndReply(r, NET_REPLY_TOO_LONG);
+    } else {
+      uint32_t want = r->byteLimit - r->bytesRead;
+      if (want > NET_REPLY_CHUNK) want = NET_REPLY_CHUNK;
+      got = g_sockets.receive(r->handle, r->chunk, want, false);
+    }
+    if (got > 0) {
+      r->bytesRead += uint32_t(got);
+      r->chunkAt = 0;
+      r->chunkEnd = uint32_t(got);
+      r->lastByteAt = now;
+      continue;
+    }
+    if (got == 0) return EndReply(r, NET_REPLY_ENDED);
+    if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return EndReply(r, NET_REPLY_LOST);
+    // Nothing more for now. A begun line that has stood still for the
+    // line wait goes as it is.
+    if (r->begun && now - r->lastByteAt >= NET_WAIT_STEPS * NET_WAIT_STEP_MS) return HandLine(r);
+    return NET_REPLY_WAITING;
+  }
 }
 
 void NetClose(NetHandle handle) {

@@ -17,10 +17,12 @@
 #include "game/play/play_screen.h"
 #include "game/play/save_game.h"
 #include "game/rules/play_rules.h"
+#include "game/rules/supply.h"
+#include "game/scores/daily_screen.h"
 
 namespace {
 
-enum ChoiceSlot { CHOICE_EASY, CHOICE_MEDIUM, CHOICE_HARD, CHOICE_BACK, CHOICE_CONTINUE, CHOICE_RELAXED };
+enum ChoiceSlot { CHOICE_EASY, CHOICE_MEDIUM, CHOICE_HARD, CHOICE_BACK, CHOICE_CONTINUE, CHOICE_RELAXED, CHOICE_DAILY };
 enum MenuSlot { MENU_QUIT, MENU_CONTINUE, MENU_SAVE, MENU_OPTIONS, MENU_RESTART, MENU_HELP, MENU_ITEMS };
 
 // The row of the two headings, in UI scale units: lower when the continue
@@ -77,6 +79,11 @@ bool GameChoiceOpen(uint8_t) {
   AddButton(CHOICE_EASY, x1, int16_t((b + 30) * s), GAME_KIND_PIECES, "Easy Game", WIDGET_NORMAL);
   AddButton(CHOICE_RELAXED, x2, int16_t((b + 30) * s), GAME_KIND_PIECES, "Relaxed Game", WIDGET_NORMAL);
   AddButton(CHOICE_MEDIUM, x1, int16_t((b + 65) * s), GAME_KIND_PIECES, "Medium Game", WIDGET_NORMAL);
+  // The day's game, by the player's clock: the same formations for everyone.
+  char daily[WIDGET_TEXT_CAPACITY];
+  const bool dailyToday = DailyChoiceLabel(daily, sizeof daily);
+  AddButton(CHOICE_DAILY, x2, int16_t((b + 65) * s), GAME_KIND_PIECES, daily,
+            dailyToday ? WIDGET_NORMAL : WIDGET_DISABLED);
   AddButton(CHOICE_HARD, x1, int16_t((b + 100) * s), GAME_KIND_PIECES, "Hard Game", WIDGET_NORMAL);
   AddButton(CHOICE_BACK, int16_t(W() / 2), int16_t(H() - 50 * s), 4, "Back", WIDGET_NORMAL);
   SetBackButton(CHOICE_BACK);
@@ -104,6 +111,11 @@ void GameChoiceFrame() {
       break;
     case CHOICE_RELAXED:
       StartGameOfKind(GAME_RELAXED, 3);
+      break;
+    case CHOICE_DAILY:
+      StartTransition();
+      GoToScreen(SCREEN_DAILY, 0);
+      PlayGameSound(SOUND_SELECT1, 0);
       break;
     case CHOICE_CONTINUE:
       StartTransition();
@@ -210,6 +222,8 @@ void GameMenuAfterRules() {
         PlayGameSound(SOUND_SELECT2, 0);
         break;
       case MENU_RESTART:
+        // A day's game starts again as that day's.
+        if (Game().daily) ChooseDailyGame(Game().dailyDate);
         FillRect(0, 0, 799, 599, Colours().white, DRAW_MODE_SOLID, 50);
         StartTransition();
         GoToScreen(SCREEN_PLAY, 0);

@@ -158,6 +158,21 @@ inline constexpr SpriteGroup GAME_SPRITE_GROUPS[] = {
     {.first = SPRITE_BUTTON_FOCUS + 2, .width = 46, .height = 77, .alpha = {728, 768}},
     {.first = SPRITE_CELL_FOCUS, .width = 96, .height = 80, .alpha = {472, 60}},
     {.first = SPRITE_NEST_FOCUS, .width = 180, .height = 96, .alpha = {0, 80}},
+    // A cleared row's reward, in the rows below everything else: the two
+    // sizes of figures, the light, the sparks, and the shell pieces (a row
+    // of twelve colours per shape over the shape's one mask).
+    {.first = SPRITE_CLEAR_FIGURE, .count = CLEAR_FIGURE_COUNT, .width = 28, .height = 38, .colour = {0, 890},
+     .alpha = {340, 890}, .step = {28, 0}},
+    {.first = SPRITE_CLEAR_FIGURE_LARGE, .count = CLEAR_FIGURE_COUNT, .width = 38, .height = 50,
+     .colour = {0, 930}, .alpha = {460, 930}, .step = {38, 0}},
+    {.first = SPRITE_CLEAR_FLASH, .width = 140, .height = 110, .alpha = {0, 982}},
+    {.first = SPRITE_CLEAR_SPARK, .count = 2, .width = 24, .height = 24, .alpha = {144, 982}, .step = {24, 0}},
+    {.first = SPRITE_CLEAR_SHELL + 1, .count = EGG_COLOURS, .width = 20, .height = 20, .colour = {196, 982},
+     .alpha = {440, 982}, .step = {20, 0}, .sharedAlpha = true},
+    {.first = SPRITE_CLEAR_SHELL + EGG_COLOURS + 1, .count = EGG_COLOURS, .width = 20, .height = 20,
+     .colour = {196, 1002}, .alpha = {460, 982}, .step = {20, 0}, .sharedAlpha = true},
+    {.first = SPRITE_CLEAR_SHELL + 2 * EGG_COLOURS + 1, .count = EGG_COLOURS, .width = 20, .height = 20,
+     .colour = {196, 1022}, .alpha = {480, 982}, .step = {20, 0}, .sharedAlpha = true},
 
     // --- desktop.vxp: the nine pieces of the board's rim that stand in front
     // of the bottom-edge cells, soft-edged so that eggs behind them blend in;

@@ -8,7 +8,12 @@
 #include "engine/core/text.h"
 #include "engine/os/os_environment.h"
 #include "engine/storage/file_table.h"
+#include "game/frontend/game_settings.h"
 #include "game/frontend/widgets.h"
+#include "game/play/save_game.h"
+#include "game/rules/text_mark.h"
+#include "game/scores/daily_record.h"
+#include "game/scores/score_table.h"
 
 namespace {
 
@@ -16,16 +21,48 @@ constexpr int16_t GAME_MENU_CENTRE_X = 535;  // the game menu's panel and button
 constexpr size_t LINE_CAPACITY = 1024;
 
 struct FailureTexts {
-  const char* what;     // in the line on standard error
-  const char* heading;  // the notice's
-  const char* advice;   // after the cause in the notice
+  const char* what;           // in the line on standard error
+  const char* heading;        // the notice's
+  const char* advice;         // after the cause in the notice
+  const char* folderAdvice;   // the same when a folder stands in a file's place
 };
 
 const FailureTexts kTexts[] = {
-    {"the game", "Game Not Saved", "Make room, then Save again."},
-    {"the high scores", "Scores Not Saved", "The table lasts until you quit."},
-    {"the options", "Options Not Saved", "They apply until you quit."},
+    {"the game", "Game Not Saved", "Make room, then Save again.", "Move it away, then Save again."},
+    {"the high scores", "Scores Not Saved", "The table lasts until you quit.", "The table lasts until you quit."},
+    {"the options", "Options Not Saved", "They apply until you quit.", "They apply until you quit."},
+    {"the daily record", TrMark("Daily Record Not Saved"), TrMark("It lasts until you quit."),
+     TrMark("It lasts until you quit.")},
 };
+
+// The files a save writes in the user folder. Saving a game writes the
+// options too (they carry the saved game's pairing value), so any of them
+// can be the one in the way whatever was being saved.
+const char* const kUserFiles[] = {SETTINGS_FILE_NAME, SCORE_FILE_NAME, SAVE_FILE_NAME, DAILY_FILE_NAME};
+// The file each kind of save writes first.
+const char* const kOwnFile[] = {SAVE_FILE_NAME, SCORE_FILE_NAME, SETTINGS_FILE_NAME, DAILY_FILE_NAME};
+
+bool IsFolderInTheWay(const char* file, const char* suffix, char* name, size_t capacity) {
+  char candidate[FILE_PATH_CAPACITY], resolved[FILE_PATH_CAPACITY];
+  TextFormat(candidate, sizeof candidate, "%s%s", file, suffix);
+  if (!FileResolveName(candidate, FILE_USER, resolved, sizeof resolved) || !Os().OsIsFolder(resolved)) return false;
+  TextCopy(name, capacity, candidate);
+  return true;
+}
+
+// A save refused with EISDIR in a writable folder: a folder stands where
+// one of the files or its temporary sibling ("<name>.tmp") is written.
+// Copies the first such name into name, looking at own (the file the save
+// wrote first) before the others; false when none is a folder (any more).
+bool FindFolderInTheWay(const char* own, char* name, size_t capacity) {
+  static const char* const kSuffixes[] = {"", ".tmp"};
+  for (const char* suffix : kSuffixes)
+    if (IsFolderInTheWay(own, suffix, name, capacity)) return true;
+  for (const char* file : kUserFiles)
+    for (const char* suffix : kSuffixes)
+      if (IsFolderInTheWay(file, suffix, name, capacity)) return true;
+  return false;
+}
 
 // The user folder as a full path: it is relative when it fell back to
 // "data/" beside the game.
@@ -38,11 +75,31 @@ void FolderPath(char* path, size_t capacity) {
     TextFormat(path, capacity, "%s/%s", here, folder);
 }
 
-const char* Reason(int error) { return error ? strerror(error) : "unknown reason"; }
+// What went wrong, for the notice (cause) and for the line (reason).
+struct Cause {
+  bool folderInTheWay = false;  // EISDIR: a folder stands where a file goes
+  char cause[NOTICE_TEXT_CAPACITY];
+  char reason[LINE_CAPACITY];
+};
 
-void Notice(const char* heading, int error, const char* advice) {
+// own: the file the save wrote first.
+void FindCause(int error, const char* own, Cause& c) {
+  char name[FILE_PATH_CAPACITY], folder[LINE_CAPACITY];
+  if (error == EISDIR && FindFolderInTheWay(own, name, sizeof name)) {
+    c.folderInTheWay = true;
+    FolderPath(folder, sizeof folder);
+    TextFormat(c.cause, sizeof c.cause, "%s is a folder.", name);
+    TextFormat(c.reason, sizeof c.reason, "%s%s is a folder, not a file", folder, name);
+    return;
+  }
+  c.folderInTheWay = error == EISDIR;
+  TextCopy(c.cause, sizeof c.cause, SaveFailureCause(error));
+  TextCopy(c.reason, sizeof c.reason, error ? strerror(error) : "unknown reason");
+}
+
+void Notice(const char* heading, const Cause& c, const char* advice) {
   char text[NOTICE_TEXT_CAPACITY];
-  TextFormat(text, sizeof text, "%s %s", SaveFailureCause(error), advice);
+  TextFormat(text, sizeof text, "%s %s", c.cause, advice);
   ShowNotice(heading, text, CurrentScreenId() == SCREEN_GAME_MENU ? GAME_MENU_CENTRE_X : 0);
 }
 
@@ -57,33 +114,40 @@ const char* SaveFailureCause(int error) {
     case EACCES:
     case EPERM:
       return "The folder is read-only.";
+    case EISDIR:
+      return "A folder is in a file's place.";
     default:
       return "The folder cannot be written.";
   }
 }
 
 void ReportNotSaved(SaveFailure what, int error, bool atExit) {
-  const FailureTexts& t = kTexts[Clamp(int32_t(what), SAVE_FAILED_GAME, SAVE_FAILED_OPTIONS)];
-  char folder[LINE_CAPACITY], line[LINE_CAPACITY * 2];
+  const FailureTexts& t = kTexts[Clamp(int32_t(what), SAVE_FAILED_GAME, SAVE_FAILED_DAILY)];
+  char folder[LINE_CAPACITY], line[LINE_CAPACITY * 3];
+  Cause c;
+  FindCause(error, kOwnFile[Clamp(int32_t(what), SAVE_FAILED_GAME, SAVE_FAILED_DAILY)], c);
   FolderPath(folder, sizeof folder);
-  TextFormat(line, sizeof line, "Yolkshaper could not save %s in %s: %s", t.what, folder, Reason(error));
+  TextFormat(line, sizeof line, "Yolkshaper could not save %s in %s: %s", t.what, folder, c.reason);
   Os().OsShowError(line);
-  if (!atExit) Notice(t.heading, error, t.advice);
+  if (!atExit) Notice(t.heading, c, c.folderInTheWay ? t.folderAdvice : t.advice);
 }
 
 void ReportStartFiles(bool written, int writeError, bool folderFellBack, int folderError) {
   if (written && !folderFellBack) return;
-  char folder[LINE_CAPACITY], line[LINE_CAPACITY * 2], fallback[LINE_CAPACITY] = "";
+  char folder[LINE_CAPACITY], line[LINE_CAPACITY * 3], fallback[LINE_CAPACITY] = "";
   FolderPath(folder, sizeof folder);
   if (folderFellBack)
-    TextFormat(fallback, sizeof fallback, "the per-user folder could not be made (%s)", Reason(folderError));
+    TextFormat(fallback, sizeof fallback, "the per-user folder could not be made (%s)",
+               folderError ? strerror(folderError) : "unknown reason");
   if (written) {
     TextFormat(line, sizeof line, "Yolkshaper keeps its files in %s: %s", folder, fallback);
     Os().OsShowError(line);
     return;
   }
-  TextFormat(line, sizeof line, "Yolkshaper cannot save anything in %s: %s%s%s", folder, Reason(writeError),
+  Cause c;
+  FindCause(writeError, SCORE_FILE_NAME, c);  // writeError is the high scores' (they go first)
+  TextFormat(line, sizeof line, "Yolkshaper cannot save anything in %s: %s%s%s", folder, c.reason,
              folderFellBack ? "; " : "", fallback);
   Os().OsShowError(line);
-  Notice("Nothing Can Be Saved", writeError, "Scores and games won't be kept.");
+  Notice("Nothing Can Be Saved", c, "Scores and games won't be kept.");
 }

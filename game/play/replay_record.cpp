@@ -86,7 +86,7 @@ void RecordGameStarted(ReplaySession session, bool continued, const uint8_t* sav
       return;
     ReplayWriterResume(r.writer, savedReplay, savedSize, info.frames);
   } else {
-    ReplayWriterStart(r.writer, session.gameKind, g.seededByToken ? g.seedToken : nullptr);
+    ReplayWriterStart(r.writer, session.gameKind, g.seededByToken ? g.seedToken : nullptr, g.daily ? g.dailyDate : 0);
   }
   ReplayWriterSession(r.writer, session);
   r.open = !r.writer.out.failed;

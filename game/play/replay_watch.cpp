@@ -167,6 +167,7 @@ void Draw() {
   const ReplayPlayer& p = w.player;
   const int32_t x = int32_t(w.pointerX), y = int32_t(w.pointerY);
   DrawPlayAreaPicture(w.drops, x, y, p.nowMs, nullptr);
+  StepClearBursts();
   StepSparkles();
   StepPopups();
   StepLevelBanner();

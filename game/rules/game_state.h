@@ -172,6 +172,15 @@ struct GameState {
   RulesRandom undoRandom;                   // the generator at the undo point
   uint8_t loadedChain;                      // the image read last held the chain, and
   RandomHistory loadedRandom;               // the generator as the image was written
+  RandomHistory loadedSupply;               // (the day's game) the supply's stream as it was written
+
+  // --- the day's game (supply.h, ChooseDailyGame) ---
+  uint8_t daily;                            // this game is the day's
+  uint32_t dailyDate;                       // its day, YYYYMMDD
+  uint32_t dailyForNextGame;                // ChooseDailyGame chose this day for the next new game (0: none)
+  uint16_t formationsMade;                  // formations given so far: the next one's place in the day's order
+  int8_t madeShapes[2];                     // the shapes of the last two given, newest first (-1: none)
+  uint8_t dailyQueueLevel;                  // the level the shape queue was built for
 
   // Counts of the current game for tools and tests; not part of a saved game.
   uint32_t linesScored;     // scored line numbers (a line taken whole by others is not counted)

@@ -5,6 +5,7 @@
 
 #include "engine/core/byte_order.h"
 #include "engine/core/text.h"
+#include "game/rules/supply.h"
 
 namespace {
 
@@ -197,11 +198,14 @@ void ReplayBufferFree(ReplayBuffer& buffer) {
 
 // --- writing --------------------------------------------------------------------------------
 
-void ReplayWriterStart(ReplayWriter& w, uint8_t gameKind, const uint8_t* token) {
+void ReplayWriterStart(ReplayWriter& w, uint8_t gameKind, const uint8_t* token, uint32_t dailyDate) {
   ReplayWriterFree(w);
   uint8_t header[REPLAY_HEADER_BYTES] = {MAGIC[0], MAGIC[1], MAGIC[2], MAGIC[3], REPLAY_VERSION, gameKind,
-                                         uint8_t(token ? 1 : 0)};
-  if (token) std::memcpy(header + 7, token, RANDOM_TOKEN_BYTES);
+                                         uint8_t(dailyDate ? 2 : token ? 1 : 0)};
+  if (dailyDate)
+    PutU32LE(header + 7, dailyDate);
+  else if (token)
+    std::memcpy(header + 7, token, RANDOM_TOKEN_BYTES);
   ReplayBufferAppend(w.out, header, sizeof header);
 }
 
@@ -302,18 +306,29 @@ bool ReplayReaderOpen(ReplayReader& r, const uint8_t* bytes, size_t size, size_t
     return false;
   }
   if (bytes[4] == REPLAY_VERSION) {
-    if (bytes[6] > 1) {
+    if (bytes[6] > 2) {
       TextFormat(reason, capacity, "seeding %d is not known", int(bytes[6]));
       return false;
     }
     r.seededByToken = bytes[6] == 1;
-    std::memcpy(r.token, bytes + 7, RANDOM_TOKEN_BYTES);
-    if (!r.seededByToken) {
-      for (uint8_t b : r.token)
-        if (b != 0) {
-          TextCopy(reason, capacity, "a token in a replay seeded by its clock");
+    if (r.seededByToken) {
+      std::memcpy(r.token, bytes + 7, RANDOM_TOKEN_BYTES);
+    } else {
+      const size_t zerosFrom = bytes[6] == 2 ? 4 : 0;
+      for (size_t i = zerosFrom; i < RANDOM_TOKEN_BYTES; ++i)
+        if (bytes[7 + i] != 0) {
+          TextCopy(reason, capacity, bytes[6] == 2 ? "more than a day in a replay of the day's game"
+                                                   : "a token in a replay seeded by its clock");
           return false;
         }
+    }
+    if (bytes[6] == 2) {
+      r.dailyDate = GetU32LE(bytes + 7);
+      if (!IsDailyDate(r.dailyDate) || bytes[5] != GAME_RELAXED) {
+        TextFormat(reason, capacity, "a day's game of a day that does not exist (%u) or of another kind than Relaxed (%d)",
+                   unsigned(r.dailyDate), int(bytes[5]));
+        return false;
+      }
     }
   }
   r.bytes = bytes;

@@ -11,8 +11,9 @@
 //   5  game kind, 1 byte (1 Easy, 2 Medium, 3 Hard, 4 Relaxed)
 //   version 2 only:
 //   6  seeding, 1 byte: 1 the score server's token seeded the game, 0 its
-//      start clock did
-//   7  the token, 16 bytes (zeros without one)
+//      start clock did, 2 it is the day's game (supply.h, ChooseDailyGame)
+//   7  the token, 16 bytes (zeros without one); the day's game: its day
+//      (YYYYMMDD) u32, then 12 zeros
 //   then (at 6 in version 1, 23 in version 2) records, each starting with a
 //   tag byte:
 //
@@ -149,8 +150,9 @@ struct ReplayWriter {
   uint32_t frames = 0;       // every frame given, all sessions
 };
 // Starts a new replay of a game of kind gameKind (the old one is dropped),
-// seeded by token (RANDOM_TOKEN_BYTES) or, when null, by its start clock.
-void ReplayWriterStart(ReplayWriter& w, uint8_t gameKind, const uint8_t* token = nullptr);
+// seeded by token (RANDOM_TOKEN_BYTES) or, when null, by its start clock;
+// a dailyDate (YYYYMMDD) makes it the replay of that day's game instead.
+void ReplayWriterStart(ReplayWriter& w, uint8_t gameKind, const uint8_t* token = nullptr, uint32_t dailyDate = 0);
 // Starts from an unfinished replay (a saved game's, ending with its SAVE
 // action) that holds frames frames: the next session is its continuation.
 void ReplayWriterResume(ReplayWriter& w, const uint8_t* bytes, size_t size, uint32_t frames);
@@ -196,6 +198,7 @@ struct ReplayReader {
   uint8_t gameKind = 0;
   bool seededByToken = false;
   uint8_t token[RANDOM_TOKEN_BYTES] = {};
+  uint32_t dailyDate = 0;   // the day's game: its day, YYYYMMDD; 0 for any other
   uint32_t baseStep = 0;    // ms
   uint32_t runLeft = 0;     // frames at the base step still to hand out
   bool tailPending = false; // then one frame of tailStep

@@ -98,6 +98,7 @@ bool StartChainedSession(ReplayPlayer* p, const ReplaySession& s, char* reason, 
   if (!s.continued) {
     ChooseGameKind(int16_t(s.gameKind));
     ChooseGameSeed(p->reader.seededByToken ? p->reader.token : nullptr);
+    if (p->reader.dailyDate) ChooseDailyGame(p->reader.dailyDate);
   }
   p->instructionsShowing = s.instructionsShowing;
   p->overlay = REPLAY_OVERLAY_NONE;
@@ -408,7 +409,8 @@ ReplayStep ReplayPlayerStep(ReplayPlayer* player, char* reason, size_t capacity,
         if (!StartSession(p, item.session, reason, capacity)) return REPLAY_STEP_REFUSED;
         if (p->limits.canonical) {
           if (p->sessions == 1)
-            ReplayWriterStart(p->mirror, p->reader.gameKind, p->reader.seededByToken ? p->reader.token : nullptr);
+            ReplayWriterStart(p->mirror, p->reader.gameKind, p->reader.seededByToken ? p->reader.token : nullptr,
+                              p->reader.dailyDate);
           ReplayWriterSession(p->mirror, item.session);
         }
         break;
@@ -468,6 +470,7 @@ ReplayResult ReplayPlayerResult(const ReplayPlayer* player) {
   r.sessions = player->sessions;
   r.version = player->reader.version;
   r.seededByToken = player->reader.seededByToken;
+  r.dailyDate = player->reader.dailyDate;
   std::memcpy(r.token, player->reader.token, RANDOM_TOKEN_BYTES);
   r.playMs = player->playMs;
   r.work = player->work;

@@ -96,6 +96,7 @@ struct ReplayResult {
   uint8_t version = 0;      // of the replay format (1: a game before the chain of play)
   bool seededByToken = false;                // the score server's token seeded the game:
   uint8_t token[RANDOM_TOKEN_BYTES] = {};    // this one
+  uint32_t dailyDate = 0;   // the day's game: its day, YYYYMMDD (supply.h); 0 for any other
   uint64_t playMs = 0;      // the frames' time steps added up, all sessions
   uint64_t work = 0;        // REPLAY_WORK_* units the check took
 };

@@ -26,7 +26,11 @@
 //   1648 seeded by a token (1) or the clock (0), 1649 the token, 16 bytes
 //   1665 the rules' generator as the image was written: ij u16, kl u16, draws u32
 //   1673 crack counter, present count (1 byte each), timer divider s16
-//   1677 to 4095 not written (zero in a fresh buffer)
+//   1677 the day's game: 1 (the fields below follow), else 0 and zeros:
+//   1678 its day (YYYYMMDD) u32, 1682 formations given u16, 1684 the last
+//        two shapes given (s8 each, -1 none), 1686 the level the shape queue
+//        was built for, 1687 the supply's stream: ij u16, kl u16, draws u32
+//   1695 to 4095 not written (zero in a fresh buffer)
 //
 // An image is read as hostile input: a file's seal only detects damage, so
 // an image with any field outside the range the game produces is refused.

@@ -20,6 +20,7 @@
 #include "game/frontend/menu_screens.h"
 #include "game/frontend/save_report.h"
 #include "game/frontend/widgets.h"
+#include "game/lang/language.h"
 #include "game/scores/name_picker.h"
 #include "game/scores/score_submit.h"
 #include "game/scores/score_table.h"
@@ -31,9 +32,12 @@ constexpr int16_t NAME_PICKER_HINT_Y = 490, NAME_PICKER_HINT_STEP = 32;  // two 
 constexpr int16_t ROW_TOP = 92, ROW_STEP = 28;
 constexpr uint8_t TEXT_STYLE = TEXT_CENTRE | TEXT_SHADOW;
 constexpr size_t WEB_ADDRESS_CAPACITY = 1024;  // bytes of a web page address, terminator included
+constexpr int16_t STATISTICS_BUTTON_X = 700, STATISTICS_BUTTON_Y = -4;
 
 enum NameEntrySlot { NAME_END = 0, NAME_FIELD = 1, NAME_RESTART = 2 };
-enum ScoresSlot { SCORES_BACK, SCORES_SHARE, SCORES_RESET, SCORES_YES, SCORES_NO, SCORES_VISIT, SCORES_BUTTONS };
+enum ScoresSlot {
+  SCORES_BACK, SCORES_SHARE, SCORES_RESET, SCORES_YES, SCORES_NO, SCORES_VISIT, SCORES_STATISTICS, SCORES_BUTTONS
+};
 
 enum ShareMessage { SHARE_MESSAGE_ALL, SHARE_MESSAGE_ERROR, SHARE_MESSAGE_NOT_ALL, SHARE_MESSAGE_NO_SERVER };
 
@@ -97,7 +101,9 @@ bool RowFocusShown() {
   return g_view == SCORES_VIEW_TABLE && g_rowFocus >= 0 && KeysMovedLast() && RowHasReplay(uint32_t(g_rowFocus));
 }
 
-// The table's commands for the rows, before the buttons see them.
+// The table's commands for the rows, before the buttons see them. The
+// statistics button lies above the rows, the other buttons below them: up
+// and down pass from the one side through the rows to the other.
 bool TakeRowCommand(NavCommand command) {
   if (!RowFocusShown()) g_rowFocus = -1;
   if (g_view != SCORES_VIEW_TABLE) return false;
@@ -106,11 +112,17 @@ bool TakeRowCommand(NavCommand command) {
     case NAV_DOWN: {
       // Hidden, the focus first only shows again, on the buttons.
       if (!KeysMovedLast()) return false;
-      const int next = NextReplayRow(g_rowFocus, command == NAV_UP);
+      const bool up = command == NAV_UP;
+      // The button the focus rests on while it is on the rows.
+      const bool fromTop = FocusedWidget() == SCORES_STATISTICS;
+      if (g_rowFocus < 0 && up == fromTop) return false;  // away from the rows: the buttons move
+      const int next = NextReplayRow(g_rowFocus, up);
       if (next < 0 && g_rowFocus < 0) return false;  // no row to go to
       g_rowFocus = next;
       NoteKeysMoved();
-      return true;
+      // Off the rows towards the button they came from, it shows again;
+      // towards the other side, the buttons move on from it past the rows.
+      return next >= 0 || up == fromTop;
     }
     case NAV_LEFT:
     case NAV_RIGHT:
@@ -350,6 +362,7 @@ void SetViewFlags() {
       {WIDGET_NORMAL, WIDGET_HIDDEN, 0},                 // Yes
       {WIDGET_NORMAL, WIDGET_HIDDEN, 0},                 // No!
       {WIDGET_HIDDEN, WIDGET_HIDDEN, WIDGET_NORMAL},     // Visit Online Scores Page
+      {WIDGET_DISABLED, WIDGET_NORMAL, WIDGET_HIDDEN},   // Statistics
   };
   for (int slot = 0; slot < SCORES_BUTTONS; ++slot) {
     uint8_t f = flags[slot][g_view <= SCORES_VIEW_SHARING ? g_view : SCORES_VIEW_TABLE];
@@ -548,10 +561,15 @@ bool HighScoresOpen(uint8_t) {
   AddButton(SCORES_YES, 310, int16_t(145 * S()), 3, "Yes", WIDGET_NORMAL);
   AddButton(SCORES_NO, 490, int16_t(145 * S()), 3, "No!", WIDGET_NORMAL);
   AddButton(SCORES_VISIT, 480, y, 13, "Visit Online Scores Page", WIDGET_NORMAL);
+  // The statistics, in the top right corner beside the title.
+  AddButton(SCORES_STATISTICS, STATISTICS_BUTTON_X, STATISTICS_BUTTON_Y, 5, Tr("Statistics"), WIDGET_NORMAL);
   FocusPlaces places;
   places.take = TakeRowCommand;
   places.holds = RowFocusShown;
   SetFocusPlaces(places);
+  // The first key shows the focus on "Back", the way out, not on the
+  // statistics button that stands higher.
+  SetFirstFocus(SCORES_BACK);
   // Back from watching a row's replay, the focus is on that row again.
   if (Screens().previousScreen != SCREEN_PLAY) g_rowFocus = -1;
   g_rowChosen = -1;
@@ -610,6 +628,10 @@ void HighScoresFrame() {
       break;
     case SCORES_NO:
       g_view = SCORES_VIEW_TABLE;
+      break;
+    case SCORES_STATISTICS:
+      StartTransition();
+      GoToScreen(SCREEN_STATISTICS, 0);
       break;
     case SCORES_VISIT: {
       char address[WEB_ADDRESS_CAPACITY];

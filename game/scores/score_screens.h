@@ -4,7 +4,8 @@
 // asks for the player's name when the score earns a place in the table;
 // otherwise it offers "Restart" and "End". Screen 7 shows the top 15 entries
 // with the last score pulsing, and lets the player share the table with the
-// score server, reset it, or open the online scores page.
+// score server, reset it, open the online scores page, or see the player's
+// statistics (the button in the top right corner, stats_screen.h).
 #pragma once
 
 #include <cstddef>

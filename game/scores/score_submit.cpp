@@ -95,6 +95,7 @@ bool ShowWaitingFrame() {
   ++g_wait.frame;
   DrawCursor();
   Subsystems().present();
+  HandleCloseSignal();
   PumpOneMessage();
   return IsRunning();
 }
@@ -129,30 +130,47 @@ bool SaysNoSuchPath(const char* line) {
   return code == 404 || code == 405 || code == 501;
 }
 
-// stopAtNoPath: a status line saying the path is not served ends the wait.
+// Looks at one reply line: true when it ends the wait (a marker, or with
+// stopAtNoPath a status line saying the path is not served).
+bool TakeReplyLine(const char* line, int32_t length, bool stopAtNoPath, ReplyMarker* reply) {
+  if (length <= 3) return false;
+  int32_t status = SHARE_FAILED;
+  if (TextFind(line, SCORE_MARKER_OK, true) >= 0)
+    status = SHARE_ACCEPTED;
+  else if (TextFind(line, SCORE_MARKER_BAD, true) >= 0)
+    status = SHARE_REFUSED;
+  else if (TextFind(line, SCORE_MARKER_KNOWN, true) >= 0)
+    status = SHARE_KNOWN;
+  if (status != SHARE_FAILED) {
+    reply->status = status;
+    reply->verified = TextFind(line, SCORE_MARKER_VERIFIED, true) >= 0;
+    return true;
+  }
+  if (stopAtNoPath && SaysNoSuchPath(line)) {
+    reply->noSuchPath = true;
+    return true;
+  }
+  return false;
+}
+
+// Looks at the reply every SHARE_CHECK_MS, taking every line that has come,
+// and shows a waiting frame every SHARE_POLL_MS. A reply that ends, fails
+// or runs past its bounds without a marker ends the wait there and then.
+// The reader bounds the reply's bytes and time on the clock; the count of
+// looks bounds the wait too where the clock does not move.
 ReplyMarker AwaitMarker(NetHandle connection, bool stopAtNoPath) {
+  constexpr int CHECKS_PER_FRAME = int(SHARE_POLL_MS / SHARE_CHECK_MS);
+  constexpr int CHECKS = SHARE_POLLS * CHECKS_PER_FRAME;
+  static NetReplyReader reader;
+  NetReplyStart(&reader, connection, g_replyLine, SHARE_REPLY_CHARS, SHARE_REPLY_BYTES, SHARE_REPLY_MS);
   ReplyMarker reply;
-  for (int poll = 0; poll < SHARE_POLLS; ++poll) {
-    if (NetReceiveLine(connection, g_replyLine, SHARE_REPLY_CHARS) > 3) {
-      int32_t status = SHARE_FAILED;
-      if (TextFind(g_replyLine, SCORE_MARKER_OK, true) >= 0)
-        status = SHARE_ACCEPTED;
-      else if (TextFind(g_replyLine, SCORE_MARKER_BAD, true) >= 0)
-        status = SHARE_REFUSED;
-      else if (TextFind(g_replyLine, SCORE_MARKER_KNOWN, true) >= 0)
-        status = SHARE_KNOWN;
-      if (status != SHARE_FAILED) {
-        reply.status = status;
-        reply.verified = TextFind(g_replyLine, SCORE_MARKER_VERIFIED, true) >= 0;
-        return reply;
-      }
-      if (stopAtNoPath && SaysNoSuchPath(g_replyLine)) {
-        reply.noSuchPath = true;
-        return reply;
-      }
-    }
-    if (!ShowWaitingFrame()) return reply;
-    SleepMs(SHARE_POLL_MS);
+  for (int check = 0; check < CHECKS; ++check) {
+    int step;
+    while ((step = NetReplyNext(&reader)) == NET_REPLY_LINE)
+      if (TakeReplyLine(reader.line, reader.length, stopAtNoPath, &reply)) return reply;
+    if (step != NET_REPLY_WAITING) return reply;
+    if (check % CHECKS_PER_FRAME == 0 && !ShowWaitingFrame()) return reply;
+    SleepMs(SHARE_CHECK_MS);
   }
   return reply;
 }

@@ -8,12 +8,15 @@
 //
 // A submission is synchronous: connect, send, poll, close. While it waits
 // (for the connection, then for the reply) it keeps the window alive (one
-// message per poll) and shows the screen as it stood when the wait began,
-// with a small animation turning next to the entry's score and the cursor
-// on top; no screen logic runs meanwhile. A server that never takes the
-// connection is given up after SHARE_CONNECT_POLLS polls; one that takes it
-// and never answers, after SHARE_POLLS. The program closing ends a wait at
-// once (status 5).
+// message per poll, a close signal turned into a close request) and shows
+// the screen as it stood when the wait began, with a small animation
+// turning next to the entry's score and the cursor on top, a frame every
+// SHARE_POLL_MS; no screen logic runs meanwhile. A server that never takes
+// the connection is given up after SHARE_CONNECT_POLLS polls. The reply is
+// looked at every SHARE_CHECK_MS, every line that has come at once; the
+// whole reply may take SHARE_REPLY_MS and SHARE_REPLY_BYTES, and a server
+// that closes or resets the connection before a marker has failed there
+// and then. The program closing ends a wait at once (status 5).
 //
 // The server is the setting "ScoreServerHost": a host name or address,
 // optionally with ":port" ("scores.example.org", "127.0.0.1:8080",
@@ -39,9 +42,12 @@ constexpr int32_t VERIFY_OK = 1;       // the server played the replay again and
 constexpr int32_t VERIFY_REFUSED = 2;  // "[BAD]": the server did not verify it
 constexpr int32_t VERIFY_FAILED = 5;   // no connection, the body not sent in time, or no marker within the polls
 
-constexpr int SHARE_POLLS = 200;           // reply lines read at most one per poll
-constexpr uint32_t SHARE_POLL_MS = 60;     // sleep after each poll
+constexpr int SHARE_POLLS = 200;           // waiting frames for a reply at most
+constexpr uint32_t SHARE_POLL_MS = 60;     // from one waiting frame to the next
 constexpr int SHARE_CONNECT_POLLS = 50;    // waits of SHARE_POLL_MS for the connection (3 s)
+constexpr uint32_t SHARE_CHECK_MS = 5;     // sleep between two looks at the reply
+constexpr uint32_t SHARE_REPLY_MS = SHARE_POLLS * SHARE_POLL_MS;  // the whole reply at most (12 s)
+constexpr uint32_t SHARE_REPLY_BYTES = 65536;  // the whole reply at most
 constexpr int32_t SHARE_REPLY_CHARS = 5000;  // longest reply line kept
 constexpr uint16_t SCORE_SERVER_PORT = 80;
 constexpr const char* SCORE_SERVER_SETTING = "ScoreServerHost";
@@ -64,7 +70,8 @@ void SetShareAnimation(int16_t spriteBase, int16_t x, int16_t y, int16_t frameCo
 int32_t SubmitScore(uint32_t rank, const char* gameName);
 
 // Polls an open connection for a reply line holding a marker; SHARE_FAILED
-// after SHARE_POLLS polls without one. Does not close the connection.
+// when the reply ends, fails or runs past its bounds without one. Does not
+// close the connection.
 int32_t AwaitScoreReply(NetHandle connection);
 
 // --- the parts, for the table-independent path and for tests ---------------------

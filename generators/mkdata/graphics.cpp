@@ -8,7 +8,7 @@
 
 namespace {
 constexpr double PI = 3.14159265358979323846;
-constexpr int SHEET_W = 1088, SHEET_H = 888;
+constexpr int SHEET_W = 1088, SHEET_H = 1096;
 
 // Colour + mask pair from one picture.
 void PutPair(Sheet& s, const Box& colour, const Box& alpha, const Img& img, Rgb bg) {
@@ -1237,6 +1237,7 @@ Sheet MakeGraphics() {
   PutMask(s, AlphaOf(SPRITE_CELL_FOCUS), CellFocus());
   PutMask(s, AlphaOf(SPRITE_NEST_FOCUS), NestFocus());
   for (int k = 0; k < 16; ++k) PutColour(s, ColourOf(SPRITE_EMPTY_CELL + k), CellLook(k + 1), CellHue(k + 1));
+  PutClearEffects(s);
   KeepArtAwayFromKey(s);
   return s;
 }

@@ -141,6 +141,9 @@ Rgb EggColour(int c);  // c 1..12
 // --- the sheets -----------------------------------------------------------------
 Sheet MakeTextures();
 Sheet MakeGraphics();
+// The reward of a cleared row (figures, light, sparks, shell pieces) into
+// its rectangles of the graphics sheet.
+void PutClearEffects(Sheet& s);
 Sheet MakeDesktop();
 Sheet MakeFontSheet();
 Sheet MakeLogo();

@@ -1,12 +1,15 @@
-// Reply reading: NetReceiveLine and AwaitScoreReply fed the way a real
-// socket feeds them, in pieces that arrive while the reader waits.
+// Reply reading: NetReceiveLine, the reply reader (NetReplyNext) and
+// AwaitScoreReply fed the way a real socket feeds them, in pieces that
+// arrive while the reader waits.
 //
-// Input: byte 0 is the line maximum for the NetReceiveLine pass (0..255);
-// bit 0 of byte 1 set means the server closes after its last piece (clear:
-// it stays connected and silent). The rest is the server's schedule, one
-// piece per sleep of the reader: a length byte n and n bytes (n = 0 is a
-// pause in which nothing arrives). Nothing has arrived before the first
-// sleep, as with a reply that has not started.
+// Input: byte 0 is the line maximum for the NetReceiveLine and reader
+// passes (0..255); bit 0 of byte 1 set means the server closes after its
+// last piece (clear: it stays connected and silent); bits 1..7 of byte 1
+// times 64 are the reader pass's byte limit. The rest is the server's
+// schedule, one piece per sleep of the reader (the clock moves only by
+// the sleeps): a length byte n and n bytes (n = 0 is a pause in which
+// nothing arrives). Nothing has arrived before the first sleep, as with a
+// reply that has not started.
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -62,7 +65,12 @@ void NextPiece() {
 // really sleeps.
 class ServerClockOs : public OSEnvironment {
  public:
-  void OsSleep(uint32_t) override { NextPiece(); }
+  uint32_t OsClock() override { return now; }
+  void OsSleep(uint32_t milliseconds) override {
+    now += milliseconds;
+    NextPiece();
+  }
+  uint32_t now = 0;
 };
 
 void NoPresent() {}
@@ -101,6 +109,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > 65536) return 0;
   const int32_t maximum = data[0];
   const bool closesAtEnd = (data[1] & 1) != 0;
+  const uint32_t byteLimit = uint32_t(data[1] >> 1) * 64;
   data += 2;
   size -= 2;
 
@@ -122,6 +131,31 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     SleepMs(SHARE_POLL_MS);
   }
   if (round == rounds) std::abort();
+  NetClose(handle);
+  Hangup();
+
+  // The reply reader against the same server from the start: it never
+  // waits, hands over lines no longer than the maximum, reads no more than
+  // its limit, and comes to an end within its time.
+  handle = Connect(data, size, closesAtEnd);
+  if (handle == 0) return 0;
+  static NetReplyReader reader;
+  NetReplyStart(&reader, handle, line, maximum, byteLimit, SHARE_REPLY_MS);
+  const uint32_t start = ElapsedMs();
+  int step = NET_REPLY_WAITING;
+  for (round = 0; round < rounds + SHARE_REPLY_MS && step >= 0; ++round) {
+    const uint32_t before = ElapsedMs();
+    step = NetReplyNext(&reader);
+    if (ElapsedMs() != before) std::abort();
+    if (step == NET_REPLY_LINE &&
+        (reader.length > maximum || std::strlen(line) > size_t(reader.length) || line[reader.length] != 0))
+      std::abort();
+    if (reader.bytesRead > byteLimit || reader.bytesRead > size) std::abort();
+    if (step == NET_REPLY_WAITING) SleepMs(1);
+  }
+  if (step >= 0 || ElapsedMs() - start > SHARE_REPLY_MS) std::abort();
+  if (NetReplyNext(&reader) != step) std::abort();  // an end stays
+  if (step == NET_REPLY_TOO_LONG && reader.bytesRead != byteLimit) std::abort();
   NetClose(handle);
   Hangup();
 

@@ -264,7 +264,13 @@ struct Checker {
     bool filled[NEST_COUNT] = {};
     for (; eventsSeen < g.events.count; ++eventsSeen) {
       const PlayEvent& e = g.events.items[eventsSeen];
-      if (e.kind == PLAY_EVENT_NEST_FILLED && e.u >= 0 && e.u < NEST_COUNT) filled[e.u] = true;
+      if (e.kind != PLAY_EVENT_NEST_FILLED || e.u < 0 || e.u >= NEST_COUNT) continue;
+      filled[e.u] = true;
+      if (g.daily) DailyFormation(g.nest[e.u]);
+    }
+    if (g.daily) {
+      for (int n = 0; n < NEST_COUNT; ++n) shapes[n] = g.nest[n].present ? g.nest[n].shape : int8_t(-1);
+      return;
     }
     for (int n = 0; n < NEST_COUNT; ++n) {
       const Formation& f = g.nest[n];
@@ -282,6 +288,21 @@ struct Checker {
       }
       shapes[n] = f.present ? f.shape : int8_t(-1);
     }
+  }
+
+  // The day's formations come in their own order: never the shape of the
+  // two given before, a shape and looks of the level of their count.
+  int8_t given[2] = {-1, -1};
+  uint32_t givenCount = 0;
+  void DailyFormation(const Formation& f) {
+    if (f.shape == given[0] || f.shape == given[1]) Fail("the day's formation repeats one of the two before it");
+    const int level = DailySupplyLevel(givenCount);
+    if (f.shape >= LevelTable(level).shapesInPlay) Fail("the day's formation's shape is above its level");
+    for (int k = 0; k < FRAME_CELLS; ++k)
+      if (f.colour[k] > LevelTable(level).colours) Fail("the day's formation has a colour above its level");
+    given[1] = given[0];
+    given[0] = f.shape;
+    ++givenCount;
   }
 };
 
@@ -402,12 +423,13 @@ SimResult SimPlayGame(const SimOptions& options) {
     GamePlayHooks().dropUndoImage = [] { t_undo.held = false; };
   }
   ChooseGameSeed(options.token);
+  if (options.dailyDate) ChooseDailyGame(options.dailyDate);
   StartGame(false, now);
   if (options.record) {
     // The session as the game starts it (the chain of play: nothing of a
     // game before it).
     ReplaySession session = {};
-    session.gameKind = uint8_t(options.kind);
+    session.gameKind = uint8_t(g.gameKind);
     session.crackCounter = uint8_t(g.crackCounter);
     session.presentCount = g.presentCount;
     session.timerDivider = g.timerDivider;
@@ -415,7 +437,7 @@ SimResult SimPlayGame(const SimOptions& options) {
     session.startMs = now;
     session.lastRefillTime = g.lastRefillTime;
     session.clockStartTime = g.clockStartTime;
-    ReplayWriterStart(*options.record, uint8_t(options.kind), options.token);
+    ReplayWriterStart(*options.record, uint8_t(g.gameKind), options.token, g.daily ? g.dailyDate : 0);
     ReplayWriterSession(*options.record, session);
   }
   Checker check = {&result, 0, 0, {-1, -1, -1}, 0, false};

@@ -6,7 +6,8 @@
 //   yolkshaper-sim --random SEED COUNT
 //   yolkshaper-sim --replay FILE.rpl
 //   yolkshaper-sim --verify FILE.rpl
-//   yolkshaper-sim --record FILE.rpl [--kind K] [--seed S] [--minutes M] [--token HEX]
+//   yolkshaper-sim --record FILE.rpl [--kind K] [--seed S] [--minutes M] [--token HEX | --daily YYYY-MM-DD]
+//   yolkshaper-sim --daily YYYY-MM-DD [--games N] [--seed S] [--bot B] [--jobs J]
 //
 // Without --kind every kind is played N times. Output: one line per game,
 // then a summary per kind. Exit status 0, 1 when a check failed (or a job
@@ -24,7 +25,8 @@
 // every RECORD_WAIT_FRAMES frames) on a clock that jitters as a real one,
 // quits it after M minutes (10) if it still runs, and writes its replay;
 // --token seeds it with a score server's token (32 hex digits) instead of
-// its start clock.
+// its start clock. --daily plays (or records) that day's game instead, the
+// same formations for every game of it, whatever the bot does.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -41,6 +43,7 @@
 #include "game/rules/random.h"
 #include "game/rules/replay_format.h"
 #include "game/rules/replay_player.h"
+#include "game/rules/supply.h"
 #include "tools/common/whole_file.h"
 
 namespace {
@@ -66,9 +69,11 @@ void Usage() {
                "       yolkshaper-sim --record FILE.rpl [--kind K] [--seed S] [--minutes M] [--token HEX]\n");
 }
 
-int RecordGame(const char* path, int16_t kind, int64_t seed, int64_t minutes, const uint8_t* token) {
+int RecordGame(const char* path, int16_t kind, int64_t seed, int64_t minutes, const uint8_t* token,
+               uint32_t dailyDate) {
   SimOptions options = {};
   options.token = token;
+  options.dailyDate = dailyDate;
   options.kind = kind;
   options.bot = SIM_BOT_GREEDY;
   options.startMs = uint32_t(seed) * 2654435761u;
@@ -111,9 +116,16 @@ int PlayReplay(const char* path, bool verify) {
   }
   std::printf("replay: kind %s score %d level %d placements %d minutes %d frames %u", ReplayKindName(r.kind),
               int(r.score), int(r.level), int(r.placements), int(r.minutes), unsigned(r.frames));
-  if (verify)
-    std::printf(", %s, work %llu of %llu", r.seededByToken ? "seeded by a token" : "seeded by its clock",
-                static_cast<unsigned long long>(r.work), static_cast<unsigned long long>(REPLAY_VERIFY_WORK));
+  if (verify) {
+    char seeding[40];
+    if (r.dailyDate)
+      std::snprintf(seeding, sizeof seeding, "the day's game of %04u-%02u-%02u", unsigned(r.dailyDate / 10000),
+                    unsigned(r.dailyDate / 100 % 100), unsigned(r.dailyDate % 100));
+    else
+      std::snprintf(seeding, sizeof seeding, "%s", r.seededByToken ? "seeded by a token" : "seeded by its clock");
+    std::printf(", %s, work %llu of %llu", seeding, static_cast<unsigned long long>(r.work),
+                static_cast<unsigned long long>(REPLAY_VERIFY_WORK));
+  }
   std::printf("\n");
   return 0;
 }
@@ -141,6 +153,20 @@ bool ParseToken(const char* text, uint8_t token[RANDOM_TOKEN_BYTES]) {
   return true;
 }
 
+// "YYYY-MM-DD", a day the day's game may be, as YYYYMMDD.
+bool ParseDate(const char* text, uint32_t* date) {
+  if (!text || std::strlen(text) != 10 || text[4] != '-' || text[7] != '-') return false;
+  uint32_t value = 0;
+  for (int i = 0; i < 10; ++i) {
+    if (i == 4 || i == 7) continue;
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + uint32_t(text[i] - '0');
+  }
+  if (!IsDailyDate(value)) return false;
+  *date = value;
+  return true;
+}
+
 int PrintRandom(int64_t seed, int64_t count) {
   RandomSeed(int32_t(seed));
   for (int64_t i = 0; i < count; ++i)
@@ -155,6 +181,7 @@ int main(int argc, char** argv) {
   const char* recordPath = nullptr;
   uint8_t token[RANDOM_TOKEN_BYTES] = {};
   bool hasToken = false;
+  uint32_t dailyDate = 0;
   int kindFirst = 0, kindLast = 3;
   SimBot bot = SIM_BOT_GREEDY;
   int64_t jobs = SimProcessorCount();
@@ -178,6 +205,14 @@ int main(int argc, char** argv) {
         return 2;
       }
       return PlayReplay(value, arg[2] == 'v');
+    }
+    if (std::strcmp(arg, "--daily") == 0) {
+      if (!ParseDate(value, &dailyDate)) {
+        std::fprintf(stderr, "yolkshaper-sim: --daily needs a day, YYYY-MM-DD, from 2000-01-01 to 2199-12-31\n");
+        return 2;
+      }
+      kindFirst = kindLast = 3;  // Relaxed
+      continue;
     }
     if (std::strcmp(arg, "--token") == 0) {
       if (!ParseToken(value, token)) {
@@ -243,11 +278,23 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "yolkshaper-sim: --token seeds a recorded game (--record)\n");
     return 2;
   }
-  if (recordPath) return RecordGame(recordPath, KINDS[kindFirst].kind, seed, minutes, hasToken ? token : nullptr);
+  if (hasToken && dailyDate) {
+    std::fprintf(stderr, "yolkshaper-sim: the day's game is seeded by its day, not by a token\n");
+    return 2;
+  }
+  if (recordPath)
+    return RecordGame(recordPath, KINDS[kindFirst].kind, seed, minutes, hasToken ? token : nullptr, dailyDate);
 
   uint64_t failedGames = 0;
   for (int k = kindFirst; k <= kindLast; ++k) {
     const KindName& kind = KINDS[k];
+    // The day's game is named by its day.
+    char kindLabel[32];
+    if (dailyDate)
+      std::snprintf(kindLabel, sizeof kindLabel, "daily-%04u-%02u-%02u", unsigned(dailyDate / 10000),
+                    unsigned(dailyDate / 100 % 100), unsigned(dailyDate % 100));
+    else
+      std::snprintf(kindLabel, sizeof kindLabel, "%s", kind.name);
     int64_t total = 0, best = 0;
     const auto started = std::chrono::steady_clock::now();
     const auto plan = [&](int64_t n) {
@@ -258,11 +305,12 @@ int main(int argc, char** argv) {
       // the game's generator (folded into 0 to 32000).
       options.startMs = uint32_t(seed) * 2654435761u + uint32_t(n) * 7919u + uint32_t(k) * 104729u;
       options.botSeed = (uint64_t(uint32_t(seed)) << 32) ^ (uint64_t(k) << 56) ^ uint64_t(n);
+      options.dailyDate = dailyDate;
       return options;
     };
     const auto deliver = [&](int64_t n, const SimResult& r) {
       std::printf("game %lld %s: score %d level %d placements %u lines %u cracks %u frames %u\n",
-                  (long long)n + 1, kind.name, r.score, r.level, r.placements, r.lines, r.cracks, r.frames);
+                  (long long)n + 1, kindLabel, r.score, r.level, r.placements, r.lines, r.cracks, r.frames);
       if (r.failedChecks > 0) {
         ++failedGames;
         std::fprintf(stderr, "yolkshaper-sim: %s game %lld: %u failed checks, first at %s\n", kind.name,
@@ -279,7 +327,7 @@ int main(int argc, char** argv) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("summary %s %s: %lld games, mean score %.1f, best score %lld, %.1f games per second\n", kind.name,
+    std::printf("summary %s %s: %lld games, mean score %.1f, best score %lld, %.1f games per second\n", kindLabel,
                 bot == SIM_BOT_GREEDY ? "greedy" : "random", (long long)games, double(total) / double(games),
                 (long long)best, seconds > 0 ? double(games) / seconds : 0.0);
     std::fflush(stdout);

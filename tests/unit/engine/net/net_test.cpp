@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -18,16 +19,36 @@
 
 namespace {
 
-// Counts the sleeps instead of sleeping, so the receive waits cost no time.
+// Counts the sleeps instead of sleeping, so the receive waits cost no time;
+// the clock moves by the sleeps alone (and by Advance).
 class CountingOs : public OSEnvironment {
  public:
+  uint32_t OsClock() override { return slept + advanced; }
   void OsSleep(uint32_t milliseconds) override {
     ++sleeps;
     slept += milliseconds;
   }
+  void Advance(uint32_t milliseconds) { advanced += milliseconds; }
   int sleeps = 0;
   uint32_t slept = 0;
+  uint32_t advanced = 0;
 };
+
+// Bytes waiting to be read on a socket.
+int Queued(int fd) {
+  int count = 0;
+  return ioctl(fd, FIONREAD, &count) == 0 ? count : -1;
+}
+
+// Writes one line without end into fd until its socket holds no more; the
+// count written.
+size_t FillWithoutLineEnd(int fd) {
+  const std::string piece(4096, 'x');
+  size_t written = 0;
+  ssize_t n;
+  while ((n = send(fd, piece.data(), piece.size(), MSG_DONTWAIT | MSG_NOSIGNAL)) > 0) written += size_t(n);
+  return written;
+}
 
 class NetTest : public ::testing::Test {
  protected:
@@ -117,6 +138,23 @@ TEST_F(NetTest, ReceiveLineWaitsTenStepsForAnUnfinishedLine) {
   ASSERT_TRUE(WaitReadable(handle));
   EXPECT_EQ(NetReceiveLine(handle, line, 15), 5);
   EXPECT_STREQ(line, "t two");
+}
+
+// A peer sending one line without end: a call reads the line's maximum and
+// NET_LINE_DROP_BYTES more, then gives what it stored, without waiting.
+TEST_F(NetTest, ReceiveLineReadsABoundedPartOfALineThatNeverEnds) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  peers_.push_back(pair[1]);
+  NetHandle handle = NetAdopt(pair[0]);
+  ASSERT_EQ(handle, pair[0]);
+  const size_t written = FillWithoutLineEnd(pair[1]);
+  ASSERT_GT(written, size_t(15 + NET_LINE_DROP_BYTES + 4096));
+  char line[16];
+  EXPECT_EQ(NetReceiveLine(handle, line, 15), 15);
+  EXPECT_STREQ(line, "xxxxxxxxxxxxxxx");
+  EXPECT_EQ(os_.sleeps, 0);
+  EXPECT_EQ(Queued(handle), int(written) - 15 - NET_LINE_DROP_BYTES);
 }
 
 TEST_F(NetTest, OnlyALeftoverLineEndWaitingGivesNoLine) {
@@ -338,6 +376,184 @@ TEST_F(NetTest, AdoptedSocketPairReadsLikeAConnection) {
   EXPECT_STREQ(line, "[OK]");
   NetStop();
   EXPECT_EQ(NetAdopt(pair[1]), 0);  // not started
+}
+
+// --- the reply reader ----------------------------------------------------------------
+
+namespace {
+
+// The back end's table with its receive calls counted.
+int g_receives = 0;
+NetSockets g_backend;
+NetSockets CountingReceives() {
+  g_backend = NetSocketsBackend();
+  NetSockets t = g_backend;
+  t.receive = [](int s, void* b, size_t n, bool p) {
+    ++g_receives;
+    return g_backend.receive(s, b, n, p);
+  };
+  return t;
+}
+
+const char* StepName(int step) {
+  switch (step) {
+    case NET_REPLY_LINE: return "line";
+    case NET_REPLY_WAITING: return "waiting";
+    case NET_REPLY_ENDED: return "ended";
+    case NET_REPLY_LOST: return "lost";
+    case NET_REPLY_TOO_LONG: return "too long";
+    case NET_REPLY_TIMED_OUT: return "timed out";
+  }
+  return "?";
+}
+
+// The reader's steps up to the first that is not a line: each line as its
+// text, then the step's name.
+std::vector<std::string> Steps(NetReplyReader* reader) {
+  std::vector<std::string> steps;
+  int step;
+  while ((step = NetReplyNext(reader)) == NET_REPLY_LINE) {
+    EXPECT_EQ(int32_t(std::string(reader->line).size()), reader->length);
+    steps.push_back(reader->line);
+  }
+  steps.push_back(StepName(step));
+  return steps;
+}
+
+}  // namespace
+
+TEST_F(NetTest, ReplyReaderCases) {
+  using Lines = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    std::string bytes;
+    bool peerCloses;
+    int32_t maximum;
+    uint32_t byteLimit;
+    Lines steps;  // every line that has come, then how the reader stands
+  };
+  const Case cases[] = {
+      {"status, headers and a marker", "HTTP/1.0 200 OK\r\nA: b\r\n\r\n[OK] stored\r\n", true, 50, 1000,
+       {"HTTP/1.0 200 OK", "A: b", "", "[OK] stored", "ended"}},
+      {"LF, CR alone and CR LF end lines", "a\nb\rc\r\n\n", false, 50, 1000, {"a", "b", "c", "", "waiting"}},
+      {"a long line cut, its rest dropped", "ABCDEFGHIJ\r\nK\r\n", false, 4, 1000, {"ABCD", "K", "waiting"}},
+      {"an unended line goes at the close", "one\r\ntail", true, 50, 1000, {"one", "tail", "ended"}},
+      {"an unended line waits while the peer is there", "one\r\ntail", false, 50, 1000, {"one", "waiting"}},
+      {"exactly the limit, then the close", "[OK]\r\n", true, 50, 6, {"[OK]", "ended"}},
+      {"past the limit", "ab\r\ncdefghij\r\n", false, 50, 8, {"ab", "cdef", "too long"}},
+      {"past the limit with the close behind", "ab\r\ncdefghij\r\n", true, 50, 8, {"ab", "cdef", "too long"}},
+      {"maximum zero", "abc\r\n", true, 0, 1000, {"", "ended"}},
+      {"nothing yet", "", false, 50, 1000, {"waiting"}},
+      {"closed without a byte", "", true, 50, 1000, {"ended"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+    NetHandle handle = NetAdopt(pair[0]);
+    ASSERT_EQ(handle, pair[0]);
+    SendAll(pair[1], c.bytes);
+    if (c.peerCloses)
+      close(pair[1]);
+    else
+      peers_.push_back(pair[1]);
+    std::vector<char> line(size_t(c.maximum) + 1, 'z');
+    NetReplyReader reader;
+    NetReplyStart(&reader, handle, line.data(), c.maximum, c.byteLimit, 1000);
+    EXPECT_EQ(Steps(&reader), c.steps);
+    const int end = NetReplyNext(&reader);
+    EXPECT_EQ(StepName(end), c.steps.back());  // an end stays
+    EXPECT_LE(reader.bytesRead, c.byteLimit);
+    NetClose(handle);
+  }
+  EXPECT_EQ(os_.sleeps, 0);  // it never waits
+}
+
+// A reply of a few hundred bytes comes off the socket in one piece, not a
+// byte a call.
+TEST_F(NetTest, ReplyReaderTakesTheReplyInPieces) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  std::string reply = "HTTP/1.1 200 OK\r\n";
+  for (int i = 0; i < 12; ++i) reply += "X-Header-" + std::to_string(i) + ": some value of a header\r\n";
+  reply += "\r\n[OK] score stored\n";
+  ASSERT_LT(reply.size(), size_t(NET_REPLY_CHUNK));
+  SendAll(pair[1], reply);
+  close(pair[1]);
+  g_receives = 0;
+  NetSocketsTable() = CountingReceives();
+  NetHandle handle = NetAdopt(pair[0]);
+  char line[64];
+  NetReplyReader reader;
+  NetReplyStart(&reader, handle, line, 63, 65536, 1000);
+  const std::vector<std::string> steps = Steps(&reader);
+  ASSERT_EQ(steps.size(), 16u);
+  EXPECT_EQ(steps[14], "[OK] score stored");
+  EXPECT_EQ(steps[15], "ended");
+  EXPECT_EQ(g_receives, 2);  // the reply, then its end
+  NetClose(handle);
+  NetSocketsResetForTest();
+}
+
+// Time on the engine clock: a begun line that stands still is handed over
+// after the line wait; the whole reply is given up at its time, however
+// steadily bytes trickle in.
+TEST_F(NetTest, ReplyReaderKeepsItsTime) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair), 0);
+  peers_.push_back(pair[1]);
+  NetHandle handle = NetAdopt(pair[0]);
+  char line[16];
+  NetReplyReader reader;
+  NetReplyStart(&reader, handle, line, 15, 65536, 12000);
+  SendAll(pair[1], "par");
+  EXPECT_EQ(NetReplyNext(&reader), NET_REPLY_WAITING);
+  os_.Advance(NET_WAIT_STEPS * NET_WAIT_STEP_MS - 1);
+  EXPECT_EQ(NetReplyNext(&reader), NET_REPLY_WAITING);
+  os_.Advance(1);
+  ASSERT_EQ(NetReplyNext(&reader), NET_REPLY_LINE);
+  EXPECT_STREQ(line, "par");
+  // A byte every 500 ms from here: never still for the line wait, and still
+  // the reply ends at 12 s.
+  int lines = 0, step = NET_REPLY_WAITING;
+  uint32_t at = NET_WAIT_STEPS * NET_WAIT_STEP_MS;
+  while (at <= 13000) {
+    SendAll(pair[1], "x");
+    while ((step = NetReplyNext(&reader)) == NET_REPLY_LINE) ++lines;
+    if (step < 0) break;
+    os_.Advance(500);
+    at += 500;
+  }
+  EXPECT_EQ(step, NET_REPLY_TIMED_OUT);
+  EXPECT_EQ(at, 12000u);
+  EXPECT_EQ(lines, 1);  // the begun line, handed over at the end
+  EXPECT_EQ(reader.bytesRead, 3u + 22u);  // the byte sent at 12 s came too late
+  EXPECT_EQ(NetReplyNext(&reader), NET_REPLY_TIMED_OUT);
+  EXPECT_EQ(os_.sleeps, 0);
+}
+
+TEST_F(NetTest, ReplyReaderFindsALostConnection) {
+  int peer;
+  NetHandle handle = Open(&peer);
+  char line[16];
+  NetReplyReader reader;
+  NetReplyStart(&reader, handle, line, 15, 65536, 12000);
+  EXPECT_EQ(NetReplyNext(&reader), NET_REPLY_WAITING);
+  linger abort = {1, 0};  // close with a reset
+  setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+  close(peer);
+  peers_.clear();
+  ASSERT_TRUE(WaitReadable(handle));
+  EXPECT_EQ(NetReplyNext(&reader), NET_REPLY_LOST);
+  NetClose(handle);
+  EXPECT_EQ(NetOpenCount(), 0);
+  // A handle not (or no longer) in the table, and no line buffer.
+  EXPECT_EQ(NetReplyNext(&reader), NET_REPLY_LOST);
+  NetReplyStart(&reader, 4242, line, 15, 65536, 12000);
+  EXPECT_EQ(NetReplyNext(&reader), NET_REPLY_LOST);
+  NetReplyStart(&reader, handle, nullptr, 15, 65536, 12000);
+  EXPECT_EQ(NetReplyNext(&reader), NET_REPLY_LOST);
+  EXPECT_EQ(NetReplyNext(nullptr), NET_REPLY_LOST);
 }
 
 // --- the socket table ----------------------------------------------------------------

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/byte_order.h"
+
 namespace {
 
 ReplaySession Session(uint16_t base = 31) {
@@ -186,7 +188,14 @@ TEST(ReplayFormat, DamagedBytesAreRefusedWithAReason) {
   std::vector<uint8_t> badVersion = good;
   badVersion[4] = 3;
   std::vector<uint8_t> badSeeding = good;
-  badSeeding[6] = 2;
+  badSeeding[6] = 3;
+  std::vector<uint8_t> badDay = good;  // the day's game of 2027-02-30
+  badDay[6] = 2;
+  badDay[5] = 4;
+  PutU32LE(badDay.data() + 7, 20270230);
+  std::vector<uint8_t> dayOfEasy = good;  // a real day, but the day's game is Relaxed
+  dayOfEasy[6] = 2;
+  PutU32LE(dayOfEasy.data() + 7, 20270102);
   std::vector<uint8_t> strayToken = good;
   strayToken[7 + 15] = 1;  // a token byte, yet the clock seeded it
   static const struct Case {
@@ -213,9 +222,11 @@ TEST(ReplayFormat, DamagedBytesAreRefusedWithAReason) {
       {"the end cut short", 16, "cut short"},
       {"bytes after the end", 17, "after the end"},
       {"an end that ended otherwise", 18, "unknown way"},
-      {"a seeding not known", 19, "seeding 2"},
+      {"a seeding not known", 19, "seeding 3"},
       {"a token in a game the clock seeded", 20, "token in a replay seeded by its clock"},
       {"the header cut short", 21, "header is cut short"},
+      {"the day's game of a day that is none", 22, "does not exist (20270230)"},
+      {"the day's game of another kind", 23, "another kind than Relaxed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -243,6 +254,8 @@ TEST(ReplayFormat, DamagedBytesAreRefusedWithAReason) {
       case 19: b = badSeeding; break;
       case 20: b = strayToken; break;
       case 21: b = with(REPLAY_HEADER_BYTES - 1, {}); break;
+      case 22: b = badDay; break;
+      case 23: b = dayOfEasy; break;
     }
     std::string reason;
     const std::string read = ReadAll(b, &reason);

@@ -608,3 +608,18 @@ TEST(ReplayPlayer, AVerifierStopsAtItsWork) {
   ASSERT_EQ(std::sscanf(played.c_str(), "refused: frame %u:", &frame), 1) << played;
   EXPECT_LE(frame, 1001u);
 }
+
+// The day's game is seeded by its day: its replay names the day, and the
+// same moves on another day's formations make another game.
+TEST(ReplayPlayer, TheDaysGamePlaysOnlyOnItsDay) {
+  const Fixture& f = FixtureNamed("daily_relaxed.rpl");
+  ASSERT_FALSE(f.bytes.empty());
+  ReplayResult r;
+  char reason[REPLAY_REASON_CAPACITY];
+  ASSERT_TRUE(ReplayPlay(f.bytes.data(), f.bytes.size(), VerifyLimits(), &r, reason, sizeof reason)) << reason;
+  EXPECT_EQ(r.dailyDate, 20270102u);
+  EXPECT_EQ(r.kind, GAME_RELAXED);
+  std::vector<uint8_t> otherDay = f.bytes;
+  otherDay[7] = uint8_t(otherDay[7] + 1);  // 2027-01-03
+  EXPECT_EQ(Play(otherDay).rfind("refused: ", 0), 0u) << Play(otherDay);
+}

@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
+#include <vector>
 
 #include "game/rules/moves.h"
+#include "game/rules/play_actions.h"
 #include "game/rules/play_frame.h"
 #include "game/rules/play_rules.h"
 #include "game/rules/save_image.h"
@@ -474,4 +477,144 @@ TEST_F(SupplyTest, ANewGameStartsFromItsSeedAlone) {
   const uint32_t w0 = 0x04030201, w1 = 0x08070605, w2 = 0x0C0B0A09, w3 = 0x100F0E0D;
   EXPECT_EQ(seeding.ij, int32_t((w0 ^ w2) % 31329u));
   EXPECT_EQ(seeding.kl, int32_t((w1 ^ w3) % 30082u));
+}
+
+namespace {
+
+// A player of the day's game, as one of several ways of playing: which
+// formation it picks, where it places it, whether it undoes, how long it
+// waits. The formations it is given, in order, as text.
+struct DailyPlayer {
+  uint32_t date;
+  int style;  // 0 first fit, 1 last fit, 2 first fit with undos and pauses
+
+  std::vector<std::string> Play(int formations) {
+    NewBoardForDay();
+    static uint8_t image[SAVE_IMAGE_BYTES];
+    static bool held;
+    held = false;
+    GamePlayHooks().buildSaveImage = [] {
+      DrawPairingValue();
+      SaveImageWriteGame(Game(), nullptr, image);
+      held = true;
+      return true;
+    };
+    GamePlayHooks().restoreUndoImage = [] { return held && SaveImageReadGame(image, Game()); };
+    GamePlayHooks().dropUndoImage = [] { held = false; };
+    ChooseDailyGame(date);
+    uint32_t now = 100000 + 7919u * uint32_t(style);
+    StartGame(false, now);
+    std::vector<std::string> given;
+    for (int frame = 0; frame < 200000 && int(given.size()) < formations && !Game().gameOver; ++frame) {
+      now += 31;
+      RunPlayFrame(PLAY_FRAME_PLAY, now, PlayFrameCalls());
+      const PlayEventList& list = Game().events;
+      for (int i = 0; i < list.count; ++i) {
+        if (list.items[i].kind != PLAY_EVENT_NEST_FILLED) continue;
+        // By its place in the day's order: an undo takes a refill back,
+        // and the formation given again in its place must be the same.
+        const size_t index = Game().formationsMade - 1u;
+        const std::string text = Text(Game().nest[list.items[i].u]);
+        if (index < given.size()) {
+          EXPECT_EQ(given[index], text) << "formation " << index << " given again otherwise";
+          given.resize(index + 1);
+        } else {
+          EXPECT_EQ(index, given.size());
+          given.push_back(text);
+        }
+      }
+      ClearPlayEvents();
+      if (style == 2 && frame % 7 != 0) continue;  // a slower player
+      Move(now);
+      if (style == 2 && frame % 5 == 0) ApplyInputAction({PLAY_ACTION_UNDO, 0, 0, 0}, now);
+    }
+    GamePlayHooks() = {};
+    return given;
+  }
+
+  void NewBoardForDay() {
+    GameStateResetToLoad();
+    ResetBoard();
+  }
+
+  void Move(uint32_t now) {
+    GameState& g = Game();
+    if (!g.hand.present) {
+      for (int n = style == 1 ? NEST_COUNT - 1 : 0; n >= 0 && n < NEST_COUNT && !g.hand.present; n += style == 1 ? -1 : 1)
+        if (g.nest[n].present && g.nest[n].placements > 0) PressNest(n);
+      return;
+    }
+    for (int i = 0; i < BOARD_CELLS; ++i) {
+      const int cell = style == 1 ? BOARD_CELLS - 1 - i : i;
+      if (FormationFits(cell / BOARD_SIZE, cell % BOARD_SIZE, g.hand)) {
+        PlacementStep(cell / BOARD_SIZE, cell % BOARD_SIZE, now);
+        return;
+      }
+    }
+  }
+
+  // What a formation shows: its shape and each egg's looks (a place
+  // without an egg keeps what an earlier formation left there).
+  static std::string Text(const Formation& f) {
+    std::string s = std::to_string(f.shape) + ":";
+    for (int k = 0; k < FRAME_CELLS; ++k)
+      if (f.colour[k] != 0)
+        s += std::to_string(f.colour[k]) + "." + std::to_string(f.pattern[k]) + "." +
+             std::to_string(f.patternOpacity[k]) + "." + std::to_string(f.patternTint[k]) + " ";
+    return s;
+  }
+};
+
+}  // namespace
+
+// Every player of a day gets the same formations in the same order,
+// whatever they do: placing elsewhere, undoing, waiting. Another day gives
+// other formations, and the day's game is a Relaxed one.
+TEST_F(SupplyTest, EveryPlayerOfADayGetsItsFormationsInOneOrder) {
+  const int count = 40;
+  std::vector<std::string> first;
+  for (int style = 0; style < 3; ++style) {
+    SCOPED_TRACE(style);
+    DailyPlayer player = {20270102, style};
+    const std::vector<std::string> given = player.Play(count);
+    ASSERT_GE(given.size(), 20u);
+    EXPECT_EQ(Game().gameKind, GAME_RELAXED);
+    EXPECT_TRUE(Game().daily);
+    if (first.empty()) first = given;
+    const size_t common = std::min(first.size(), given.size());
+    for (size_t i = 0; i < common; ++i) ASSERT_EQ(given[i], first[i]) << "formation " << i;
+  }
+  DailyPlayer otherDay = {20270103, 0};
+  EXPECT_NE(otherDay.Play(count), first);
+  // The seeding a score server checks: the documented function of the day.
+  const RandomHistory a = DailySeeding(20270102, 0), b = DailySeeding(20270102, 1);
+  EXPECT_FALSE(a.ij == b.ij && a.kl == b.kl);
+  EXPECT_EQ(DailySeeding(20270102, 1).ij, b.ij);
+  EXPECT_LE(a.ij, 31328);
+  EXPECT_LE(a.kl, 30081);
+}
+
+TEST_F(SupplyTest, TheDaysOfTheDailyGame) {
+  static const struct {
+    uint32_t date;
+    bool valid;
+  } cases[] = {{20270102, true}, {20240229, true}, {20230229, false}, {21000229, false}, {20000229, true},
+               {20271301, false}, {20270100, false}, {19991231, false}, {22000101, false}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    EXPECT_EQ(IsDailyDate(c.date), c.valid);
+  }
+  // A day that is none starts no day's game.
+  ChooseDailyGame(20230229);
+  ChooseGameKind(GAME_EASY);
+  StartGame(false, 5);
+  EXPECT_FALSE(Game().daily);
+  // The formations' own count sets their level: the three that fill the
+  // nests and seven placed at level 1, then eight at level 2.
+  EXPECT_EQ(DailySupplyLevel(0), 1);
+  EXPECT_EQ(DailySupplyLevel(9), 1);
+  EXPECT_EQ(DailySupplyLevel(10), 2);
+  EXPECT_EQ(DailySupplyLevel(17), 2);
+  EXPECT_EQ(DailySupplyLevel(18), 3);
+  EXPECT_EQ(DailySupplyLevel(100000), LEVEL_LAST);
 }

@@ -41,15 +41,15 @@ void RecordWaitingFrame() {
     }
 }
 
-// Counts the reply polls' sleeps, sleeping them while real is set (a test
-// server answers from its own thread and needs the time).
+// Adds up the sleeps, sleeping them while real is set (a test server
+// answers from its own thread and needs the time).
 class SleepingCounter : public OSEnvironment {
  public:
   void OsSleep(uint32_t milliseconds) override {
-    if (milliseconds == SHARE_POLL_MS) ++pollSleeps;
+    slept += milliseconds;
     if (real) usleep(useconds_t(milliseconds) * 1000);
   }
-  std::atomic<int> pollSleeps{0};
+  std::atomic<uint32_t> slept{0};  // milliseconds
   std::atomic<bool> real{true};
 };
 
@@ -314,7 +314,7 @@ TEST_F(ScoreScreens, SharingWithADeadServerWaitsOnceOverTheWholeScreen) {
   NetStop();
 
   for (uint32_t rank = 0; rank < 3; ++rank) EXPECT_EQ(ScoreShareStatus(rank), SHARE_FAILED) << "rank " << rank;
-  EXPECT_EQ(os.pollSleeps, SHARE_POLLS);  // only the first row waited
+  EXPECT_EQ(os.slept, SHARE_REPLY_MS);  // only the first row waited
   const int peer = silent.Accept();
   EXPECT_GE(peer, 0);
   close(peer);
@@ -368,7 +368,7 @@ TEST_F(ScoreScreens, SharingGivesUpWhenAReplayIsNeverAnswered) {
     EXPECT_EQ(ScoreVerifyStatus(rank), VERIFY_NONE) << "rank " << rank;
   }
   EXPECT_EQ(listener.Waiting(), 0);  // the rows after it were not tried
-  EXPECT_LT(os.pollSleeps, SHARE_POLLS + 12);
+  EXPECT_LT(os.slept, SHARE_REPLY_MS + 2 * SHARE_POLL_MS);
 }
 
 TEST_F(ScoreScreens, EscapeLeavesAWatchedReplayOnceForItsPressAndRelease) {
@@ -406,25 +406,30 @@ TEST_F(ScoreScreens, KeysAndPadsChooseTheRowsWithAReplay) {
   key(KEY_DOWN);  // shows the focus, on "Back"
   ASSERT_TRUE(FocusShown());
   ASSERT_EQ(FocusedWidget(), 0);
+  // "Statistics" (slot 6) stands above the rows, the other buttons below.
   static const struct {
     const char* name;
     uint32_t key;
-    int row;  // index into withReplay, -1 the buttons
+    int row;     // index into withReplay, -1 the buttons
+    int widget;  // the button with the focus when row is -1
   } steps[] = {
-      {"up from the buttons to the lowest row with a replay", KEY_UP, 1},
-      {"left and right stay on the row", KEY_LEFT, 1},
-      {"up to the next one", KEY_UP, 0},
-      {"up from the top one wraps to the buttons", KEY_UP, -1},
-      {"down from the buttons wraps to the top row", KEY_DOWN, 0},
-      {"down to the lower one", KEY_DOWN, 1},
-      {"down from the lowest one to the buttons", KEY_DOWN, -1},
-      {"up again", KEY_UP, 1},
+      {"up from the buttons to the lowest row with a replay", KEY_UP, 1, -1},
+      {"left and right stay on the row", KEY_LEFT, 1, -1},
+      {"up to the next one", KEY_UP, 0, -1},
+      {"up from the top one to Statistics", KEY_UP, -1, 6},
+      {"down from Statistics to the top row", KEY_DOWN, 0, -1},
+      {"down to the lower one", KEY_DOWN, 1, -1},
+      {"down from the lowest one to the buttons below", KEY_DOWN, -1, 2},
+      {"down from the buttons wraps to Statistics", KEY_DOWN, -1, 6},
+      {"up from Statistics wraps to the buttons below", KEY_UP, -1, 2},
+      {"up again onto the rows", KEY_UP, 1, -1},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
     key(step.key);
     EXPECT_EQ(ScoresFocusedRow(), step.row < 0 ? -1 : withReplay[step.row]);
     EXPECT_EQ(FocusShown(), step.row < 0);
+    if (step.row < 0) EXPECT_EQ(FocusedWidget(), step.widget);
     EXPECT_EQ(CurrentScreenId(), SCREEN_HIGH_SCORES);
   }
   // Return watches the row; leaving comes back to the table, on that row.

@@ -1,16 +1,21 @@
 #include "game/scores/score_submit.h"
 
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <cstdlib>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "engine/app/app_main.h"
+#include "engine/app/main_loop.h"
+#include "engine/core/clock.h"
 #include "engine/graphics/sprite.h"
 #include "engine/storage/settings_store.h"
 #include "protocol/score_check.h"
@@ -39,6 +44,9 @@ std::string Expected(const ScoreSubmission& e, const std::string& name, int32_t 
          "&x3=" + std::to_string(e.values[3]) + "&d=" + e.texts[1] + "&d2=&v=111 HTTP/1.0\r\n";
 }
 
+// A reply as a server gives it: status line, a header, the marker line.
+std::string Ok(const std::string& line) { return "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + line + "\r\n"; }
+
 class SubmitTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,18 +67,25 @@ class SubmitTest : public ::testing::Test {
     OsInstall(&os_);
     return os_;
   }
-  // The status AwaitScoreReply gives for a reply that has fully arrived and
-  // whose sender has closed.
-  int32_t StatusFor(const std::string& reply) {
+  // How the test's server leaves a connection once its reply is sent.
+  enum PeerEnd { PEER_CLOSES, PEER_RESETS, PEER_STAYS };
+  // The status AwaitScoreReply gives for a reply that has fully arrived,
+  // its sender then gone as end says.
+  int32_t StatusFor(const std::string& reply, PeerEnd end = PEER_CLOSES) {
     Listener listener;
     NetHandle handle = NetConnect("127.0.0.1", listener.port());
     int peer = listener.Accept();
     EXPECT_GE(peer, 0);
     SendAll(peer, reply);
-    close(peer);
-    EXPECT_TRUE(WaitReadable(handle));
+    if (end == PEER_RESETS) {
+      linger abort = {1, 0};
+      setsockopt(peer, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+    }
+    if (end != PEER_STAYS) close(peer);
+    if (end != PEER_STAYS || !reply.empty()) EXPECT_TRUE(WaitReadable(handle));
     int32_t status = AwaitScoreReply(handle);
     NetClose(handle);
+    if (end == PEER_STAYS) close(peer);
     return status;
   }
 
@@ -172,8 +187,10 @@ TEST(ScoreEncoding, ServerSettingForms) {
   EXPECT_FALSE(ParseScoreServer(std::string(300, 'a').c_str(), &address));
 }
 
+// Every reply here has come whole before the wait begins: the wait takes
+// all its lines in its first look, before any frame or sleep.
 TEST_F(SubmitTest, ReplyMarkers) {
-  CountSleeps();
+  CountingOs& os = CountSleeps();
   struct Case {
     const char* name;
     std::string reply;
@@ -187,28 +204,47 @@ TEST_F(SubmitTest, ReplyMarkers) {
       {"first marker in the line wins by order", "[BAD_GOT] [OK]\r\n", 1},
       {"markers are case-sensitive", "HTTP/1.0 200 OK\r\n\r\n[ok]\r\n[Bad]\r\n", 5},
       {"no line end before close", "[OK]", 1},
-      {"no reply at all", "", 5},
+      {"yolkshaper-scored's reply to a new score",
+       "HTTP/1.1 200 OK\r\nDate: Sat, 02 Jan 2027 13:36:11 GMT\r\nConnection: close\r\n"
+       "Content-Type: text/plain; charset=us-ascii\r\nX-Content-Type-Options: nosniff\r\n"
+       "Content-Security-Policy: default-src 'none'; style-src 'unsafe-inline'\r\nCache-Control: no-store\r\n"
+       "Content-Length: 18\r\n\r\n[OK] score stored\n",
+       1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    if (c.reply.empty()) {
-      Listener listener;
-      NetHandle handle = NetConnect("127.0.0.1", listener.port());
-      int peer = listener.Accept();
-      close(peer);
-      EXPECT_EQ(AwaitScoreReply(handle), c.status);
-      NetClose(handle);
-      continue;
-    }
+    g_presents = 0;
+    os.slept = 0;
     EXPECT_EQ(StatusFor(c.reply), c.status);
+    EXPECT_EQ(g_presents, 0);
+    EXPECT_EQ(os.slept, 0u);
   }
 }
 
-TEST_F(SubmitTest, ServerClosingWithoutMarkerFailsAfterAllPolls) {
+// A server that closes or resets the connection before a marker has given
+// its answer: the row fails there and then, not after the wait's time.
+TEST_F(SubmitTest, ServerClosingOrResettingWithoutMarkerFailsAtOnce) {
   CountingOs& os = CountSleeps();
-  EXPECT_EQ(StatusFor("HTTP/1.0 500 Oops\r\nServer: test\r\n\r\nnothing here\r\n"), SHARE_FAILED);
-  EXPECT_EQ(os.pollSleeps, SHARE_POLLS);
-  EXPECT_EQ(g_presents, SHARE_POLLS);  // the screen was kept alive on every poll
+  struct Case {
+    const char* name;
+    std::string reply;
+    PeerEnd end;
+  };
+  const Case cases[] = {
+      {"closes after a reply without a marker", "HTTP/1.0 500 Oops\r\nServer: test\r\n\r\nnothing here\r\n",
+       PEER_CLOSES},
+      {"closes without a byte", "", PEER_CLOSES},
+      {"resets without a byte", "", PEER_RESETS},
+      {"resets after its status line", "HTTP/1.0 200 OK\r\n", PEER_RESETS},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    g_presents = 0;
+    os.slept = 0;
+    EXPECT_EQ(StatusFor(c.reply, c.end), SHARE_FAILED);
+    EXPECT_LE(g_presents, 1);
+    EXPECT_LE(os.slept, SHARE_POLL_MS);
+  }
 }
 
 TEST_F(SubmitTest, SendsTheRequestAndReadsTheReply) {
@@ -243,7 +279,7 @@ TEST_F(SubmitTest, NoServerGivesFailure) {
   }
   SettingSet(SCORE_SERVER_SETTING, ("127.0.0.1:" + std::to_string(unused)).c_str());
   EXPECT_EQ(SubmitScoreEntry(PLAYER_ENTRY, "Yolkshaper"), SHARE_FAILED);
-  EXPECT_EQ(os.pollSleeps, 0);  // failed at once, no waiting
+  EXPECT_EQ(os.slept, 0u);  // failed at once, no waiting
   EXPECT_EQ(NetOpenCount(), 0);
 }
 
@@ -261,13 +297,13 @@ TEST_F(SubmitTest, WaitingAnimationTurnsThroughItsFrames) {
   Subsystems().present = RecordPresent;
   g_shown.clear();
   SetShareAnimation(135, 10, 20, 3);
-  EXPECT_EQ(StatusFor("no marker\r\n"), SHARE_FAILED);
+  EXPECT_EQ(StatusFor("no marker\r\n", PEER_STAYS), SHARE_FAILED);
   ASSERT_EQ(g_shown.size(), size_t(SHARE_POLLS));
   for (int poll = 0; poll < SHARE_POLLS; ++poll) ASSERT_EQ(g_shown[poll], colours[poll % 3]) << "poll " << poll;
 
   g_shown.clear();
   SetShareAnimation(135, -1, 20, 3);  // off
-  EXPECT_EQ(StatusFor("no marker\r\n"), SHARE_FAILED);
+  EXPECT_EQ(StatusFor("no marker\r\n", PEER_STAYS), SHARE_FAILED);
   EXPECT_EQ(g_shown, std::vector<uint16_t>(SHARE_POLLS, 0));
   SpritesResetForTest();
 }
@@ -275,14 +311,15 @@ TEST_F(SubmitTest, WaitingAnimationTurnsThroughItsFrames) {
 TEST_F(SubmitTest, ADeadServerCostsOneBoundedWait) {
   // A server that never takes the connection is given up after the connect
   // polls (real waits of 60 ms each); one that takes it and never answers,
-  // after the reply polls. Every poll shows a frame.
+  // after the reply's time. Every poll shows a frame.
   struct Case {
     const char* name;
     bool takesConnection;
-    int presents, replyPolls;
+    int presents;
+    uint32_t replyMs;
   } static const cases[] = {
       {"never answers the connection", false, SHARE_CONNECT_POLLS, 0},
-      {"connects, never answers", true, SHARE_POLLS, SHARE_POLLS},
+      {"connects, never answers", true, SHARE_POLLS, SHARE_REPLY_MS},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -292,11 +329,11 @@ TEST_F(SubmitTest, ADeadServerCostsOneBoundedWait) {
     const uint16_t port = c.takesConnection ? silent.port() : deaf.port();
     SettingSet(SCORE_SERVER_SETTING, ("127.0.0.1:" + std::to_string(port)).c_str());
     CountingOs& os = CountSleeps();
-    os.pollSleeps = 0;
+    os.slept = 0;
     g_presents = 0;
     EXPECT_EQ(SubmitScoreEntry(PLAYER_ENTRY, "Yolkshaper"), SHARE_FAILED);
     EXPECT_EQ(g_presents, c.presents);
-    EXPECT_EQ(os.pollSleeps, c.replyPolls);
+    EXPECT_EQ(os.slept, c.replyMs);
     EXPECT_EQ(NetOpenCount(), 0);
     if (c.takesConnection) {
       const int peer = silent.Accept();  // the request did go out
@@ -307,10 +344,133 @@ TEST_F(SubmitTest, ADeadServerCostsOneBoundedWait) {
   }
 }
 
+namespace {
+
+// When each waiting frame was presented, on the engine clock.
+std::vector<uint32_t> g_frameTimes;
+void RecordFrameTime() { g_frameTimes.push_back(ElapsedMs()); }
+
+// The longest time without a new frame from start to end, counting the
+// stretch before the first frame and after the last.
+uint32_t LongestGap(uint32_t start, uint32_t end) {
+  uint32_t longest = 0, last = start;
+  for (uint32_t at : g_frameTimes) {
+    longest = std::max(longest, at - last);
+    last = at;
+  }
+  return std::max(longest, end - last);
+}
+
+// A connection whose other end the test holds (a socket pair); the other
+// end in *peer.
+NetHandle PairedConnection(int* peer) {
+  int pair[2];
+  if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, pair) != 0) return 0;
+  *peer = pair[1];
+  return NetAdopt(pair[0]);
+}
+
+int Queued(int fd) {
+  int count = 0;
+  return ioctl(fd, FIONREAD, &count) == 0 ? count : -1;
+}
+
+}  // namespace
+
+// A line without end, far longer than a reply may be, waiting whole: the
+// reply is given up once its bytes are read, the rest never taken.
+TEST_F(SubmitTest, AReplyLineThatNeverEndsIsGivenUpAtTheReplysSize) {
+  CountSleeps();
+  int peer;
+  NetHandle handle = PairedConnection(&peer);
+  ASSERT_NE(handle, 0);
+  const std::string piece(4096, 'x');
+  size_t written = 0;
+  ssize_t n;
+  while ((n = send(peer, piece.data(), piece.size(), MSG_DONTWAIT | MSG_NOSIGNAL)) > 0) written += size_t(n);
+  ASSERT_GT(written, size_t(SHARE_REPLY_BYTES) + 4096);
+  EXPECT_EQ(AwaitScoreReply(handle), SHARE_FAILED);
+  EXPECT_LE(g_presents, 1);
+  EXPECT_EQ(Queued(handle), int(written - SHARE_REPLY_BYTES));
+  NetClose(handle);
+  close(peer);
+}
+
+// A server that sends without pause but never a line end, and one that
+// sends its reply a byte every 500 ms: the waiting frames keep their pace
+// and the reply is given up at its time.
+TEST_F(SubmitTest, FramesKeepComingWhileAReplyDribbles) {
+  const std::string reply = Ok("[OK] score stored");
+  struct Case {
+    const char* name;
+    uint32_t everyMs;  // a byte this often on the engine clock
+    bool lineEnds;     // the reply's bytes; else 'x' without end
+  } static const cases[] = {
+      {"a line that never ends", 1, false},
+      {"a reply trickled a byte every 500 ms", 500, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CountingOs& os = CountSleeps();
+    int peer;
+    NetHandle handle = PairedConnection(&peer);
+    ASSERT_NE(handle, 0);
+    const uint32_t start = ElapsedMs();
+    uint32_t nextAt = start, sent = 0;
+    os.onSleep = [&] {
+      for (; int32_t(ElapsedMs() - nextAt) >= 0; nextAt += c.everyMs, ++sent)
+        SendAll(peer, std::string(1, c.lineEnds ? reply[sent % reply.size()] : 'x'));
+    };
+    g_frameTimes.clear();
+    Subsystems().present = RecordFrameTime;
+    EXPECT_EQ(AwaitScoreReply(handle), SHARE_FAILED);
+    const uint32_t end = ElapsedMs();
+    os.onSleep = nullptr;
+    EXPECT_LE(end - start, SHARE_REPLY_MS + SHARE_POLL_MS);
+    EXPECT_LE(LongestGap(start, end), SHARE_POLL_MS);
+    EXPECT_GE(g_frameTimes.size(), size_t(SHARE_POLLS - 1));
+    NetClose(handle);
+    close(peer);
+  }
+}
+
+// SIGTERM while a reply is awaited: the next waiting frame turns it into a
+// close request, and the wait ends with the program's close.
+TEST_F(SubmitTest, ACloseSignalEndsTheWait) {
+  CountingOs& os = CountSleeps();
+  static int closes;
+  closes = 0;
+  Subsystems().postClose = [] {
+    ++closes;
+    SetRunning(false);
+  };
+  InstallCloseSignals();
+  int peer;
+  NetHandle handle = PairedConnection(&peer);
+  ASSERT_NE(handle, 0);
+  const uint32_t start = ElapsedMs();
+  bool signalled = false;
+  os.onSleep = [&] {
+    if (!signalled && ElapsedMs() - start >= 1000) {
+      signalled = true;
+      raise(SIGTERM);
+    }
+  };
+  EXPECT_EQ(AwaitScoreReply(handle), SHARE_FAILED);
+  os.onSleep = nullptr;
+  signal(SIGTERM, SIG_DFL);
+  SetRunning(true);
+  EXPECT_TRUE(signalled);
+  EXPECT_EQ(closes, 1);
+  EXPECT_LE(ElapsedMs() - start, 1000 + SHARE_POLL_MS);
+  NetClose(handle);
+  close(peer);
+}
+
 TEST_F(SubmitTest, ClosingTheProgramEndsTheWait) {
   CountSleeps();
   SetRunning(false);
-  EXPECT_EQ(StatusFor("HTTP/1.0 200 OK\r\n"), SHARE_FAILED);
+  EXPECT_EQ(StatusFor("HTTP/1.0 200 OK\r\n", PEER_STAYS), SHARE_FAILED);
   EXPECT_EQ(g_presents, 1);  // one frame, then the wait gave up
   SetRunning(true);
 }
@@ -342,18 +502,16 @@ ReadRequest ReadWholeRequest(int fd) {
   return request;
 }
 
-std::string Ok(const std::string& line) { return "HTTP/1.0 200 OK\r\nContent-Type: text/plain\r\n\r\n" + line + "\r\n"; }
-
-// Counts the reply polls' sleeps and sleeps them while real is set: the
-// test's server answers from its own thread, so those waits must give it
-// the time; once it has all it wants, the rest need not pass.
+// Adds up the sleeps and sleeps them while real is set: the test's server
+// answers from its own thread, so those waits must give it the time; once
+// it has all it wants, the rest need not pass.
 class SleepingCounter : public OSEnvironment {
  public:
   void OsSleep(uint32_t milliseconds) override {
-    if (milliseconds == SHARE_POLL_MS) ++pollSleeps;
+    slept += milliseconds;
     if (real) usleep(useconds_t(milliseconds) * 1000);
   }
-  std::atomic<int> pollSleeps{0};
+  std::atomic<uint32_t> slept{0};  // milliseconds
   std::atomic<bool> real{true};
 };
 
@@ -407,13 +565,13 @@ TEST_F(SubmitTest, TheReplayFollowsAScoreTheServerHolds) {
         close(peer);
       }
     });
-    os.pollSleeps = 0;
+    os.slept = 0;
     int32_t verify = -1;
     EXPECT_EQ(SubmitScoreEntry(c.hasReplay ? withReplay : PLAYER_ENTRY, "Yolkshaper", &verify), c.share);
     server.join();
     EXPECT_EQ(verify, c.verify);
     EXPECT_EQ(listener.Waiting(), 0);  // no request beyond those expected
-    EXPECT_LT(os.pollSleeps, 12);      // each wait ended at its marker (a line a poll), none ran out
+    EXPECT_LT(os.slept, SHARE_REPLY_MS);  // each wait ended at its marker, none ran out
     EXPECT_EQ(NetOpenCount(), 0);
     if (c.replayReply.empty()) continue;
     // The same query as the score's, the replay's bytes exactly.
@@ -457,8 +615,8 @@ TEST_F(SubmitTest, AServerThatTakesTheReplayAndNeverAnswersIsGivenUpOn) {
   server.join();
   EXPECT_EQ(verify, VERIFY_FAILED);
   EXPECT_EQ(received, replay);  // the replay did go out, to a server that kept silent
-  EXPECT_GE(os.pollSleeps, SHARE_POLLS);
-  EXPECT_LT(os.pollSleeps, SHARE_POLLS + 12);  // the score's wait, then every poll of the replay's
+  EXPECT_GE(os.slept, SHARE_REPLY_MS);
+  EXPECT_LT(os.slept, SHARE_REPLY_MS + 2 * SHARE_POLL_MS);  // the score's wait, then all the replay's
   EXPECT_EQ(NetOpenCount(), 0);
   OsInstall(nullptr);
 }

@@ -146,6 +146,24 @@ TEST_F(ScoredClientTest, EntriesAreStoredOnceAndShownOnThePage) {
   EXPECT_EQ(SubmitScoreEntry(entry, "Yolkshaper"), SHARE_FAILED);
 }
 
+// Six new rows against a server that answers at once: each row's wait
+// takes the whole reply (status line, headers, marker) in the look where it
+// has come, so a row costs a waiting frame or two, not one per reply line
+// (ten for this server's reply).
+TEST_F(ScoredClientTest, AHealthyServerTakesAFrameOrTwoARow) {
+  ScoreServer server(folder_.file("scores.db"));
+  if (!server.running()) GTEST_SKIP() << "yolkshaper-scored is not built";
+  SettingSet(SCORE_SERVER_SETTING, server.host().c_str());
+  static int frames;
+  frames = 0;
+  Subsystems().present = [] { ++frames; };
+  for (int32_t row = 0; row < 6; ++row) {
+    const ScoreSubmission entry = {{"Row", "Medium", "111", "", ""}, {3000 + row, 6, 0, 11, 2147483647}, 500 + row};
+    EXPECT_EQ(SubmitScoreEntry(entry, "Yolkshaper"), SHARE_ACCEPTED) << "row " << row;
+  }
+  EXPECT_LT(frames, 6 * 4);
+}
+
 TEST_F(ScoredClientTest, TamperedRequestsAreRefused) {
   ScoreServer server(folder_.file("scores.db"));
   if (!server.running()) GTEST_SKIP() << "yolkshaper-scored is not built";

@@ -639,6 +639,38 @@ TEST_F(LiveDisplay, WheelFocusAndClose) {
   EXPECT_FALSE(IsDisplayRunning());
 }
 
+// The wait for the next event: an event ends it and goes through the window
+// procedure; a wake request ends it (one made before the wait too, as a
+// signal may come just before the loop starts waiting), from another
+// thread while it waits without end; a timeout ends it by itself.
+TEST_F(LiveDisplay, TheWaitEndsForAnEventAWakeRequestOrItsTimeout) {
+  SDL_Event e = {};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_a;
+  e.key.windowID = SDL_GetWindowID(SdlWindow());
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  EXPECT_TRUE(WindowWaitEvent(-1));
+  InputEvent key;
+  PopKeyEvent(&key);
+  EXPECT_EQ(key.code, KEY_A);
+  EXPECT_EQ(key.kind, EVENT_PRESS);
+
+  WindowWakeWait();
+  EXPECT_FALSE(WindowWaitEvent(-1));
+  EXPECT_FALSE(WindowWaitEvent(0));  // the request was used up: a timeout now
+  SDL_Thread* waker = SDL_CreateThread(
+      [](void*) {
+        SDL_Delay(50);
+        WindowWakeWait();
+        return 0;
+      },
+      "waker", nullptr);
+  ASSERT_NE(waker, nullptr);
+  EXPECT_FALSE(WindowWaitEvent(-1));
+  SDL_WaitThread(waker, nullptr);
+  Drain();
+}
+
 // What the window code asks of the window system, recorded.
 struct WindowSystemCalls {
   int watches = 0, covers = 0, forgets = 0;
@@ -721,3 +753,20 @@ TEST(WindowSystemNull, DoesNothing) {
 }
 
 }  // namespace
+
+// The clipboard takes the game's single-byte text as UTF-8 and gives it
+// back so; characters the game cannot show come back as '?'.
+TEST_F(LiveDisplay, TheClipboardKeepsLatinOneText) {
+  ASSERT_TRUE(WindowSetClipboardText("Yolkshaper Daily 2027-01-02: 1,950 points, Ren\xe9 \xab\xbb"));
+  char text[128];
+  ASSERT_TRUE(WindowClipboardText(text, sizeof text));
+  EXPECT_STREQ(text, "Yolkshaper Daily 2027-01-02: 1,950 points, Ren\xe9 \xab\xbb");
+  char* raw = SDL_GetClipboardText();
+  EXPECT_STREQ(raw, "Yolkshaper Daily 2027-01-02: 1,950 points, Ren\xc3\xa9 \xc2\xab\xc2\xbb");
+  SDL_free(raw);
+  ASSERT_EQ(SDL_SetClipboardText("\xe2\x82\xac 5"), 0);  // a euro sign: three bytes
+  ASSERT_TRUE(WindowClipboardText(text, sizeof text));
+  EXPECT_STREQ(text, "? 5");
+  ASSERT_TRUE(WindowClipboardText(text, 3));  // cut to its capacity
+  EXPECT_STREQ(text, "? ");
+}
