@@ -166,6 +166,43 @@ void BM_DrawPlayArea(benchmark::State& state) {
 }
 BENCHMARK(BM_DrawPlayArea)->Unit(benchmark::kMillisecond);
 
+// The busy frame with the largest burst of cleared rows on top: every one
+// of its pieces in flight, the light over every egg being removed, the
+// badge of several rows, its popups large.
+void BM_DrawPlayAreaWithBurst(benchmark::State& state) {
+  StartArt(state);
+  Busy busy = BusyGame();
+  ClearBurst& c = busy.look.clear;
+  c.lines = 3;
+  c.badgeAge = 0;
+  c.badgeX = 500;
+  c.badgeY = 150;
+  for (int i = 0; i < BOARD_CELLS; ++i) c.cellLines[i] = busy.game.cells[i].removal > 0 ? 3 : 0;
+  for (int i = 0; i < CLEAR_PARTICLE_SLOTS; ++i) {
+    ClearParticle& p = c.particles[i];
+    p = ClearParticle{};
+    p.x = (260 + (i * 37) % 520) * CLEAR_SUBPIXELS;
+    p.y = (40 + (i * 53) % 480) * CLEAR_SUBPIXELS;
+    p.vx = int16_t(i % 9 - 4);
+    p.vy = -20;
+    p.gravity = 5;
+    p.life = 1000;  // none ends within the run
+    p.kind = i % 2 ? CLEAR_PARTICLE_SPARK : CLEAR_PARTICLE_SHELL;
+    p.sprite = int16_t(i % 2 ? SPRITE_CLEAR_SPARK : SPRITE_CLEAR_SHELL + 1 + i % EGG_COLOURS);
+    p.red = 255, p.green = 206, p.blue = 64;
+  }
+  for (ScorePopup& p : busy.look.popups) p.lines = 3;
+  OnMouseMove(60, 560);
+  for (auto _ : state) {
+    std::memcpy(&Game(), &busy.game, sizeof busy.game);
+    std::memcpy(&Look(), &busy.look, sizeof busy.look);
+    PlayOverlayFrame(nullptr);
+    benchmark::DoNotOptimize(GetPixel(400, 300));
+  }
+  StopArt();
+}
+BENCHMARK(BM_DrawPlayAreaWithBurst)->Unit(benchmark::kMillisecond);
+
 // The busy frame's 30 popups and 40 sparkles over the background.
 void BM_PopupsAndSparkles(benchmark::State& state) {
   StartArt(state);

@@ -4,18 +4,19 @@
 // SDL's software renderer, then shown. Three kinds of frame: nothing
 // changed, a menu's worth of rows changed (40 rows in two places), every row
 // changed; each compared with the frame before (as on a driver that shows
-// frames) or not (the dummy driver's own way: every row converted). Beside them the conversion 5-6-5 to 32 bits alone, the loop it
-// replaced, and a memcpy of the 32-bit frame as the floor; after the runs
-// the conversion's ratio to that floor is printed.
+// frames) or not (the dummy driver's own way: every row converted). Beside
+// them the conversion 5-6-5 to 32 bits alone (into an aligned destination
+// and one a byte off), the loop it replaced, a memcpy of the 32-bit frame,
+// and the conversion timed against that memcpy in turns, whose ratio is
+// printed after the runs.
 //
 //   taskset -c 2 build/bench/present_bench --benchmark_repetitions=10 --benchmark_report_aggregates_only=true
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <map>
-#include <string>
 #include <vector>
 
 #include "engine/app/app_main.h"
@@ -103,33 +104,46 @@ BENCHMARK(BM_Present)
     ->ArgsProduct({{PATH_WINDOW_SURFACE, PATH_RENDERER}, {FRAME_STILL, FRAME_MENU, FRAME_EVERY_ROW}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 
-uint16_t g_source[800 * 600];
-uint32_t g_target[800 * 600];
-uint32_t g_copy[800 * 600];
+// Every buffer starts on a cache line, so which path a conversion takes and
+// how many of its stores straddle two lines does not depend on where the
+// linker happened to place them.
+alignas(64) uint16_t g_source[800 * 600];
+alignas(64) uint8_t g_target[800 * 600 * 4 + 64];
+alignas(64) uint8_t g_frame32[800 * 600 * 4];
+alignas(64) uint8_t g_copy[800 * 600 * 4];
+constexpr size_t FRAME_32_BYTES = 800 * 600 * 4;
 
 void FillSource() {
   for (int i = 0; i < 800 * 600; ++i) g_source[i] = uint16_t(i * 2654435761u >> 16);
 }
 
-// The conversion alone, 5-6-5 to 0x00RRGGBB, into ordinary memory.
+void ConvertFrame(size_t offset) {
+  ConvertScreen(reinterpret_cast<const uint8_t*>(g_source), 800, 600, g_target + offset, 800 * 4);
+}
+
+// The conversion alone, 5-6-5 to 0x00RRGGBB, into ordinary memory at the
+// given offset from a cache line (SDL's surfaces and textures are aligned;
+// 1 is the worst a caller can hand over).
 void BM_ConvertScreen32(benchmark::State& state) {
   FillSource();
   SelectDisplayFormat(DISPLAY_FORMAT_32);
+  const size_t offset = size_t(state.range(0));
   for (auto _ : state) {
-    ConvertScreen(reinterpret_cast<const uint8_t*>(g_source), 800, 600, reinterpret_cast<uint8_t*>(g_target), 800 * 4);
+    ConvertFrame(offset);
     benchmark::DoNotOptimize(g_target[12345]);
   }
   state.SetBytesProcessed(int64_t(state.iterations()) * 800 * 600 * 2);
 }
-BENCHMARK(BM_ConvertScreen32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ConvertScreen32)->ArgName("offset")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 // The loop ConvertScreen had before, left to the compiler's vectoriser.
 void BM_ConvertScreen32Plain(benchmark::State& state) {
   FillSource();
+  uint32_t* target = reinterpret_cast<uint32_t*>(g_target);
   for (auto _ : state) {
     for (int y = 0; y < 600; ++y) {
       const uint16_t* __restrict in = g_source + y * 800;
-      uint32_t* __restrict out = g_target + y * 800;
+      uint32_t* __restrict out = target + y * 800;
       for (size_t x = 0; x < 800; ++x) {
         const uint32_t p = in[x];
         out[x] = ((p & 0xF800) << 8) | ((p & 0x07E0) << 5) | ((p & 0x001F) << 3);
@@ -141,39 +155,76 @@ void BM_ConvertScreen32Plain(benchmark::State& state) {
 }
 BENCHMARK(BM_ConvertScreen32Plain)->Unit(benchmark::kMicrosecond);
 
-// The floor: copying the 32-bit frame.
+// Copying a 32-bit frame, as many bytes as the conversion writes, with
+// glibc's memcpy. glibc writes past the caches only above a non-temporal threshold
+// it derives from the cache sizes it detects (180 MiB on a 15-core EPYC;
+// `ld.so --list-tunables` shows it), so on another machine the same copy
+// may run at memory instead of cache speed: compare it with the conversion
+// only in turns, on one machine (below).
+void FillFrame32() {
+  for (size_t i = 0; i < FRAME_32_BYTES; ++i) g_frame32[i] = uint8_t(i);
+}
+
 void BM_Memcpy32Frame(benchmark::State& state) {
-  for (int i = 0; i < 800 * 600; ++i) g_target[i] = uint32_t(i);
+  FillFrame32();
   for (auto _ : state) {
-    std::memcpy(g_copy, g_target, sizeof g_copy);
+    std::memcpy(g_copy, g_frame32, FRAME_32_BYTES);
     benchmark::DoNotOptimize(g_copy[12345]);
   }
 }
 BENCHMARK(BM_Memcpy32Frame)->Unit(benchmark::kMicrosecond);
 
-// Console output as usual, plus the conversion's ratio to its floor.
+// The conversion and the memcpy of a frame of its size, in turns within
+// each iteration, so that both meet the same machine: on a shared machine
+// two benchmarks run one after the other can see different loads. The copy
+// has buffers of its own: copying the conversion's output would make the
+// copy pay for where the conversion left it (a conversion that wrote past
+// the caches looked twice as fast as it was). The iteration time is the
+// conversion's; the counter "per_memcpy" is its time over the memcpy's,
+// summed over the run.
+void BM_ConvertScreen32PerMemcpy(benchmark::State& state) {
+  FillSource();
+  FillFrame32();
+  SelectDisplayFormat(DISPLAY_FORMAT_32);
+  using Clock = std::chrono::steady_clock;
+  double convert = 0, copy = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    ConvertFrame(0);
+    benchmark::ClobberMemory();
+    const auto t1 = Clock::now();
+    std::memcpy(g_copy, g_frame32, FRAME_32_BYTES);
+    benchmark::ClobberMemory();
+    const auto t2 = Clock::now();
+    const double c = std::chrono::duration<double>(t1 - t0).count();
+    convert += c;
+    copy += std::chrono::duration<double>(t2 - t1).count();
+    state.SetIterationTime(c);
+  }
+  state.counters["per_memcpy"] = copy > 0 ? convert / copy : 0;
+}
+BENCHMARK(BM_ConvertScreen32PerMemcpy)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Console output as usual, plus the conversion's median ratio to the memcpy
+// of its frame, timed in turns.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& run : runs) {
+      if (run.run_name.function_name != "BM_ConvertScreen32PerMemcpy") continue;
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name != "median") continue;
-      times_[run.run_name.function_name] = run.GetAdjustedRealTime();
+      const auto ratio = run.counters.find("per_memcpy");
+      if (ratio != run.counters.end()) ratio_ = ratio->second.value;
     }
     ConsoleReporter::ReportRuns(runs);
   }
   void Finalize() override {
     ConsoleReporter::Finalize();
-    const auto floor = times_.find("BM_Memcpy32Frame");
-    if (floor == times_.end() || floor->second <= 0) return;
-    for (const char* name : {"BM_ConvertScreen32", "BM_ConvertScreen32Plain"}) {
-      const auto t = times_.find(name);
-      if (t != times_.end())
-        std::printf("%s / memcpy of the 32-bit frame: %.2f\n", name, t->second / floor->second);
-    }
+    if (ratio_ > 0) std::printf("ConvertScreen 5-6-5 to 32 bits / memcpy of the 32-bit frame, in turns: %.2f\n", ratio_);
   }
 
  private:
-  std::map<std::string, double> times_;
+  double ratio_ = 0;
 };
 
 }  // namespace

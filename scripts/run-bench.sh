@@ -116,6 +116,12 @@ def per_second(name):
              if r.get("aggregate_name", "median") == "median" and not r.get("error_occurred")]
     return rates[0] if rates else 0.0
 
+# A counter of a benchmark's median (or only) run.
+def counter(name, run, key):
+    with open(f"{work}/{name}.json") as f:
+        runs = json.load(f)["benchmarks"]
+    return next(r[key] for r in runs if r["run_name"] == run and r.get("aggregate_name", "median") == "median")
+
 def rate(value):
     return f"{value:.0f} /s" if value > 0 else "- (the run failed)"
 
@@ -131,6 +137,7 @@ replay = medians("replay_bench")
 rows = [
     ("busy play frame (61 eggs, 30 popups, 40 sparkles)", f"{t(draw, 'BM_DrawPlayArea'):.3f} ms", "<= 1.0 ms"),
     ("its 30 popups and 40 sparkles", f"{t(draw, 'BM_PopupsAndSparkles', 'us'):.0f} us", "-"),
+    ("the same with the largest burst of cleared rows", f"{t(draw, 'BM_DrawPlayAreaWithBurst'):.3f} ms", "<= 1.0 ms"),
     ("90 popup outlines at spread 2: nine fills / one pass",
      f"{t(draw, 'BM_PopupOutlines/merged:0/spread:2', 'us'):.0f} / "
      f"{t(draw, 'BM_PopupOutlines/merged:1/spread:2', 'us'):.0f} us", "-"),
@@ -140,8 +147,9 @@ rows = [
      f"{t(wait, 'BM_FrameWait/one_sleep:0', 'us'):.0f} / {t(wait, 'BM_FrameWait/one_sleep:1', 'us'):.0f} us", "-"),
     ("main menu, share of one processor (dummy driver)", f"{menu_dummy} %", "<= 2.5 %"),
     ("main menu, share of one processor (Xvfb)", f"{menu_x} %" if menu_x != "-" else "- (no Xvfb)", "<= 10 %"),
-    ("ConvertScreen 5-6-5 to 32 bits / memcpy of the 32-bit frame",
-     f"{t(present, 'BM_ConvertScreen32') / t(present, 'BM_Memcpy32Frame'):.2f}", "<= 1.3"),
+    ("ConvertScreen 5-6-5 to 32 bits / memcpy of a 32-bit frame: timed in turns (as separate benchmarks)",
+     f"{counter('present_bench', 'BM_ConvertScreen32PerMemcpy/manual_time', 'per_memcpy'):.2f} "
+     f"({t(present, 'BM_ConvertScreen32/offset:0') / t(present, 'BM_Memcpy32Frame'):.2f})", "<= 1.3"),
     ("opaque full-screen copy / memcpy of the frame",
      f"{t(graphics, 'BM_OpaqueCopy800x600') / t(graphics, 'BM_Memcpy800x600'):.2f}", "-"),
     ("present, menu-like frame (window surface, rows compared / all converted)",

@@ -12,7 +12,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick valgrind curl
-  debhelper dpkg-dev fakeroot lintian appstream
+  debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils
   emscripten nodejs chromium
 )
 # npm comes with Debian's own package, or inside a Node.js that brings its

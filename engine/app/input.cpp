@@ -32,6 +32,7 @@ struct InputState {
   int16_t mouseX = 0, mouseY = 0;
   uint8_t focus = FOCUS_ACTIVE;
   uint32_t mouseActivity = 0;  // pointer moves and button presses seen
+  uint32_t lastInputMs = 0;    // ElapsedMs of the last input of any kind; 0 before any
 };
 
 struct HitRegion {
@@ -99,7 +100,10 @@ uint32_t VirtualKeyFromKeyCode(uint32_t keyCode) {
   return keyCode < uint32_t(KEY_CODE_COUNT) ? VIRTUAL_KEYS[keyCode] : 0;
 }
 
+void NoteInput() { g_input.lastInputMs = ElapsedMs(); }
+
 void OnKeyDown(uint32_t virtualKey) {
+  NoteInput();
   uint32_t code = KeyCodeFromVirtualKey(virtualKey);
   if (code == KEY_NONE) return;
   InputEvent event;
@@ -115,6 +119,7 @@ void OnKeyDown(uint32_t virtualKey) {
 }
 
 void OnKeyUp(uint32_t virtualKey) {
+  NoteInput();
   uint32_t code = KeyCodeFromVirtualKey(virtualKey);
   if (code == KEY_NONE) return;
   InputEvent event;
@@ -128,6 +133,7 @@ void OnKeyUp(uint32_t virtualKey) {
 }
 
 void OnCharacter(uint32_t character) {
+  NoteInput();
   InputEvent event;
   event.code = character & 0xFF;
   event.kind = EVENT_PRESS;
@@ -139,12 +145,16 @@ void OnMouseMove(int16_t x, int16_t y) {
   const WindowState& window = Window();
   const int16_t mx = ScaleAxis(x, window.pictureWidth, settings.displayWidth);
   const int16_t my = ScaleAxis(y, window.pictureHeight, settings.displayHeight);
-  if (mx != g_input.mouseX || my != g_input.mouseY) ++g_input.mouseActivity;
+  if (mx != g_input.mouseX || my != g_input.mouseY) {
+    ++g_input.mouseActivity;
+    NoteInput();
+  }
   g_input.mouseX = mx;
   g_input.mouseY = my;
 }
 
 void OnMouseDown(uint32_t button) {
+  NoteInput();
   InputEvent event;
   event.modifiers = Modifiers();
   if (button >= MOUSE_BUTTON_COUNT) return;
@@ -161,6 +171,7 @@ void OnMouseDown(uint32_t button) {
 }
 
 void OnMouseUp(uint32_t button) {
+  NoteInput();
   InputEvent event;
   event.modifiers = Modifiers();
   if (button >= MOUSE_BUTTON_COUNT || !g_input.buttonDown[button]) return;
@@ -174,6 +185,7 @@ void OnMouseUp(uint32_t button) {
 }
 
 void OnFocus(uint8_t kind) {
+  NoteInput();
   InputEvent event;
   event.kind = kind;
   Push(g_mouseQueue, event);
@@ -199,7 +211,7 @@ bool EditTextLine(char* text, int maxLength) {
       if (len > 0) text[len - 1] = 0;
     } else if (c == 13) {
       return false;
-    } else if (c > 31 && len < maxLength) {
+    } else if (c > 31 && (c < 127 || c > 159) && len < maxLength) {
       text[len] = char(c);
       text[len + 1] = 0;
     }
@@ -216,6 +228,7 @@ int16_t MouseY() { return g_input.mouseY; }
 bool MouseButtonDown(uint32_t button) { return button < MOUSE_BUTTON_COUNT && g_input.buttonDown[button]; }
 uint8_t InputFocusState() { return g_input.focus; }
 uint32_t MouseActivity() { return g_input.mouseActivity; }
+uint32_t LastInputMs() { return g_input.lastInputMs; }
 
 bool HitRegionsCreate(int16_t capacity) {
   HitRegionsFree();

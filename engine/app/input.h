@@ -110,8 +110,9 @@ void ClearMouseEvents();
 // Feeds typed characters into text (zero-terminated, at most maxLength
 // characters, so the buffer holds maxLength + 1 bytes). Backspace, "=" and
 // "\" remove the last character; characters 1-31 other than 8 and 13 are
-// ignored. Returns false when Return was typed (events behind it stay),
-// true when the ring ran empty.
+// ignored, and so are 127 to 159 (DEL and the C1 controls), which no font
+// draws, so a line holds only characters it shows. Returns false when
+// Return was typed (events behind it stay), true when the ring ran empty.
 bool EditTextLine(char* text, int maxLength);
 
 // Current logical mouse position, always on the screen.
@@ -123,6 +124,11 @@ bool MouseButtonDown(uint32_t button);
 // its left, right and middle buttons (not the wheel): a value that changed
 // since it was last read means the mouse was used meanwhile.
 uint32_t MouseActivity();
+// ElapsedMs of the last input: a key, a character, a mouse button or wheel,
+// a move to another logical pixel, a focus change, or a game pad's report
+// or repeat (NoteInput). 0 before any. The main loop rests from it.
+uint32_t LastInputMs();
+void NoteInput();
 
 // Focus state: FOCUS_ACTIVE while the window has the input focus,
 // FOCUS_LOST after it lost it. Frame pacing reads it.

@@ -4,22 +4,51 @@
 
 #include "engine/app/engine_start.h"
 #include "engine/app/input.h"
+#include "engine/app/screen_manager.h"
 #include "engine/app/subsystems.h"
 #include "engine/core/clock.h"
 #include "engine/core/engine_settings.h"
 #include "engine/os/os_environment.h"
+#include "engine/platform/window_state.h"
 
 namespace {
 
 int32_t g_drift = 0;
+uint32_t g_restedMs = 0;
 volatile sig_atomic_t g_closeSignal = 0;
 
-void OnCloseSignal(int) { g_closeSignal = 1; }
+void OnCloseSignal(int) {
+  g_closeSignal = 1;
+  if (Subsystems().wakeWait) Subsystems().wakeWait();
+}
+
+// Waits for the next message instead of a frame; the time it took is left
+// out of AnimationMs.
+void Wait(int32_t timeoutMs) {
+  const uint32_t start = ElapsedMs();
+  Subsystems().waitForMessage(timeoutMs);
+  g_restedMs += ElapsedMs() - start;
+}
 
 }  // namespace
 
 int32_t FrameDrift() { return g_drift; }
-void FrameDriftResetForTest() { g_drift = 0; }
+void FrameDriftResetForTest() {
+  g_drift = 0;
+  g_restedMs = 0;
+}
+
+uint32_t AnimationMs() { return ElapsedMs() - g_restedMs; }
+uint32_t RestedMs() { return g_restedMs; }
+
+LoopStep LoopIdleStep() {
+  const int32_t frameTime = Settings().frameTime;
+  if (frameTime == FRAME_TIME_UNPACED || frameTime == FRAME_TIME_SINGLE_FRAME || ScreenWantsFrames())
+    return LOOP_RUN_FRAME;
+  if (!Window().visible) return LOOP_WAIT_HIDDEN;
+  if (ElapsedMs() - LastInputMs() >= LOOP_REST_AFTER_MS) return LOOP_REST;
+  return LOOP_RUN_FRAME;
+}
 
 void SetFrameRate(uint16_t framesPerSecond) {
   int32_t frameTime;
@@ -47,7 +76,18 @@ void MainLoop() {
   EngineSubsystems& subsystems = Subsystems();
   while (IsRunning()) {
     if (HandleCloseSignal()) continue;
-    if (!subsystems.pumpOneMessage()) RunFrame();
+    if (subsystems.pumpOneMessage()) continue;
+    switch (LoopIdleStep()) {
+      case LOOP_WAIT_HIDDEN:
+        Wait(LOOP_HIDDEN_WAKE_MS);
+        break;
+      case LOOP_REST:
+        Wait(-1);
+        break;
+      default:
+        RunFrame();
+        break;
+    }
   }
   EngineStop();
   EngineRelease();

@@ -28,7 +28,10 @@ void Push(const InputEvent& event) {
   g_padQueue.write = (g_padQueue.write + 1) % EVENT_QUEUE_CAPACITY;
 }
 
+// Every pad event is input (a stick's small moves are not events: only its
+// presses and releases of a direction are).
 void PushEvent(int slot, uint32_t code, uint16_t kind, int32_t value) {
+  NoteInput();
   InputEvent event;
   event.code = code;
   event.kind = kind;
@@ -119,6 +122,7 @@ bool DueRepeat(InputEvent* event) {
   // Counted from now, not from when it was due: a screen that read no pad
   // events for a while gets one repeat, not a burst.
   g_slots[bestSlot].nextRepeat[bestCode] = now + PAD_REPEAT_INTERVAL_MS;
+  NoteInput();  // a direction still held is the player still playing
   *event = InputEvent();
   event->code = bestCode;
   event->kind = EVENT_PRESS;

@@ -11,6 +11,8 @@ namespace {
 ScreenManager g_screens;
 // Set while the pointer cursor is in use.
 bool g_pointerCursor = false;
+// Set by the frame function of the last ScreenFrame (ScreenKeepRunning).
+bool g_keepRunning = false;
 
 bool ValidId(int id) { return id >= 0 && id < SCREEN_SLOT_COUNT; }
 
@@ -100,6 +102,7 @@ void SetWidgetRemover(WidgetRemoveFunction removeAllWidgets) { g_screens.removeA
 
 void ScreenFrame() {
   const uint8_t current = g_screens.currentScreen;
+  g_keepRunning = false;
   if (ValidId(current) && g_screens.frame[current]) g_screens.frame[current]();
 
   const int32_t surface = g_screens.uiSprites[UI_SPRITE_TRANSITION];
@@ -128,9 +131,16 @@ void DrawCursor() {
   if (Window().windowMode == 2) DrawSprite(uint32_t(cursor), x, y, DRAW_ALPHA, Colours().white, DRAW_ALPHA_DEFAULT);
 }
 
+void ScreenKeepRunning() { g_keepRunning = true; }
+
+bool ScreenWantsFrames() {
+  return g_keepRunning || g_screens.transitionRequest || g_screens.transitionCounter > 0;
+}
+
 int CurrentScreenId() { return g_screens.currentScreen; }
 
 void ScreenManagerResetForTest() {
   g_screens = ScreenManager();
   g_pointerCursor = false;
+  g_keepRunning = false;
 }

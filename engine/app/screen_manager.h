@@ -18,6 +18,8 @@ constexpr int SCREEN_PAUSE = 1;
 constexpr int SCREEN_GAME_MENU = 2;
 constexpr int SCREEN_GAME_CHOICE = 3;
 constexpr int SCREEN_MAIN_MENU = 4;
+constexpr int SCREEN_DAILY = 6;
+constexpr int SCREEN_STATISTICS = 5;
 constexpr int SCREEN_HIGH_SCORES = 7;
 constexpr int SCREEN_NAME_ENTRY = 8;
 constexpr int SCREEN_HELP = 9;
@@ -88,6 +90,14 @@ void SetWidgetRemover(WidgetRemoveFunction removeAllWidgets);
 // The current screen's frame, the cross-fade overlay and the cursor, drawn
 // into the back buffer. Called once a frame.
 void ScreenFrame();
+// Called by a screen's frame function whose state moves with time whatever
+// the player does (the play screen: its clock, timers and removals), so
+// the main loop keeps running frames on it. A screen that never calls it
+// may rest once the player leaves it alone (main_loop.h).
+void ScreenKeepRunning();
+// True when the last ScreenFrame's screen asked to keep running, or a
+// cross-fade is requested or still under way.
+bool ScreenWantsFrames();
 // The software cursor at the mouse position: the last step of ScreenFrame,
 // and of waits that present frames of their own.
 void DrawCursor();

@@ -10,6 +10,8 @@
 
 namespace {
 
+bool WaitForMessage(int32_t timeoutMs) { return IsRunning() && WindowWaitEvent(timeoutMs); }
+
 EngineSubsystems RealSubsystems() {
   EngineSubsystems s{};
   s.osStart = OsStart;
@@ -27,6 +29,8 @@ EngineSubsystems RealSubsystems() {
   s.screenFrame = ScreenFrame;
   s.present = Present;
   s.postClose = WindowPostClose;
+  s.waitForMessage = WaitForMessage;
+  s.wakeWait = WindowWakeWait;
   return s;
 }
 

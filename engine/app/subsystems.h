@@ -24,6 +24,13 @@ struct EngineSubsystems {
   void (*screenFrame)();  // the current screen, the fade overlay, the cursor
   void (*present)();
   void (*postClose)();    // posts the close request to the main window
+  // Waits until a window message comes and handles it as pumpOneMessage
+  // does (true), or until timeoutMs milliseconds passed (-1: no limit) or
+  // wakeWait was called (false). The main loop's rest (main_loop.h).
+  bool (*waitForMessage)(int32_t timeoutMs);
+  // Ends a waitForMessage under way, or the next one, at once. Safe to call
+  // from a signal handler.
+  void (*wakeWait)();
 };
 EngineSubsystems& Subsystems();
 void SubsystemsResetForTest();  // back to the real entry points

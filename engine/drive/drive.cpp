@@ -11,6 +11,7 @@
 #include "engine/app/main_loop.h"
 #include "engine/app/pad_input.h"
 #include "engine/app/screen_manager.h"
+#include "engine/core/calendar.h"
 #include "engine/core/engine_settings.h"
 #include "engine/core/text.h"
 #include "engine/drive/synthetic_input.h"
@@ -29,11 +30,19 @@ constexpr int CLOSE_PUMP_LIMIT = 10000;    // events handled while waiting for t
 // The clock moves only when the engine sleeps, so a paced frame lasts
 // exactly its frame time and nothing really waits. The first change of
 // folder (to the executable's folder, at start) goes to the game's folder.
+// The wall clock moves with it from noon (UTC) of 2 January 2027, so every
+// run sees the same day, unless a script sets another ("set date").
 class SteppedClock : public OSEnvironment {
  public:
   explicit SteppedClock(const char* gameFolder) : gameFolder_(gameFolder) {}
   uint32_t OsClock() override { return now_; }
   void OsSleep(uint32_t milliseconds) override { now_ += milliseconds; }
+  int64_t OsUnixTime() override { return noonOfDay_ + int64_t(now_ - dayFrom_) / 1000; }
+  // The wall clock at noon of day from the clock's present time on.
+  void SetDay(uint32_t day) {
+    noonOfDay_ = CalendarDayNumber(day) * 86400 + 43200;
+    dayFrom_ = now_;
+  }
   bool OsChangeFolder(const char* path) override {
     if (gameFolder_) {
       const char* folder = gameFolder_;
@@ -46,6 +55,8 @@ class SteppedClock : public OSEnvironment {
  private:
   uint32_t now_ = 1;
   const char* gameFolder_;
+  int64_t noonOfDay_ = 20820 * int64_t(86400) + 43200;  // 2027-01-02 12:00 UTC
+  uint32_t dayFrom_ = 1;
 };
 
 struct DriveTable {
@@ -62,6 +73,7 @@ struct DriveSession {
   int status = 0;
   bool (*realPump)() = nullptr;
   FILE* digests = nullptr;    // DriveOptions::digestFile, open for the session
+  SteppedClock* clock = nullptr;
   uint32_t framesRun = 0;
   uint32_t soundEnds[SOUND_SLOT_COUNT] = {};  // each slot's end time after the last frame
 };
@@ -80,6 +92,8 @@ const ScreenName SCREEN_NAMES[] = {
     {"play", SCREEN_PLAY},         {"pause", SCREEN_PAUSE},           {"game-menu", SCREEN_GAME_MENU},
     {"game-choice", SCREEN_GAME_CHOICE}, {"main-menu", SCREEN_MAIN_MENU}, {"high-scores", SCREEN_HIGH_SCORES},
     {"name-entry", SCREEN_NAME_ENTRY}, {"help", SCREEN_HELP},         {"options", SCREEN_OPTIONS},
+    {"daily", SCREEN_DAILY},
+    {"statistics", SCREEN_STATISTICS},
 };
 
 const char* ScreenNameOf(int id) {
@@ -375,6 +389,37 @@ bool RunExpectPads(DriveCall& call) {
   return Fail(call, "%s", text);
 }
 
+// "YYYY-MM-DD" as YYYYMMDD.
+bool ParseDay(const char* text, uint32_t* day) {
+  if (!text || std::strlen(text) != 10 || text[4] != '-' || text[7] != '-') return false;
+  uint32_t value = 0;
+  for (int i = 0; i < 10; ++i) {
+    if (i == 4 || i == 7) continue;
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + uint32_t(text[i] - '0');
+  }
+  if (!CalendarDayExists(value)) return false;
+  *day = value;
+  return true;
+}
+bool CheckSetDate(DriveCall& call) {
+  uint32_t day;
+  return ParseDay(call.args[0], &day) || Fail(call, "\"%s\" is no day (YYYY-MM-DD)", call.args[0]);
+}
+bool RunSetDate(DriveCall& call) {
+  uint32_t day = 0;
+  ParseDay(call.args[0], &day);
+  g_session->clock->SetDay(day);
+  return true;
+}
+
+bool RunExpectClipboard(DriveCall& call) {
+  char text[DRIVE_LINE_CAPACITY];
+  if (!WindowClipboardText(text, sizeof text)) return Fail(call, "the clipboard holds nothing");
+  const char* want = std::strcmp(call.rest, "\"\"") == 0 ? "" : call.rest;
+  return std::strcmp(text, want) == 0 || Fail(call, "the clipboard holds \"%s\"", text);
+}
+
 bool RunClose(DriveCall& call) {
   if (!WindowQueueClose()) return NoWindow(call);
   for (int i = 0; i < CLOSE_PUMP_LIMIT && IsRunning() && g_session->realPump(); ++i) {
@@ -403,6 +448,8 @@ const DriveCommand BUILT_IN[] = {
     {"pad release", 1, 2, "pad release NAME [PAD]", CheckPadButton, RunPadRelease},
     {"pad axis", 2, 3, "pad axis NAME VALUE [PAD]", CheckPadAxis, RunPadAxis},
     {"expect pads", 1, 1, "expect pads N", CheckExpectPads, RunExpectPads},
+    {"set date", 1, 1, "set date YYYY-MM-DD", CheckSetDate, RunSetDate},
+    {"expect clipboard", 1, -1, "expect clipboard TEXT", nullptr, RunExpectClipboard},
     {"close", 0, 0, "close", nullptr, RunClose},
 };
 
@@ -682,6 +729,7 @@ int DriveRun(const DriveOptions& options) {
     return 2;
   }
   SteppedClock clock(options.gameFolder);
+  session.clock = &clock;
   OsInstall(&clock);
   EngineSubsystems& subsystems = Subsystems();
   session.realPump = subsystems.pumpOneMessage;

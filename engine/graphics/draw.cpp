@@ -472,9 +472,11 @@ void BlitKeyed(const Sprite& sprite, const BlitArea& area, uint8_t flags, uint16
   if (mode == DRAW_BLEND) SetBlend(0, alpha);
   const uint16_t key = ColourKey();
   const int32_t n = area.right - area.left;
-  // An opaque copy of whole rows as wide as the target: one block.
+  // An opaque copy of whole rows as wide as the target: one block. Copies
+  // move rather than copy: a sprite drawn into itself (it is the target)
+  // overlaps its own rows.
   if (mode == 0 && opaque && n == sprite.width && n == target->width) {
-    std::memcpy(TargetRow(*target, area, area.top), reinterpret_cast<const uint16_t*>(sprite.pixels) + area.top * n,
+    std::memmove(TargetRow(*target, area, area.top), reinterpret_cast<const uint16_t*>(sprite.pixels) + area.top * n,
                 size_t(n) * size_t(area.bottom - area.top) * 2);
     return;
   }
@@ -486,7 +488,7 @@ void BlitKeyed(const Sprite& sprite, const BlitArea& area, uint8_t flags, uint16
     switch (mode) {
       case 0:
       case DRAW_TINTED_COPY:
-        if (opaque) std::memcpy(d, s, size_t(n) * 2);
+        if (opaque) std::memmove(d, s, size_t(n) * 2);
         else KeyedRow<false>(d, s, n, key, 0);
         if (mode == DRAW_TINTED_COPY) opaque ? TintRow(d, n) : TintRowKeyed(d, s, n, key);
         break;
@@ -564,7 +566,7 @@ void DrawSprite(uint32_t id, int16_t x, int16_t y, uint8_t flags, uint16_t colou
   if (area.left > area.right || area.top > area.bottom) return;
 
   if (alpha != DRAW_ALPHA_DEFAULT) alpha = ClampPercent(alpha);
-  const bool alphaPlane = sprite.alpha && sprite.alphaBytes >= int32_t(sprite.width) * sprite.height;
+  const bool alphaPlane = sprite.alpha && sprite.alphaBytes >= int64_t(sprite.width) * sprite.height;
   if (flags & DRAW_ALPHA) {
     if (alpha == DRAW_ALPHA_DEFAULT) alpha = 100;
     if (!alphaPlane) flags = uint8_t(flags & ~DRAW_ALPHA);
@@ -688,14 +690,16 @@ void DrawAlphaOutline(uint32_t id, int16_t x, int16_t y, int16_t spread, uint16_
   if (!target || target->bytesPerPixel != 2) return;
   if (sprite.pixels && sprite.bytesPerPixel != 2) return;
   const int32_t w = sprite.width, h = sprite.height, s = spread < 0 ? -int32_t(spread) : spread;
+  // Up to 196607 a side (a 65535-pixel sprite, a spread of 32768), so the
+  // plane's size is counted in 64 bits.
   const int32_t pw = w + 4 * s, ph = h + 4 * s;
   // Positions that wrap around the 16-bit range, sprites without a whole
-  // alpha plane (drawn by the keyed fill) and large sprites take the nine
-  // fills themselves.
+  // alpha plane (drawn by the keyed fill) and large sprites or spreads take
+  // the nine fills themselves.
   const bool wraps = int32_t(x) - s < INT16_MIN || int32_t(x) + s > INT16_MAX || int32_t(y) - s < INT16_MIN ||
                      int32_t(y) + s > INT16_MAX;
-  const bool alphaPlane = sprite.alpha && sprite.alphaBytes >= w * h;
-  if (wraps || !alphaPlane || w < 1 || h < 1 || pw * ph > OUTLINE_PLANE_BYTES) {
+  const bool alphaPlane = sprite.alpha && sprite.alphaBytes >= int64_t(w) * h;
+  if (wraps || !alphaPlane || w < 1 || h < 1 || int64_t(pw) * ph > OUTLINE_PLANE_BYTES) {
     nineFills();
     return;
   }

@@ -288,7 +288,9 @@ bool LoadTga(uint32_t id, const uint8_t* file, uint32_t size, uint8_t flags) {
   if (offset + rowBytes * height > size) return false;
   const uint8_t depth = (flags & IMAGE_LOAD_FILE_DEPTH) ? uint8_t(bits) : ChosenDepth(flags);
   if (!SpriteCreate(id, uint16_t(width), uint16_t(height), depth)) return false;
-  // Rows run bottom to top unless the descriptor's top-left origin bit is set.
+  // Rows run bottom to top unless the descriptor's origin bit says the first
+  // row is the top one (as writers set it for top-left pictures): read
+  // bottom to top, such a file would show upside down.
   const bool topDown = (descriptor & 0x20) != 0;
   const Sprite& sprite = *SpriteAt(id);
   for (uint32_t r = 0; r < height; ++r) {

@@ -6,8 +6,10 @@
 // padding, 24-bit pixels as red, green, blue; compressed, one zlib stream
 // that inflates to exactly width x height x bytes per pixel. BMP: 24 bits,
 // no compression, rows without padding, bottom to top, blue-green-red. TGA:
-// image types 1 and 2 at 24 or 32 bits, rows bottom to top, blue-green-red
-// (a fourth byte at 32 bits). JPEG and PNG names are refused.
+// image types 1 and 2 at 24 or 32 bits, blue-green-red (a fourth byte at 32
+// bits), rows bottom to top, or top to bottom when the descriptor's origin
+// bit (0x20) puts the first row at the top; the descriptor's other bits are
+// not read. JPEG and PNG names are refused.
 //
 // A file that is damaged or shorter than its header says is refused: the
 // loader returns false and no sprite is left half made (the id keeps what it

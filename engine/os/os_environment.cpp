@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
 #include "engine/core/clock.h"
 
@@ -68,6 +69,7 @@ bool OSGeneric::OsQuery() { return true; }
 void OSGeneric::OsHookA() {}
 void OSGeneric::OsHookB() {}
 uint32_t OSGeneric::OsClock() { return 0; }
+int64_t OSGeneric::OsUnixTime() { return int64_t(std::time(nullptr)); }
 void OSGeneric::OsSleep(uint32_t) {}
 void OSGeneric::OsHookC() {}
 void OSGeneric::OsHookD() {}

@@ -93,6 +93,9 @@ class OSGeneric {
   virtual void OsHookA();
   virtual void OsHookB();
   virtual uint32_t OsClock();                           // ms; base: 0
+  // The wall clock: seconds since 1970-01-01 00:00 UTC (the C library's
+  // time, on every platform). The driver steps it with its own clock.
+  virtual int64_t OsUnixTime();
   virtual void OsSleep(uint32_t milliseconds);          // base: nothing
   virtual void OsHookC();
   virtual void OsHookD();

@@ -84,7 +84,8 @@ void SelectDisplayFormat(uint8_t formatCode);
 // Writes width x height 16-bit pixels (rows packed) into destination rows
 // pitch bytes apart, in the display's layout: 16 bits copied, 24 bits as
 // blue, green, red bytes, 32 bits as 0x00RRGGBB from 5-6-5 (the row step
-// rounded down to a multiple of 4). Other depths write nothing.
+// rounded down to a multiple of 4). Other depths write nothing. Neither
+// pointer needs any alignment; rows are written in native byte order.
 void ConvertScreen(const uint8_t* pixels, uint16_t width, uint16_t height, uint8_t* destination, int32_t pitch);
 
 // The renderer was lost or reset: builds it and the back surface again.

@@ -3,7 +3,8 @@
 //
 // The window code (engine/platform/sdl) reaches the window system behind
 // SDL only through this table: covering the display without a window
-// manager, and watching for another program destroying the window. The
+// manager, watching for another program destroying the window, and telling
+// whether a GPU can draw for it at all. The
 // real table is the back end's (X11's, engine/platform/x11); elsewhere, or
 // on another display server, the null table does nothing. Windows are
 // passed as SDL_Window*, system messages as SDL_SysWMmsg*.
@@ -23,6 +24,10 @@ struct WindowSystem {
   bool (*windowDestroyed)(const void* message);
   // The window is gone through the program's own doing; stop watching it.
   void (*forgetWindow)();
+  // False when the window system can tell, without OpenGL, that no GPU
+  // draws for window (an X server without direct rendering): an OpenGL
+  // renderer would draw in software, so none is tried. True otherwise.
+  bool (*mayDrawWithGpu)(void* window);
   // The window draws at the screen's own pixel density (SDL's high-density
   // drawable: a browser page's canvas at its device pixel ratio); the
   // desktop's windows draw in window pixels.
@@ -34,5 +39,6 @@ WindowSystem& WindowSystemTable();
 void WindowSystemResetForTest();  // back to the back end's
 // The platform back end's entries, defined by the back end linked in.
 WindowSystem WindowSystemBackend();
-// Nothing to add: covers nothing, watches nothing, sees no destruction.
+// Nothing to add: covers nothing, watches nothing, sees no destruction,
+// cannot tell whether a GPU draws (so lets a renderer be tried).
 WindowSystem WindowSystemNull();

@@ -14,10 +14,12 @@
 #include "game/rules/game_state.h"
 #include "game/rules/random.h"
 #include "game/rules/replay_player.h"
+#include "game/play/play_events.h"
 #include "game/play/play_screen.h"
 #include "game/play/replay_record.h"
 #include "game/play/replay_watch.h"
 #include "game/play/save_game.h"
+#include "game/scores/player_stats.h"
 #include "game/scores/score_screens.h"
 #include "game/scores/score_table.h"
 
@@ -48,6 +50,12 @@ bool WatchEntryReplay(const uint8_t* bytes, size_t size) {
   return false;
 }
 
+// The player's statistics count what the play screen shows of the player's
+// own games, never of a replay being watched.
+void CountForStatistics(const PlayEventList& events, const GameState& game) {
+  if (!Watching()) StatsOnEvents(events, game);
+}
+
 // A running game lies under the play screen, its two overlays, and the help
 // and options screens opened from the game menu. Closing the program from
 // any of them keeps the game (the pause screen opens by itself when the
@@ -69,7 +77,10 @@ void GameExitHook() {
   // An ended game still on the play screen is not saved, by design.
   if (GameUnderCurrentScreen()) {
     errno = 0;
-    if (!SaveGameToFile() && !Game().gameOver) ReportNotSaved(SAVE_FAILED_GAME, errno, true);
+    if (SaveGameToFile())
+      StatsOnSavedAtExit(Game());
+    else if (!Game().gameOver)
+      ReportNotSaved(SAVE_FAILED_GAME, errno, true);
   }
   errno = 0;
   if (!SaveSettings()) ReportNotSaved(SAVE_FAILED_OPTIONS, errno, true);
@@ -112,5 +123,6 @@ void GameConnectScores() {
   replays.isReplay = ReplayLooksWhole;
   replays.watch = WatchEntryReplay;
   ScoresUseReplays(replays);
+  SetPlayEventListener(CountForStatistics);
 }
 

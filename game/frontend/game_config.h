@@ -20,6 +20,7 @@ bool UserFolderFellBack(int* error);
 void GameSetLayout();
 // Hands the high scores what they take from the game: the finished game
 // (read from the game state whenever a score screen shows it) and the
-// rules' random generator for the table. Start-up calls it before the table
-// is loaded.
+// rules' random generator for the table; and the events the play screen
+// shows to the player's statistics. Start-up calls it before the table is
+// loaded.
 void GameConnectScores();

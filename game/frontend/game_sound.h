@@ -1,4 +1,4 @@
-// The game's sound bank: 26 sounds in slots 1 to 26 (their slots and archive
+// The game's sound bank: 27 sounds in slots 1 to 27 (their slots and archive
 // names: game_sound_names.h), played at the volume of the player's
 // SoundVolume option.
 #pragma once
@@ -23,7 +23,7 @@ void PlayGameSound(int slot, uint32_t playFlags);
 // Volume 0-100 for an option index, or -1 for "Off" and unknown indices.
 int32_t SoundVolumeForOption(int32_t index);
 
-// Opens "data/sounds.var" and loads the 26 sounds into slots 1-26. Returns
+// Opens "data/sounds.var" and loads the 27 sounds into slots 1-27. Returns
 // how many loaded (with sound off: how many entries were found); missing
 // sounds stay silent.
 int LoadSoundBank();

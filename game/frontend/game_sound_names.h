@@ -27,9 +27,10 @@ enum GameSound : int {
   SOUND_EGG_CRACKING1 = 24,
   SOUND_EGG_CRACKING2 = 25,
   SOUND_EGG_CRACKING3 = 26,
+  SOUND_EGG_REMOVE_MANY = 27,  // over the eggs' pops when several rows go at once
 };
 
-constexpr int GAME_SOUND_COUNT = 26;  // slots 1 .. 26; slot 0 stays empty
+constexpr int GAME_SOUND_COUNT = 27;  // slots 1 .. 27; slot 0 stays empty
 // Where the game opens the archive (relative to the folder that holds
 // "data/"); the generator writes the same file name into its data folder.
 constexpr const char* GAME_SOUND_ARCHIVE = "data/sounds.var";
@@ -42,10 +43,10 @@ inline constexpr const char* GAME_SOUND_NAMES[GAME_SOUND_COUNT] = {
     "EggRotate.wav",  "LayEggs1.wav",     "LayEggs2.wav",     "LayEggs3.wav",     "LayEggs4.wav",
     "LayEggs5.wav",   "LayEggs6.wav",     "LayEggs7.wav",     "LayEggs8.wav",     "EggPlace1.wav",
     "EggPlace2.wav",  "EggPlace3.wav",    "EggCrack.wav",     "EggCracking1.wav", "EggCracking2.wav",
-    "EggCracking3.wav",
+    "EggCracking3.wav", "EggRemoveMany.wav",
 };
 
-// The archive entry name of a game sound slot (1-26), or null.
+// The archive entry name of a game sound slot (1-27), or null.
 constexpr const char* GameSoundName(int slot) {
   return slot < 1 || slot > GAME_SOUND_COUNT ? nullptr : GAME_SOUND_NAMES[slot - 1];
 }

@@ -76,6 +76,19 @@ constexpr uint32_t SPRITE_EMPTY_CELL = 350;      // + (level - 1) mod 16
 constexpr uint32_t SPRITE_CELL_FOCUS = 373;      // the board cursor on a cell, at (-10, +12) of its egg corner
 constexpr uint32_t SPRITE_NEST_FOCUS = 374;      // the board cursor on a nest, at (-97, -30) of its point
 
+// A cleared row's reward: the points in large gold figures ("+", "0" to
+// "9", "x" for the count of rows cleared at once), larger still when several
+// rows go at once; the light along the row; shell pieces of each egg colour
+// (three shapes) and sparks bursting from its eggs.
+constexpr uint32_t SPRITE_CLEAR_FIGURE = 400;        // 12 figures: CLEAR_FIGURES order
+constexpr uint32_t SPRITE_CLEAR_FIGURE_LARGE = 412;  // the same, larger
+constexpr uint32_t SPRITE_CLEAR_FLASH = 424;         // soft light over an egg, drawn in a colour
+constexpr uint32_t SPRITE_CLEAR_SPARK = 425;         // 2 looks: a star, a round spark
+constexpr uint32_t SPRITE_CLEAR_SHELL = 427;         // + 12 * shape (0 to 2) + colour 1 to 12
+constexpr int CLEAR_FIGURE_COUNT = 12;
+inline constexpr char CLEAR_FIGURES[CLEAR_FIGURE_COUNT + 1] = "+0123456789x";
+constexpr int CLEAR_SHELL_SHAPES = 3;
+
 constexpr int EGG_COLOURS = 12;
 constexpr int EGG_PATTERNS = 16;
 constexpr int FRONT_PIECES = 9;

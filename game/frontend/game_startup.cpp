@@ -26,8 +26,12 @@
 #include "game/play/replay_record.h"
 #include "game/play/replay_watch.h"
 #include "game/play/save_game.h"
+#include "game/scores/daily_record.h"
+#include "game/scores/daily_screen.h"
+#include "game/scores/player_stats.h"
 #include "game/scores/score_screens.h"
 #include "game/scores/score_table.h"
+#include "game/scores/stats_screen.h"
 
 namespace {
 
@@ -105,13 +109,19 @@ bool GameStartup() {
   RegisterScreen(SCREEN_NAME_ENTRY, NameEntryOpen, NameEntryFrame);
   RegisterScreen(SCREEN_HELP, HelpOpen, HelpFrame);
   RegisterScreen(SCREEN_OPTIONS, OptionsOpen, OptionsFrame);
+  RegisterScreen(SCREEN_DAILY, DailyScreenOpen, DailyScreenFrame);
+  SetGameOverListener(DailyNoteGameOver);
+  RegisterScreen(SCREEN_STATISTICS, StatsScreenOpen, StatsScreenFrame);
   if (!LoadGameArt()) return false;
+  UseLanguageArt(LanguageCurrent());
   LoadSoundBank();
   GameConnectScores();
   SetScoreListLength(SCORE_LIST_GAME);
   errno = 0;
   const bool scoresWritten = ScoresStartup();
   const int scoresError = errno;
+  DailyRecordStartup();
+  StatsStartup();
   ApplyScreenMode();
   errno = 0;
   const bool settingsWritten = SaveSettings();

@@ -1,14 +1,15 @@
 #include "game/frontend/widgets.h"
 
 #include "engine/app/input.h"
+#include "engine/app/main_loop.h"
 #include "engine/app/pad_input.h"
 #include "engine/app/screen_manager.h"
-#include "engine/core/clock.h"
 #include "engine/core/text.h"
 #include "engine/graphics/draw.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/sprite.h"
 #include "game/frontend/game_sprites.h"
+#include "game/lang/language.h"
 #include "game/rules/random.h"
 
 namespace {
@@ -53,6 +54,7 @@ constexpr int32_t FOCUS_ROW_TOLERANCE = 16;
 struct Focus {
   int16_t slot = -1;     // -1: not placed on this screen yet
   int16_t backSlot = -1;
+  int16_t firstSlot = -1;  // where the focus first shows on a new screen; -1: the top button
   int16_t chosen = -1;   // pressed by a key or a pad, not yet taken by the screen
   int16_t lastChosen = -1;  // the button chosen last on this screen, by any input
   FocusPlaces places;
@@ -250,7 +252,8 @@ int16_t PlaceFocus() {
     g_focus.slot = int16_t(NearestFocusable(g_widgets[g_focus.slot].x, g_widgets[g_focus.slot].y));
   } else {
     const int remembered = g_focus.slot < 0 ? RememberedFocus() : -1;
-    g_focus.slot = int16_t(remembered >= 0 ? remembered : FirstFocusable());
+    const int first = Focusable(g_focus.firstSlot) ? g_focus.firstSlot : FirstFocusable();
+    g_focus.slot = int16_t(remembered >= 0 ? remembered : first);
   }
   return g_focus.slot;
 }
@@ -334,7 +337,8 @@ void NoticeFrame(int16_t mx, int16_t my) {
   ok.pieces = NOTICE_OK_PIECES;
   ok.style = WIDGET_STYLE_STANDARD;
   ok.flags = WIDGET_NORMAL;
-  TextCopy(ok.text, sizeof ok.text, "OK");
+  // TRANSLATORS: the button that closes a notice.
+  TextCopy(ok.text, sizeof ok.text, Tr("OK"));
   const bool hot = DrawButton(ok, mx, my, false, KeysMovedLast(), true);
   InputEvent e;
   for (PopMouseEvent(&e); e.kind != EVENT_NONE; PopMouseEvent(&e))
@@ -422,8 +426,10 @@ void SetFocusPlaces(const FocusPlaces& places) { g_focus.places = places; }
 
 void SetBackButton(int slot) { g_focus.backSlot = int16_t(slot >= 0 && slot < WIDGET_SLOTS ? slot : -1); }
 
+void SetFirstFocus(int slot) { g_focus.firstSlot = int16_t(slot >= 0 && slot < WIDGET_SLOTS ? slot : -1); }
+
 void DrawFocusSprite(uint32_t id, int16_t x, int16_t y) {
-  const int32_t phase = int32_t(ElapsedMs() % uint32_t(FOCUS_PULSE_MS));
+  const int32_t phase = int32_t(AnimationMs() % uint32_t(FOCUS_PULSE_MS));
   const int32_t half = FOCUS_PULSE_MS / 2;
   const int32_t wave = phase < half ? phase : FOCUS_PULSE_MS - phase;  // 0 .. half
   const int16_t opacity = int16_t(FOCUS_OPACITY_LOW + (100 - FOCUS_OPACITY_LOW) * wave / half);

@@ -88,6 +88,11 @@ void SetFocusPlaces(const FocusPlaces& places);
 // The button Escape and B press on this screen (-1: none). Every screen
 // switch clears it, with the focus.
 void SetBackButton(int slot);
+// The button the focus first shows on when the screen is new, in place of
+// the top one (-1: the top one; one that cannot hold the focus counts as
+// -1). A screen come back to by a back button still starts on the button
+// that left it. Every screen switch clears it.
+void SetFirstFocus(int slot);
 // What this frame's input chose: hot when the mouse event is a release of
 // the left button (the mouse's own way), otherwise the button the keys or
 // a pad pressed since the last call, or -1. The button chosen last before a

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "engine/app/input.h"
+#include "engine/app/main_loop.h"
 #include "engine/app/screen_manager.h"
 #include "engine/core/clock.h"
 #include "engine/core/text.h"
@@ -14,6 +15,7 @@
 #include "game/frontend/game_sound.h"
 #include "game/frontend/game_sprites.h"
 #include "game/frontend/widgets.h"
+#include "game/lang/language.h"
 #include "game/rules/board_geometry.h"
 #include "game/rules/moves.h"
 #include "game/rules/play_rules.h"
@@ -50,6 +52,20 @@ constexpr int LEVEL_BANNER_CENTRE_X = 535;
 constexpr int PANEL_COLUMNS = 12;
 constexpr int PANEL_ROWS = 13;
 constexpr int PANEL_TILE = 36;  // pixels
+
+// The reward of cleared rows (play_look.h ClearBurst).
+constexpr int32_t EGG_LIT_FRAMES = 8;       // a cleared egg's white light
+constexpr int32_t EGG_LIT_OPACITY = 75;
+constexpr int32_t LIGHT_FRAMES_ONE = 14;    // the light along one row
+constexpr int32_t LIGHT_FRAMES_MORE = 20;   // along several rows at once
+constexpr int32_t LIGHT_CORE_FRAMES = 5;    // its white core
+constexpr ScreenPoint LIGHT_CELL_OFFSET = {39 - 70, 40 - 55};  // the 140 x 110 light on the egg's middle
+// Popups: figures' size and advance, pixels, and how far they rise.
+constexpr int32_t FIGURE_W = 28, FIGURE_H = 38, FIGURE_ADVANCE = 21;
+constexpr int32_t FIGURE_LARGE_W = 38, FIGURE_LARGE_H = 50, FIGURE_LARGE_ADVANCE = 29;
+constexpr int32_t POPUP_RISE = 48;
+constexpr int32_t POPUP_LIFE = 220;         // age units, 4 a frame: 55 frames
+constexpr int32_t POPUP_FADE_FROM = 140;
 
 constexpr uint32_t WARN_TICK_MIN_MS = 500;
 constexpr int32_t HINT_REPICK_AGE = 300;  // frames a hint cell is kept
@@ -243,7 +259,7 @@ void OldEggGlow(int age, uint8_t& r, uint8_t& gr, uint8_t& b, int32_t& top) {
   else { r = 255; gr = 255; b = 64; top = 20; }
 }
 
-void DrawEgg(PlayCell& cell, int32_t x, int32_t y) {
+void DrawEgg(PlayCell& cell, int cellIndex, int32_t x, int32_t y) {
   const int colour = cell.state - 1;
   const int r = cell.removal;
   if (r > 0) {
@@ -253,6 +269,11 @@ void DrawEgg(PlayCell& cell, int32_t x, int32_t y) {
     if (cell.pattern > 0)
       Draw(SPRITE_PATTERN_SMALL + cell.pattern, p.x, p.y, FLAGS_ALPHA_COLOUR, TintColour(cell.patternTint),
            o < cell.patternOpacity ? o : cell.patternOpacity);
+    // A cleared egg lights up white as it bursts, and fades back.
+    const int32_t frames = RemovalFrames(cell);
+    if (Look().clear.cellLines[cellIndex] > 0 && frames < EGG_LIT_FRAMES)
+      Draw(SPRITE_EGG_SMALL + colour, p.x, p.y, FLAGS_ALPHA_COLOUR, Colours().white,
+           EGG_LIT_OPACITY * (EGG_LIT_FRAMES - frames) / EGG_LIT_FRAMES);
   } else {
     Draw(SPRITE_EGG + colour, x, y, FLAGS_ALPHA, 0, DRAW_ALPHA_DEFAULT);
     if (cell.pattern > 0)
@@ -294,7 +315,7 @@ void DrawCells(uint32_t nowMs) {
           Draw(uint32_t(hint.arrowSprite[i]), hint.arrowX[i], hint.arrowY[i], FLAGS_ALPHA, 0, DRAW_ALPHA_DEFAULT);
       }
       if (cell.preview >= 0 && cell.preview < FRAME_CELLS) DrawPreview(cell, x, y, nowMs);
-      if (cell.state >= CELL_EGG) DrawEgg(cell, x, y);
+      if (cell.state >= CELL_EGG) DrawEgg(cell, CellIndex(u, v), x, y);
     }
   }
 }
@@ -307,6 +328,35 @@ void DrawFrontPieces() {
     if (cell.state < CELL_EGG && cell.preview != PREVIEW_SHOWN) continue;
     const ScreenPoint at = BoardFrontPiecePoint(i);
     Draw(SPRITE_FRONT_PIECE + i, at.x, at.y, FLAGS_ALPHA, 0, DRAW_ALPHA_DEFAULT);
+  }
+}
+
+// The light along the rows a placement cleared: over every egg of them a
+// soft light that joins its neighbours' into a band, brightest as the row
+// goes and fading within a third of a second (half a second, golden, for
+// several rows at once).
+void DrawClearLight() {
+  const GameState& g = Game();
+  const ClearBurst& c = Look().clear;
+  for (int u = 0; u < BOARD_SIZE; ++u) {
+    for (int v = 0; v < BOARD_SIZE; ++v) {
+      const int i = CellIndex(u, v);
+      const int lines = c.cellLines[i];
+      const int32_t frames = RemovalFrames(g.cells[i]);
+      if (lines == 0 || frames < 0) continue;
+      const bool more = lines >= 2;
+      const int32_t length = more ? LIGHT_FRAMES_MORE : LIGHT_FRAMES_ONE;
+      if (frames >= length) continue;
+      const int32_t left = length - frames;
+      const int32_t opacity = 5 + 95 * left * left / (length * length);  // down to a faint last frame
+      const uint16_t colour = more ? MakeColour(255, 196, 48) : MakeColour(255, 232, 136);
+      const ScreenPoint at = CellPoint(u, v, LIGHT_CELL_OFFSET);
+      Draw(SPRITE_CLEAR_FLASH, at.x, at.y, FLAGS_ALPHA_COLOUR, colour, opacity);
+      // Twice as the row goes: the light over the eggs is all but white.
+      if (frames < LIGHT_CORE_FRAMES)
+        Draw(SPRITE_CLEAR_FLASH, at.x, at.y, FLAGS_ALPHA_COLOUR, MakeColour(255, 250, 226),
+             100 * (LIGHT_CORE_FRAMES - frames) / LIGHT_CORE_FRAMES);
+    }
   }
 }
 
@@ -407,12 +457,13 @@ void DrawPlayAreaPicture(const NestDrops& drops, int32_t pointerX, int32_t point
   const bool handAsGhosts = WriteHandPreviews(pointerX, pointerY);
   DrawCells(now);
   DrawFrontPieces();
+  DrawClearLight();
   DrawNestsAndHand(drops, handAsGhosts, pointerX, pointerY, cursor);
 }
 
 void DrawFormation(int32_t x, int32_t y, Formation& f, bool inNest, int16_t dropOffset) {
   if (!f.present) return;
-  const uint32_t now = ElapsedMs();
+  const uint32_t now = AnimationMs();
   const int32_t d = dropOffset;
   int32_t ox0 = x, oy0 = y;
   float sx = 1.0f, sy = 1.0f;
@@ -471,7 +522,7 @@ void DrawFormation(int32_t x, int32_t y, Formation& f, bool inNest, int16_t drop
 }
 
 void DrawInstructionPanel() {
-  const int32_t a = int32_t((ElapsedMs() / 16) % 360);
+  const int32_t a = int32_t((AnimationMs() / 16) % 360);
   const ScreenPoint d = PolarPoint(0, 0, 10, a);
   const int32_t left = 300 + d.x, top = 42 + d.y;
   for (int r = 0; r < PANEL_ROWS; ++r) {
@@ -487,21 +538,21 @@ void DrawInstructionPanel() {
 
 void DrawGameOverBox() {
   DrawPanel(GAME_OVER_COLUMNS, GAME_OVER_ROWS, Colours().black, GAME_OVER_OFFSET, GAME_OVER_CENTRE_X);
-  DrawTextWrapped(GAME_OVER_TEXT_X, GAME_OVER_TEXT_Y, GAME_OVER_TEXT_WIDTH, Game().gameOverText,
+  DrawTextWrapped(GAME_OVER_TEXT_X, GAME_OVER_TEXT_Y, GAME_OVER_TEXT_WIDTH, Tr(Game().gameOverText),
                   TEXT_CENTRE | TEXT_SHADOW, Colours().white, DRAW_ALPHA_DEFAULT);
 }
 
 void DrawPausePanel() {
   const ScreenManager& screens = Screens();
   DrawPanel(10, 3, MakeColour(20, 50, 20), 0, 535);
-  DrawText(535, int16_t(screens.layoutHeight / 2 - 8 * screens.uiScale), "Game Paused...", TEXT_CENTRE | TEXT_SHADOW,
+  DrawText(535, int16_t(screens.layoutHeight / 2 - 8 * screens.uiScale), Tr("Game Paused..."), TEXT_CENTRE | TEXT_SHADOW,
            Colours().white, DRAW_ALPHA_DEFAULT);
 }
 
 void DrawGameMenuPanel() {
   const ScreenManager& screens = Screens();
   DrawPanel(9, 15, MakeColour(20, 50, 20), 0, 535);
-  DrawText(535, int16_t(screens.layoutHeight / 2 - 115 * screens.uiScale), "Game Menu", TEXT_CENTRE | TEXT_SHADOW,
+  DrawText(535, int16_t(screens.layoutHeight / 2 - 115 * screens.uiScale), Tr("Game Menu"), TEXT_CENTRE | TEXT_SHADOW,
            Colours().white, DRAW_ALPHA_DEFAULT);
 }
 
@@ -517,28 +568,75 @@ void StepSparkles() {
   }
 }
 
+namespace {
+
+// Figures centred on (cx, cy): "+", digits and "x" of the clear figures.
+void DrawFigures(const char* text, int32_t cx, int32_t cy, bool large, int32_t opacity) {
+  const int32_t w = large ? FIGURE_LARGE_W : FIGURE_W, h = large ? FIGURE_LARGE_H : FIGURE_H;
+  const int32_t advance = large ? FIGURE_LARGE_ADVANCE : FIGURE_ADVANCE;
+  const int32_t n = int32_t(TextLength(text));
+  int32_t x = cx - ((n - 1) * advance + w) / 2;
+  const uint32_t first = large ? SPRITE_CLEAR_FIGURE_LARGE : SPRITE_CLEAR_FIGURE;
+  for (int32_t j = 0; j < n; ++j, x += advance) {
+    for (int k = 0; k < CLEAR_FIGURE_COUNT; ++k)
+      if (CLEAR_FIGURES[k] == text[j]) Draw(first + uint32_t(k), x, cy - h / 2, FLAGS_ALPHA, 0, opacity);
+  }
+}
+
+}  // namespace
+
 void StepPopups() {
-  const uint16_t black = Colours().black, white = Colours().white;
-  const uint16_t face = MakeColour(0, 200, 0);
+  const uint16_t glow = MakeColour(255, 200, 60);
   for (ScorePopup& p : Look().popups) {
     if (p.age < 0) continue;
     char text[16];
-    TextFormat(text, sizeof text, "%d", int(p.points));
-    const int32_t n = int32_t(TextLength(text));
-    const int32_t age = p.age;
-    const int32_t h = p.points < 50 ? 1 : (110 - age) / 50 + 1;
-    int32_t cx = p.x + 8 * n + 8;
-    for (int32_t j = n - 1; j >= 0; --j) {
-      const uint8_t ch = uint8_t(text[j]);
-      const uint32_t id = SPRITE_POPUP_CHAR + ch;
-      const int32_t cy = p.y + 15 + (j % 2) - age / 8;
-      Draw(id, cx + age / 40 + 2, cy + age / 30 + 2, FLAGS_ALPHA_COLOUR, black, 110 - age);
-      DrawAlphaOutline(id, int16_t(cx), int16_t(cy), int16_t(h), white, int16_t(110 - age / 2));
-      Draw(id, cx, cy, FLAGS_ALPHA_COLOUR, face, 110 - age / 2);
-      cx -= ch == '1' || ch == ':' ? 13 : 14;
-    }
+    TextFormat(text, sizeof text, p.points >= 0 ? "+%d" : "%d", int(p.points));
+    const bool large = p.lines >= 2;
+    // Up fast, then slower and slower; full until POPUP_FADE_FROM, then fading.
+    const int32_t age = p.age, left = POPUP_LIFE - age;
+    const int32_t rise = POPUP_RISE * (POPUP_LIFE * POPUP_LIFE - left * left) / (POPUP_LIFE * POPUP_LIFE);
+    const int32_t opacity = age < POPUP_FADE_FROM ? 100 : 100 * left / (POPUP_LIFE - POPUP_FADE_FROM);
+    const int32_t cx = p.x + 24, cy = p.y + 23 - rise;
+    // A flash of light behind the figures as they appear.
+    if (age < 24) Draw(SPRITE_CLEAR_FLASH, cx - 70, cy - 55, FLAGS_ALPHA_COLOUR, glow, 60 - 2 * age);
+    DrawFigures(text, cx, cy, large, opacity);
     p.age = int16_t(p.age + 4);
-    if (p.age >= 220) p.age = -1;
+    if (p.age >= POPUP_LIFE) p.age = -1;
+  }
+}
+
+void StepClearBursts() {
+  ClearBurst& c = Look().clear;
+  c.open = false;
+  for (ClearParticle& p : c.particles) {
+    if (p.age < 0) continue;
+    const int32_t left = p.life - p.age;
+    int32_t opacity = left < 8 ? 100 * left / 8 : 100;
+    const int32_t half = p.kind == CLEAR_PARTICLE_SHELL ? 10 : 12;
+    const int32_t x = p.x / CLEAR_SUBPIXELS - half, y = p.y / CLEAR_SUBPIXELS - half;
+    if (p.kind == CLEAR_PARTICLE_SHELL) {
+      Draw(uint32_t(p.sprite), x, y, FLAGS_ALPHA, 0, opacity);
+    } else {
+      if (p.age % 4 >= 2) opacity = opacity * 3 / 5;  // sparks twinkle
+      Draw(uint32_t(p.sprite), x, y, FLAGS_ALPHA_COLOUR, MakeColour(p.red, p.green, p.blue), opacity);
+    }
+    p.x += p.vx;
+    p.y += p.vy;
+    p.vy = int16_t(p.vy + p.gravity);
+    if (++p.age >= p.life) p.age = -1;
+  }
+  if (c.badgeAge >= 0) {
+    // "x N" over the rows' middle: it springs up, stands, rises a little and fades.
+    const int32_t age = c.badgeAge;
+    char text[8];
+    TextFormat(text, sizeof text, "x%d", int(c.lines < 99 ? c.lines : 99));
+    const int32_t rise = age * 16 / CLEAR_BADGE_FRAMES + (age < 4 ? 4 - age : 0) * 3;
+    const int32_t left = CLEAR_BADGE_FRAMES - age;
+    const int32_t opacity = left < 16 ? 100 * left / 16 : 100;
+    const int32_t cx = c.badgeX, cy = c.badgeY - rise;
+    Draw(SPRITE_CLEAR_FLASH, cx - 70, cy - 55, FLAGS_ALPHA_COLOUR, MakeColour(255, 214, 90), opacity * 2 / 3);
+    DrawFigures(text, cx, cy, true, opacity);
+    if (++c.badgeAge >= CLEAR_BADGE_FRAMES) c.badgeAge = -1;
   }
 }
 
@@ -557,7 +655,7 @@ void StepLevelBanner() {
     const int rowsHeight = LEVEL_BANNER_ROWS * 16 * screens.uiScale;
     const int top = screens.layoutHeight / 2 - rowsHeight / 2 - LEVEL_BANNER_OFFSET * screens.uiScale;
     char text[24];
-    TextFormat(text, sizeof text, "Level %d", int(b.level));
+    TextFormat(text, sizeof text, Tr("Level %d"), int(b.level));
     DrawText(LEVEL_BANNER_CENTRE_X, int16_t(top + (rowsHeight - FontLineHeight()) / 2), text,
              TEXT_CENTRE | TEXT_SHADOW, Colours().white, DRAW_ALPHA_DEFAULT);
   }
@@ -579,7 +677,7 @@ void UpdateHint() {
     h.bounceSpeed = 2.0f;
   }
   h.bounceSpeed -= 0.1f;
-  ComputeHintArrows(ElapsedMs());
+  ComputeHintArrows(AnimationMs());
 }
 
 void WarnTick(int32_t urgency) {

@@ -1,6 +1,7 @@
 // Drawing the play area: background, score and level, the 61 cells with
 // their eggs, ghost previews, old eggs that crack, glow, tick and shake,
-// cracked eggs that smoke, eggs spiralling away in a removal, the nests with
+// cracked eggs that smoke, eggs spiralling away in a removal with the light
+// and the burst of the rows they were cleared in, the nests with
 // their formations dropping in, the refill bar, the formation in hand, score
 // popups, sparkles, the line hint, the instruction panel, and the boxes and
 // panels over the board (game over, pause, game menu).
@@ -42,10 +43,13 @@ void DrawGameOverBox();
 // a replay shows them too, without the menu's buttons).
 void DrawPausePanel();
 void DrawGameMenuPanel();
-// Draw and age every live sparkle, every live score popup, the level's
-// banner while it shows.
+// Draw and age every live sparkle, every live score popup (the points in
+// gold figures rising over their row, larger for several rows at once), the
+// pieces and the "x N" badge of cleared rows (play_look.h ClearBurst), the
+// level's banner while it shows.
 void StepSparkles();
 void StepPopups();
+void StepClearBursts();
 void StepLevelBanner();
 // Chooses and animates the line hint and recomputes its arrows (hint on only).
 void UpdateHint();

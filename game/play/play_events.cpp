@@ -6,6 +6,14 @@
 #include "game/frontend/widgets.h"
 #include "game/play/play_look.h"
 
+namespace {
+
+PlayEventListener g_listener = nullptr;
+
+}  // namespace
+
+void SetPlayEventListener(PlayEventListener listener) { g_listener = listener; }
+
 void ShowPlayEvent(const PlayEvent& e) {
   // The look first: its effects draw from the effects' generator in the
   // order the rules made them.
@@ -21,6 +29,8 @@ void ShowPlayEvent(const PlayEvent& e) {
       break;
     case PLAY_EVENT_LINE_SCORED:
       PlayGameSound(e.variant % 2 == 0 ? SOUND_EGG_REMOVE1 : SOUND_EGG_REMOVE2, 0);
+      // The second row of one placement: the sound of several rows at once.
+      if (Look().clear.lines == 2) PlayGameSound(SOUND_EGG_REMOVE_MANY, 0);
       break;
     case PLAY_EVENT_LEVEL_UP:
       PlayGameSound(SOUND_LEVEL_UP, 0);
@@ -50,6 +60,7 @@ void ShowPlayEvent(const PlayEvent& e) {
 
 void DrainPlayEvents() {
   PlayEventList& list = Game().events;
+  if (g_listener) g_listener(list, Game());
   for (int i = 0; i < list.count; ++i) ShowPlayEvent(list.items[i]);
   ClearPlayEvents();
 }

@@ -8,7 +8,12 @@
 
 #include "game/rules/game_state.h"
 
-// Shows every event in the list and empties it.
+// Shows every event in the list and empties it; the listener, when one is
+// set, hears the whole list first, on every call, even an empty one.
 void DrainPlayEvents();
+// Who else takes the events as they are shown (the player's statistics),
+// with the game state as it is after them; null: nobody.
+using PlayEventListener = void (*)(const PlayEventList& events, const GameState& game);
+void SetPlayEventListener(PlayEventListener listener);
 // Shows one event.
 void ShowPlayEvent(const PlayEvent& event);

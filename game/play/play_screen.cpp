@@ -59,6 +59,10 @@ int g_controlCount = 0;
 
 BoardCursor g_cursor;
 
+// Who hears of a game's end, and whether this game's end was told.
+void (*g_gameOverListener)(const GameState& game) = nullptr;
+bool g_endTold = false;
+
 // The cursor that matches the hand: holding while a formation is carried.
 void MatchCursorToHand() {
   if (Game().hand.present)
@@ -242,10 +246,15 @@ void HandlePadEvents() {
 
 void DrawGameOver(uint32_t nowMs) {
   DrawGameOverBox();
+  if (!g_endTold) {
+    g_endTold = true;
+    if (g_gameOverListener) g_gameOverListener(Game());
+  }
   if (!GameOverShown(nowMs)) return;
   StartTransition();
-  // Without a name entry screen the game returns to the main menu.
-  if (!GoToScreen(SCREEN_NAME_ENTRY, 0)) GoToScreen(SCREEN_MAIN_MENU, 0);
+  // A day's game goes to its own screen, not into the high-score table.
+  // Without that screen the game returns to the main menu.
+  if (!GoToScreen(Game().daily ? SCREEN_DAILY : SCREEN_NAME_ENTRY, 0)) GoToScreen(SCREEN_MAIN_MENU, 0);
 }
 
 // The frame's picture: the board with the nests' drops of the frame, the
@@ -269,6 +278,7 @@ void AfterStep(PlayFrameKind kind, PlayFrameStep step) {
     case PLAY_STEP_PRESSURE:
       // After the board (whose trembling eggs read the free nests the last
       // frame counted) and the nests (shown as they were when the rule fired).
+      StepClearBursts();
       StepSparkles();
       StepPopups();
       StepLevelBanner();
@@ -303,6 +313,7 @@ void (*g_overlayAfterRules)() = nullptr;
 bool PlayScreenOpen(uint8_t argument) {
   if (argument == PLAY_OPEN_WATCH) return WatchOpen();
   g_cursor = BoardCursor();
+  g_endTold = false;
   const uint32_t now = ElapsedMs();
   const ReplaySession session = RecordSessionBefore(now, g_instructionsShowing);
   StartGame(argument == PLAY_OPEN_CONTINUE, now);
@@ -315,7 +326,10 @@ bool PlayScreenOpen(uint8_t argument) {
   return true;
 }
 
+void SetGameOverListener(void (*listener)(const GameState& game)) { g_gameOverListener = listener; }
+
 void PlayScreenFrame() {
+  ScreenKeepRunning();  // the game's clock and timers move on whatever the player does
   if (Watching()) {
     WatchFrame();
     return;

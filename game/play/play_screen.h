@@ -38,6 +38,7 @@
 #include <cstdint>
 
 #include "game/play/board_cursor.h"
+#include "game/rules/game_state.h"
 #include "game/rules/play_actions.h"
 
 // PlayScreenOpen's argument.
@@ -50,7 +51,13 @@ constexpr uint8_t PLAY_OPEN_WATCH = 2;   // the replay handed to PlayScreenWatch
 // True, but for a replay that cannot be watched.
 bool PlayScreenOpen(uint8_t argument);
 // Screen 0's frame function: one frame of the game, drawn into sprite 0.
+// 5000 ms after a game ends it hands over to name entry, or, for a day's
+// game (supply.h, ChooseDailyGame), to the daily screen.
 void PlayScreenFrame();
+// Hears of each game of the player's as it ends (out of space, quit,
+// saved), once, on the frame its game-over box first shows, before the
+// hand-over; null: nobody. The game connects the daily record here.
+void SetGameOverListener(void (*listener)(const GameState& game));
 // One frame of a screen over the game (pause, game menu): its game keys and
 // the pointer cursor, the board drawn between the nests' rules, the events
 // shown, sparkles and popups; then afterRules (the screen's own mouse and

@@ -63,6 +63,16 @@ void RecordGameStarted(ReplaySession session, bool continued, const uint8_t* sav
   // A new game seeds the rules' generator itself: what it held before does
   // not matter, and is not written.
   if (!continued) session.random = RandomHistory{0, 0, 0};
+  // A game that keeps its chain of play starts from its seed, or from what
+  // the saved game held, not from what the run held before it.
+  if (g.chainKept) {
+    session.crackCounter = uint8_t(g.crackCounter);
+    session.presentCount = g.presentCount;
+    session.timerDivider = g.timerDivider;
+    session.lastRefillTime = g.lastRefillTime;
+    session.clockStartTime = g.clockStartTime;
+    if (continued) session.random = RandomRulesHistory();
+  }
   // Values the format cannot hold make no replay (the game plays on).
   const RandomHistory& h = session.random;
   if (session.crackCounter > 5 || session.presentCount > 4 || session.timerDivider < 0 || h.ij < 0 || h.ij > 32000 ||
@@ -76,7 +86,7 @@ void RecordGameStarted(ReplaySession session, bool continued, const uint8_t* sav
       return;
     ReplayWriterResume(r.writer, savedReplay, savedSize, info.frames);
   } else {
-    ReplayWriterStart(r.writer, session.gameKind);
+    ReplayWriterStart(r.writer, session.gameKind, g.seededByToken ? g.seedToken : nullptr, g.daily ? g.dailyDate : 0);
   }
   ReplayWriterSession(r.writer, session);
   r.open = !r.writer.out.failed;

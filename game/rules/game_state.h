@@ -17,6 +17,7 @@
 
 #include "game/rules/board_geometry.h"
 #include "game/rules/formation.h"
+#include "game/rules/random.h"
 
 constexpr int BOARD_SIZE = 9;                 // positions per grid side
 constexpr int BOARD_CELLS = BOARD_SIZE * BOARD_SIZE;
@@ -155,6 +156,31 @@ struct GameState {
   uint32_t clockStartTime;  // ms; the play clock runs from CLOCK_SETTLE_MS + 1 after it
 
   PlayEventList events;     // what happened since the presentation last looked
+
+  // --- the chain of play: what lets a verifier follow a game exactly ---
+  // Every game this version starts keeps it: an undo puts the rules'
+  // generator back with the board, and the saved game keeps the generator,
+  // the seed and the counters the image did not hold before, so a continued
+  // game goes on exactly where it stopped (save_image.h). A game continued
+  // from an older saved game, or replayed from an older replay, keeps none
+  // and plays as it always did.
+  uint8_t chainKept;
+  uint8_t seededByToken;                    // the score server's token seeded the generator
+  uint8_t seedToken[RANDOM_TOKEN_BYTES];
+  uint8_t tokenForNextGame;                 // ChooseGameSeed chose nextToken for the next new game
+  uint8_t nextToken[RANDOM_TOKEN_BYTES];
+  RulesRandom undoRandom;                   // the generator at the undo point
+  uint8_t loadedChain;                      // the image read last held the chain, and
+  RandomHistory loadedRandom;               // the generator as the image was written
+  RandomHistory loadedSupply;               // (the day's game) the supply's stream as it was written
+
+  // --- the day's game (supply.h, ChooseDailyGame) ---
+  uint8_t daily;                            // this game is the day's
+  uint32_t dailyDate;                       // its day, YYYYMMDD
+  uint32_t dailyForNextGame;                // ChooseDailyGame chose this day for the next new game (0: none)
+  uint16_t formationsMade;                  // formations given so far: the next one's place in the day's order
+  int8_t madeShapes[2];                     // the shapes of the last two given, newest first (-1: none)
+  uint8_t dailyQueueLevel;                  // the level the shape queue was built for
 
   // Counts of the current game for tools and tests; not part of a saved game.
   uint32_t linesScored;     // scored line numbers (a line taken whole by others is not counted)

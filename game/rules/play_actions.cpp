@@ -9,11 +9,12 @@
 namespace {
 
 bool Undo() {
-  const GameState& g = Game();
+  GameState& g = Game();
   if (g.gameOver || g.refillsSincePlacement >= 2) return false;
   const PlayHooks& hooks = GamePlayHooks();
   if (!hooks.restoreUndoImage || !hooks.restoreUndoImage()) return false;
   if (hooks.dropUndoImage) hooks.dropUndoImage();
+  if (g.chainKept) RandomRulesRestore(g.undoRandom);
   AddPlayEvent(PLAY_EVENT_UNDONE, -1, -1, 0, 0);
   return true;
 }

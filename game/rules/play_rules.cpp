@@ -4,6 +4,7 @@
 #include "game/rules/board_geometry.h"
 #include "game/rules/moves.h"
 #include "game/rules/supply.h"
+#include "game/rules/text_mark.h"
 
 namespace {
 
@@ -78,7 +79,8 @@ void PlayClockStep(uint32_t nowMs, bool playScreenCurrent, bool instructionsShow
 
 bool CheckOutOfSpace(uint32_t nowMs) {
   if (!IsOutOfSpace()) return false;
-  FinishGame("Game Over|(Out of Space)", 0, nowMs, true);
+  // TRANSLATORS: the game-over box's text; "|" breaks the line.
+  FinishGame(TrMark("Game Over|(Out of Space)"), 0, nowMs, true);
   return true;
 }
 
@@ -158,7 +160,14 @@ bool TurnHand(int times) {
 bool PlacementStep(int u, int v, uint32_t nowMs) {
   GameState& g = Game();
   PlayHooks& hooks = GamePlayHooks();
-  if (hooks.buildSaveImage && hooks.buildSaveImage()) AddPlayEvent(PLAY_EVENT_UNDO_POINT, -1, -1, 0, 0);
+  // The undo point holds the generator too, as it was before the step
+  // (before the image's own draw), so that undoing and placing again draws
+  // the very same numbers: an undo cannot draw the next formations anew.
+  const RulesRandom before = RandomRulesSave();
+  if (hooks.buildSaveImage && hooks.buildSaveImage()) {
+    if (g.chainKept) g.undoRandom = before;
+    AddPlayEvent(PLAY_EVENT_UNDO_POINT, -1, -1, 0, 0);
+  }
   if (!PlaceFormation(u, v, g.hand)) return false;
   g.placedInGame = CountOn(g.placedInGame, 1);
   ++g.placedInLevel;

@@ -59,6 +59,9 @@ constexpr RandomState SEEDED_WITH_ONE = Seeded(1);
 thread_local RandomState t_rules = SEEDED_WITH_ONE;
 thread_local RandomHistory t_rulesHistory = {1, 32000 - 1, 0};
 thread_local RandomState t_effects = SEEDED_WITH_ONE;
+thread_local bool t_supplySeparate = false;
+thread_local RandomState t_supply = SEEDED_WITH_ONE;
+thread_local RandomHistory t_supplyHistory = {1, 32000 - 1, 0};
 
 float Uniform(RandomState& r) {
   float uni = r.u[r.i97] - r.u[r.j97];
@@ -127,11 +130,50 @@ void RandomReplayHistory(const RandomHistory& history) {
   t_rulesHistory.draws = history.draws;
 }
 
-RandomSnapshot RandomSave() { return {t_rules, t_rulesHistory, t_effects}; }
+RandomHistory RandomHistoryOfToken(const uint8_t token[RANDOM_TOKEN_BYTES]) {
+  uint32_t w[4];
+  for (int i = 0; i < 4; ++i)
+    w[i] = uint32_t(token[4 * i]) | uint32_t(token[4 * i + 1]) << 8 | uint32_t(token[4 * i + 2]) << 16 |
+           uint32_t(token[4 * i + 3]) << 24;
+  return {int32_t((w[0] ^ w[2]) % 31329u), int32_t((w[1] ^ w[3]) % 30082u), 0};
+}
+
+RulesRandom RandomRulesSave() { return {t_rules, t_rulesHistory, t_supplySeparate, t_supply, t_supplyHistory}; }
+
+void RandomRulesRestore(const RulesRandom& saved) {
+  t_rules = saved.state;
+  t_rulesHistory = saved.history;
+  t_supplySeparate = saved.supplySeparate;
+  t_supply = saved.supply;
+  t_supplyHistory = saved.supplyHistory;
+}
+
+int32_t SupplyRandomRange(int32_t a, int32_t b) {
+  if (!t_supplySeparate) return RandomRange(a, b);
+  if (t_supplyHistory.draws < RANDOM_DRAWS_MAX) ++t_supplyHistory.draws;
+  return Range(t_supply, a, b);
+}
+
+void RandomSupplySeparate(bool separate, int32_t ij, int32_t kl) {
+  t_supplySeparate = separate;
+  if (!separate) return;
+  SeedPair(t_supply, ij, kl);
+  t_supplyHistory = {ij, kl, 0};
+}
+
+bool RandomSupplyIsSeparate() { return t_supplySeparate; }
+RandomHistory RandomSupplyHistory() { return t_supplyHistory; }
+
+void RandomReplaySupplyHistory(const RandomHistory& history) {
+  RandomSupplySeparate(true, history.ij, history.kl);
+  for (uint32_t i = 0; i < history.draws; ++i) Uniform(t_supply);
+  t_supplyHistory.draws = history.draws;
+}
+
+RandomSnapshot RandomSave() { return {RandomRulesSave(), t_effects}; }
 
 void RandomRestore(const RandomSnapshot& snapshot) {
-  t_rules = snapshot.rules;
-  t_rulesHistory = snapshot.rulesHistory;
+  RandomRulesRestore(snapshot.rules);
   t_effects = snapshot.effects;
 }
 

@@ -59,11 +59,51 @@ RandomHistory RandomRulesHistory();
 // draws values taken. Takes time in proportion to draws.
 void RandomReplayHistory(const RandomHistory& history);
 
+// A seed token: 128 bits the score server issues for one game, so that the
+// player cannot choose the game's numbers.
+constexpr int RANDOM_TOKEN_BYTES = 16;
+// The seeding a token picks: ij = (w0 xor w2) mod 31329 and kl = (w1 xor w3)
+// mod 30082, w0 to w3 its four 32-bit words, little-endian (RANMAR's own
+// ranges for its two seeds); draws 0.
+RandomHistory RandomHistoryOfToken(const uint8_t token[RANDOM_TOKEN_BYTES]);
+// True when two histories name the same state.
+inline bool RandomHistoriesEqual(const RandomHistory& a, const RandomHistory& b) {
+  return a.ij == b.ij && a.kl == b.kl && a.draws == b.draws;
+}
+
+// --- the supply's stream ----------------------------------------------------------
+// The formations a game is given (the shape queue's shuffles, the formations'
+// looks and their laying sounds) are drawn through SupplyRandomRange. In a
+// game of one seed it is the rules' generator itself, so the draws come in
+// the order play brings them, as they always did. The day's game gives the
+// supply a stream of its own, seeded apart, so its formations come in one
+// order whatever the player does (supply.h: ChooseDailyGame).
+int32_t SupplyRandomRange(int32_t a, int32_t b);
+// The supply draws from the rules' generator again (separate false), or
+// from its own stream seeded with (ij, kl).
+void RandomSupplySeparate(bool separate, int32_t ij = 0, int32_t kl = 0);
+bool RandomSupplyIsSeparate();
+// How the supply's own stream was seeded and how many values it gave.
+RandomHistory RandomSupplyHistory();
+// The supply's own stream as a history names it (separate from then on).
+void RandomReplaySupplyHistory(const RandomHistory& history);
+
+// The rules' generator alone (and the supply's own stream, when it has
+// one), whole: what an undo puts back.
+struct RulesRandom {
+  RandomState state;
+  RandomHistory history;
+  bool supplySeparate;
+  RandomState supply;
+  RandomHistory supplyHistory;
+};
+RulesRandom RandomRulesSave();
+void RandomRulesRestore(const RulesRandom& saved);
+
 // The whole of both generators, to put back later (a replay watched or
 // checked in the game's own thread leaves the game's numbers as they were).
 struct RandomSnapshot {
-  RandomState rules;
-  RandomHistory rulesHistory;
+  RulesRandom rules;
   RandomState effects;
 };
 RandomSnapshot RandomSave();

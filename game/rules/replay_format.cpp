@@ -5,6 +5,7 @@
 
 #include "engine/core/byte_order.h"
 #include "engine/core/text.h"
+#include "game/rules/supply.h"
 
 namespace {
 
@@ -197,9 +198,14 @@ void ReplayBufferFree(ReplayBuffer& buffer) {
 
 // --- writing --------------------------------------------------------------------------------
 
-void ReplayWriterStart(ReplayWriter& w, uint8_t gameKind) {
+void ReplayWriterStart(ReplayWriter& w, uint8_t gameKind, const uint8_t* token, uint32_t dailyDate) {
   ReplayWriterFree(w);
-  const uint8_t header[REPLAY_HEADER_BYTES] = {MAGIC[0], MAGIC[1], MAGIC[2], MAGIC[3], REPLAY_VERSION, gameKind};
+  uint8_t header[REPLAY_HEADER_BYTES] = {MAGIC[0], MAGIC[1], MAGIC[2], MAGIC[3], REPLAY_VERSION, gameKind,
+                                         uint8_t(dailyDate ? 2 : token ? 1 : 0)};
+  if (dailyDate)
+    PutU32LE(header + 7, dailyDate);
+  else if (token)
+    std::memcpy(header + 7, token, RANDOM_TOKEN_BYTES);
   ReplayBufferAppend(w.out, header, sizeof header);
 }
 
@@ -281,22 +287,54 @@ bool ReplayReaderOpen(ReplayReader& r, const uint8_t* bytes, size_t size, size_t
     TextFormat(reason, capacity, "larger than %zu bytes (%zu)", bytesLimit, size);
     return false;
   }
-  if (!bytes || size < REPLAY_HEADER_BYTES || std::memcmp(bytes, MAGIC, sizeof MAGIC) != 0) {
+  if (!bytes || size < REPLAY_HEADER_BYTES_FIRST || std::memcmp(bytes, MAGIC, sizeof MAGIC) != 0) {
     TextCopy(reason, capacity, "not a replay (no \"YSRP\" at its start)");
     return false;
   }
-  if (bytes[4] != REPLAY_VERSION) {
-    TextFormat(reason, capacity, "replay version %d is not known (this game reads version %d)", int(bytes[4]),
-               int(REPLAY_VERSION));
+  const size_t header = ReplayHeaderBytes(bytes[4]);
+  if (header == 0) {
+    TextFormat(reason, capacity, "replay version %d is not known (this game reads versions %d to %d)", int(bytes[4]),
+               int(REPLAY_VERSION_FIRST), int(REPLAY_VERSION));
+    return false;
+  }
+  if (size < header) {
+    TextCopy(reason, capacity, "the replay's header is cut short");
     return false;
   }
   if (bytes[5] < 1 || bytes[5] > 4) {
     TextFormat(reason, capacity, "game kind %d is not known", int(bytes[5]));
     return false;
   }
+  if (bytes[4] == REPLAY_VERSION) {
+    if (bytes[6] > 2) {
+      TextFormat(reason, capacity, "seeding %d is not known", int(bytes[6]));
+      return false;
+    }
+    r.seededByToken = bytes[6] == 1;
+    if (r.seededByToken) {
+      std::memcpy(r.token, bytes + 7, RANDOM_TOKEN_BYTES);
+    } else {
+      const size_t zerosFrom = bytes[6] == 2 ? 4 : 0;
+      for (size_t i = zerosFrom; i < RANDOM_TOKEN_BYTES; ++i)
+        if (bytes[7 + i] != 0) {
+          TextCopy(reason, capacity, bytes[6] == 2 ? "more than a day in a replay of the day's game"
+                                                   : "a token in a replay seeded by its clock");
+          return false;
+        }
+    }
+    if (bytes[6] == 2) {
+      r.dailyDate = GetU32LE(bytes + 7);
+      if (!IsDailyDate(r.dailyDate) || bytes[5] != GAME_RELAXED) {
+        TextFormat(reason, capacity, "a day's game of a day that does not exist (%u) or of another kind than Relaxed (%d)",
+                   unsigned(r.dailyDate), int(bytes[5]));
+        return false;
+      }
+    }
+  }
   r.bytes = bytes;
   r.size = size;
-  r.at = REPLAY_HEADER_BYTES;
+  r.at = header;
+  r.version = bytes[4];
   r.gameKind = bytes[5];
   return true;
 }
@@ -408,8 +446,9 @@ bool ReplayReadItem(ReplayReader& r, ReplayItem* item, char* reason, size_t capa
 size_t ReplayReaderOffset(const ReplayReader& r) { return r.at; }
 
 bool ReplayLooksWhole(const uint8_t* bytes, size_t size) {
-  return bytes && size >= REPLAY_HEADER_BYTES + 1 + REPLAY_SESSION_BYTES + 1 + REPLAY_END_BYTES &&
-         size <= REPLAY_BYTES_LIMIT && std::memcmp(bytes, MAGIC, sizeof MAGIC) == 0 && bytes[4] == REPLAY_VERSION &&
-         bytes[5] >= 1 && bytes[5] <= 4 && bytes[REPLAY_HEADER_BYTES] == REPLAY_TAG_SESSION &&
+  if (!bytes || size < REPLAY_HEADER_BYTES_FIRST || std::memcmp(bytes, MAGIC, sizeof MAGIC) != 0) return false;
+  const size_t header = ReplayHeaderBytes(bytes[4]);
+  return header > 0 && size >= header + 1 + REPLAY_SESSION_BYTES + 1 + REPLAY_END_BYTES && size <= REPLAY_BYTES_LIMIT &&
+         bytes[5] >= 1 && bytes[5] <= 4 && bytes[header] == REPLAY_TAG_SESSION &&
          bytes[size - 1 - REPLAY_END_BYTES] == REPLAY_TAG_END;
 }

@@ -6,9 +6,16 @@
 //
 // Layout, all multi-byte fields little-endian:
 //   0  "YSRP"
-//   4  version, 1 byte (REPLAY_VERSION)
+//   4  version, 1 byte (REPLAY_VERSION; version 1, written before games
+//      kept their chain of play, is still read: game_state.h)
 //   5  game kind, 1 byte (1 Easy, 2 Medium, 3 Hard, 4 Relaxed)
-//   6  records, each starting with a tag byte:
+//   version 2 only:
+//   6  seeding, 1 byte: 1 the score server's token seeded the game, 0 its
+//      start clock did, 2 it is the day's game (supply.h, ChooseDailyGame)
+//   7  the token, 16 bytes (zeros without one); the day's game: its day
+//      (YYYYMMDD) u32, then 12 zeros
+//   then (at 6 in version 1, 23 in version 2) records, each starting with a
+//   tag byte:
 //
 //   0x00-0x3F  frames: (tag >> 2) frames at the base step, then one frame
 //              of the base step + D, D = -2, -1, +1, +2 for tag & 3 = 0..3
@@ -53,8 +60,16 @@
 #include "game/rules/play_actions.h"
 #include "game/rules/random.h"
 
-constexpr uint8_t REPLAY_VERSION = 1;
-constexpr size_t REPLAY_HEADER_BYTES = 6;
+constexpr uint8_t REPLAY_VERSION = 2;
+constexpr uint8_t REPLAY_VERSION_FIRST = 1;   // the oldest version still read
+constexpr size_t REPLAY_HEADER_BYTES = 23;    // version 2
+constexpr size_t REPLAY_HEADER_BYTES_FIRST = 6;
+// The header's length in a version (0 for one not read).
+constexpr size_t ReplayHeaderBytes(uint8_t version) {
+  return version == REPLAY_VERSION ? REPLAY_HEADER_BYTES
+         : version == REPLAY_VERSION_FIRST ? REPLAY_HEADER_BYTES_FIRST
+                                           : 0;
+}
 constexpr size_t REPLAY_SESSION_BYTES = 28;   // after the tag
 constexpr size_t REPLAY_END_BYTES = 20;       // after the tag
 // The most a replay may hold: a larger one is refused unread.
@@ -134,8 +149,10 @@ struct ReplayWriter {
   uint32_t runLength = 0;
   uint32_t frames = 0;       // every frame given, all sessions
 };
-// Starts a new replay of a game of kind gameKind (the old one is dropped).
-void ReplayWriterStart(ReplayWriter& w, uint8_t gameKind);
+// Starts a new replay of a game of kind gameKind (the old one is dropped),
+// seeded by token (RANDOM_TOKEN_BYTES) or, when null, by its start clock;
+// a dailyDate (YYYYMMDD) makes it the replay of that day's game instead.
+void ReplayWriterStart(ReplayWriter& w, uint8_t gameKind, const uint8_t* token = nullptr, uint32_t dailyDate = 0);
 // Starts from an unfinished replay (a saved game's, ending with its SAVE
 // action) that holds frames frames: the next session is its continuation.
 void ReplayWriterResume(ReplayWriter& w, const uint8_t* bytes, size_t size, uint32_t frames);
@@ -177,7 +194,11 @@ struct ReplayReader {
   const uint8_t* bytes = nullptr;
   size_t size = 0;
   size_t at = 0;            // next byte to read
-  uint8_t gameKind = 0;     // from the header
+  uint8_t version = 0;      // from the header
+  uint8_t gameKind = 0;
+  bool seededByToken = false;
+  uint8_t token[RANDOM_TOKEN_BYTES] = {};
+  uint32_t dailyDate = 0;   // the day's game: its day, YYYYMMDD; 0 for any other
   uint32_t baseStep = 0;    // ms
   uint32_t runLeft = 0;     // frames at the base step still to hand out
   bool tailPending = false; // then one frame of tailStep
@@ -185,7 +206,7 @@ struct ReplayReader {
   size_t frameRecordAt = 0; // where the last frame record started, for messages
 };
 
-// Checks the header (magic, version, kind) and a size within the limit;
+// Checks the header (magic, version, kind, seeding) and a size within the limit;
 // false with a reason ("not a replay", "replay version 3 is not known", ...)
 // written into reason (capacity bytes).
 bool ReplayReaderOpen(ReplayReader& r, const uint8_t* bytes, size_t size, size_t bytesLimit, char* reason,
@@ -196,7 +217,7 @@ bool ReplayReadItem(ReplayReader& r, ReplayItem* item, char* reason, size_t capa
 // Where the reader stands, in bytes from the start (for messages).
 size_t ReplayReaderOffset(const ReplayReader& r);
 
-// True when bytes start like a replay of this version and end with an end
-// record: quick, reads nothing between (for showing which high-score
+// True when bytes start like a replay of a version still read and end with
+// an end record: quick, reads nothing between (for showing which high-score
 // entries have one).
 bool ReplayLooksWhole(const uint8_t* bytes, size_t size);

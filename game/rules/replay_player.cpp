@@ -24,7 +24,11 @@ thread_local ReplayPlayer* t_player = nullptr;
 
 bool LoadSaved() {
   ReplayPlayer* p = t_player;
-  return p && p->saved && SaveImageReadGame(p->savedImage, Game());
+  if (!p || !p->saved || !SaveImageReadGame(p->savedImage, Game())) return false;
+  // The generator as it was saved, whole: StartGame then need not draw it
+  // again from its seeding.
+  if (Game().loadedChain) RandomRulesRestore(p->savedRandom);
+  return true;
 }
 
 void InvalidateSaved() {
@@ -84,6 +88,46 @@ bool Differs(char* reason, size_t capacity, const char* what, long claimed, long
 
 // --- the parts of a replay ------------------------------------------------------------------
 
+// A session of a game that keeps its chain of play: a new game starts from
+// its seed (the header's token, or its start time) with nothing of the run
+// before it, a continued one exactly where the saved game stopped. The
+// session record must say where it started, and is refused when it says
+// anything else.
+bool StartChainedSession(ReplayPlayer* p, const ReplaySession& s, char* reason, size_t capacity) {
+  if (p->sessions == 0) GameStateResetToLoad();
+  if (!s.continued) {
+    ChooseGameKind(int16_t(s.gameKind));
+    ChooseGameSeed(p->reader.seededByToken ? p->reader.token : nullptr);
+    if (p->reader.dailyDate) ChooseDailyGame(p->reader.dailyDate);
+  }
+  p->instructionsShowing = s.instructionsShowing;
+  p->overlay = REPLAY_OVERLAY_NONE;
+  p->nowMs = s.startMs;
+  ClearPlayEvents();
+  StartGame(s.continued, s.startMs);
+  const GameState& g = Game();
+  if (s.continued && (!g.chainKept || g.gameKind != s.gameKind)) {
+    TextCopy(reason, capacity, "the saved game does not continue as the session says");
+    return false;
+  }
+  const RandomHistory random = s.continued ? RandomRulesHistory() : RandomHistory{0, 0, 0};
+  const char* differs = s.crackCounter != g.crackCounter      ? "crack counter"
+                        : s.presentCount != g.presentCount    ? "count of formations present"
+                        : s.timerDivider != g.timerDivider    ? "timer divider"
+                        : s.lastRefillTime != g.lastRefillTime ? "time of the last refill"
+                        : s.clockStartTime != g.clockStartTime ? "play clock"
+                        : !RandomHistoriesEqual(s.random, random) ? "state of the random generator"
+                                                                  : nullptr;
+  if (differs) {
+    TextFormat(reason, capacity, "session %u starts with another %s than the game %s", unsigned(p->sessions + 1),
+               differs, s.continued ? "saved before it left" : "starts with");
+    return false;
+  }
+  p->sessionOpen = true;
+  ++p->sessions;
+  return true;
+}
+
 bool StartSession(ReplayPlayer* p, const ReplaySession& s, char* reason, size_t capacity) {
   if (p->sessions >= p->limits.maxSessions) {
     TextFormat(reason, capacity, "more than %u sessions", unsigned(p->limits.maxSessions));
@@ -100,6 +144,7 @@ bool StartSession(ReplayPlayer* p, const ReplaySession& s, char* reason, size_t 
                int(p->reader.gameKind));
     return false;
   }
+  if (p->reader.version >= REPLAY_VERSION) return StartChainedSession(p, s, reason, capacity);
   // A continued game's numbers are drawn again from their seeding, every
   // session's counting towards one limit.
   if (s.continued && s.random.draws > p->limits.maxSeedDraws - p->seedDraws) {
@@ -123,6 +168,9 @@ bool StartSession(ReplayPlayer* p, const ReplaySession& s, char* reason, size_t 
   p->nowMs = s.startMs;
   ClearPlayEvents();
   StartGame(s.continued, s.startMs);
+  // A replay of the first version plays as the game of that version did:
+  // no chain of play.
+  g.chainKept = 0;
   if (s.continued && g.gameKind != s.gameKind) {
     TextCopy(reason, capacity, "the saved game does not continue as the session says");
     return false;
@@ -132,17 +180,49 @@ bool StartSession(ReplayPlayer* p, const ReplaySession& s, char* reason, size_t 
   return true;
 }
 
-ReplayStep ApplyAction(ReplayPlayer* p, const PlayAction& a, char* reason, size_t capacity) {
+// One more event at the play time so far, in a ring of the latest ones:
+// false when it makes more than limit of them within windowMs (limit 0:
+// none asked; at most ringSize - 1).
+bool PaceAllows(ReplayPlayer* p, uint64_t* ring, uint32_t ringSize, uint32_t& seen, uint32_t limit,
+                uint64_t windowMs) {
+  const uint64_t now = p->playMs;
+  ring[seen % ringSize] = now;
+  ++seen;
+  if (limit == 0) return true;
+  const uint32_t n = limit < ringSize ? limit : ringSize - 1;
+  // The event n places back: within the window, this one is the (n+1)-th.
+  return seen <= n || now - ring[(seen - 1 - n) % ringSize] >= windowMs;
+}
+
+bool OverWork(const ReplayPlayer* p) { return p->limits.maxWork != 0 && p->work > p->limits.maxWork; }
+
+ReplayStep ApplyAction(ReplayPlayer* p, const PlayAction& a, bool beforeRules, char* reason, size_t capacity) {
   GameState& g = Game();
   if (!p->sessionOpen) return RefuseAction(p, a, "comes when no game runs", reason, capacity);
   if (g.gameOver) return RefuseAction(p, a, "comes after the game ended", reason, capacity);
+  if (p->limits.canonical) ReplayWriterAction(p->mirror, a, beforeRules);
   switch (a.kind) {
     case PLAY_ACTION_NEST:
     case PLAY_ACTION_BOARD:
     case PLAY_ACTION_TURN:
-    case PLAY_ACTION_UNDO:
+    case PLAY_ACTION_UNDO: {
+      if (!PaceAllows(p, p->actionTimes, REPLAY_PACE_ACTIONS_RING, p->actionsSeen, p->limits.maxActionsPerSecond,
+                      1000))
+        return RefuseAction(p, a, "comes faster than a person plays: more input actions in a second than allowed",
+                            reason, capacity);
+      const int16_t placed = g.placedInGame;
       if (!ApplyInputAction(a, p->nowMs)) return RefuseAction(p, a, "does nothing in this game", reason, capacity);
+      p->work += a.kind == PLAY_ACTION_UNDO ? REPLAY_WORK_UNDO : REPLAY_WORK_FRAME;
+      if (a.kind == PLAY_ACTION_BOARD && g.placedInGame != placed) {
+        p->work += REPLAY_WORK_PLACEMENT;
+        if (!PaceAllows(p, p->placementTimes, REPLAY_PACE_PLACEMENTS_RING, p->placementsSeen,
+                        p->limits.maxPlacementsPerMinute, 60000))
+          return RefuseAction(p, a, "comes faster than a person plays: more placements in a minute than allowed",
+                              reason, capacity);
+      }
+      if (OverWork(p)) return RefuseAction(p, a, "takes the check past the work it may cost", reason, capacity);
       break;
+    }
     case PLAY_ACTION_DISMISS:
       if (!p->instructionsShowing) return RefuseAction(p, a, "comes while no instructions show", reason, capacity);
       p->instructionsShowing = false;
@@ -163,11 +243,14 @@ ReplayStep ApplyAction(ReplayPlayer* p, const PlayAction& a, char* reason, size_
       // takes); then the game ends.
       DrawPairingValue();
       SaveImageWriteGame(g, nullptr, p->savedImage);
+      p->savedRandom = RandomRulesSave();
       std::memcpy(p->undoImage, p->savedImage, SAVE_IMAGE_BYTES);
       p->undoHeld = true;
       p->saved = true;
       p->sessionOpen = false;
       EndGame(GAME_OVER_SAVED_TEXT, 1, p->nowMs);
+      // The game's replay is written out whole at a save.
+      if (p->limits.canonical) ReplayWriterFlush(p->mirror);
       break;
     case PLAY_ACTION_SAVE_FAILED:
       DrawPairingValue();
@@ -213,7 +296,7 @@ bool ApplyPhase(FrameRun& run, bool beforeRules) {
   ReplayItem item;
   bool bad = false;
   while (NextActionOfPhase(run.player, beforeRules, &item, run.reason, run.capacity, &bad)) {
-    if (ApplyAction(run.player, item.action, run.reason, run.capacity) == REPLAY_STEP_REFUSED) {
+    if (ApplyAction(run.player, item.action, beforeRules, run.reason, run.capacity) == REPLAY_STEP_REFUSED) {
       run.refused = true;
       return false;
     }
@@ -235,6 +318,14 @@ ReplayStep PlayFrame(ReplayPlayer* p, uint32_t stepMs, char* reason, size_t capa
   }
   ++p->frames;
   p->nowMs += stepMs;
+  p->playMs += stepMs;
+  p->work += REPLAY_WORK_FRAME;
+  if (OverWork(p)) {
+    TextFormat(reason, capacity, "frame %u: the check would take more work than %llu units", unsigned(p->frames),
+               static_cast<unsigned long long>(p->limits.maxWork));
+    return REPLAY_STEP_REFUSED;
+  }
+  if (p->limits.canonical) ReplayWriterFrame(p->mirror, stepMs);
   FrameRun run = {p, reason, capacity, observer, observerContext, false};
   PlayFrameCalls calls;
   calls.context = &run;
@@ -267,6 +358,13 @@ ReplayStep CheckEnd(ReplayPlayer* p, const ReplayEnd& e, char* reason, size_t ca
       Differs(reason, capacity, "frames", long(e.frames), long(p->frames)))
     return REPLAY_STEP_REFUSED;
   if (e.digest != ReplayGameDigest()) return Refuse(reason, capacity, "the replay ends with another game on the board");
+  if (p->limits.canonical) {
+    ReplayWriterEnd(p->mirror, e);
+    const ReplayBuffer& again = p->mirror.out;
+    if (again.failed || again.size != p->reader.size || std::memcmp(again.data, p->reader.bytes, again.size) != 0)
+      return Refuse(reason, capacity, "the replay is not written as the game writes what it holds (padding or records "
+                                      "that change nothing)");
+  }
   p->end = e;
   p->ended = true;
   return REPLAY_STEP_END;
@@ -283,7 +381,14 @@ bool ReplayPlayerStart(ReplayPlayer* player, const uint8_t* bytes, size_t size, 
   p.overlay = REPLAY_OVERLAY_NONE;
   p.instructionsShowing = p.sessionOpen = p.saved = p.ended = p.undoHeld = false;
   p.end = ReplayEnd{};
+  p.playMs = p.work = 0;
+  p.actionsSeen = p.placementsSeen = 0;
+  ReplayWriterFree(p.mirror);
   if (!ReplayReaderOpen(p.reader, bytes, size, limits.maxBytes, reason, capacity)) return false;
+  if (limits.canonical && p.reader.version < REPLAY_VERSION) {
+    TextCopy(reason, capacity, "a replay of the first version, from before games kept their chain of play");
+    return false;
+  }
   InstallHooks(player);
   return true;
 }
@@ -302,10 +407,16 @@ ReplayStep ReplayPlayerStep(ReplayPlayer* player, char* reason, size_t capacity,
         return REPLAY_STEP_REFUSED;
       case REPLAY_ITEM_SESSION:
         if (!StartSession(p, item.session, reason, capacity)) return REPLAY_STEP_REFUSED;
+        if (p->limits.canonical) {
+          if (p->sessions == 1)
+            ReplayWriterStart(p->mirror, p->reader.gameKind, p->reader.seededByToken ? p->reader.token : nullptr,
+                              p->reader.dailyDate);
+          ReplayWriterSession(p->mirror, item.session);
+        }
         break;
       case REPLAY_ITEM_ACTION:
         if (item.beforeRules) return Refuse(reason, capacity, "a key action that follows no frame");
-        if (ApplyAction(p, item.action, reason, capacity) == REPLAY_STEP_REFUSED) return REPLAY_STEP_REFUSED;
+        if (ApplyAction(p, item.action, false, reason, capacity) == REPLAY_STEP_REFUSED) return REPLAY_STEP_REFUSED;
         break;
       case REPLAY_ITEM_FRAME:
         return PlayFrame(p, item.stepMs, reason, capacity, observer, observerContext);
@@ -357,7 +468,22 @@ ReplayResult ReplayPlayerResult(const ReplayPlayer* player) {
   r.frames = player->frames;
   r.mode = g.gameOverMode;
   r.sessions = player->sessions;
+  r.version = player->reader.version;
+  r.seededByToken = player->reader.seededByToken;
+  r.dailyDate = player->reader.dailyDate;
+  std::memcpy(r.token, player->reader.token, RANDOM_TOKEN_BYTES);
+  r.playMs = player->playMs;
+  r.work = player->work;
   return r;
+}
+
+ReplayLimits VerifyLimits() {
+  ReplayLimits limits;
+  limits.maxActionsPerSecond = REPLAY_VERIFY_ACTIONS_PER_SECOND;
+  limits.maxPlacementsPerMinute = REPLAY_VERIFY_PLACEMENTS_PER_MINUTE;
+  limits.canonical = true;
+  limits.maxWork = REPLAY_VERIFY_WORK;
+  return limits;
 }
 
 namespace {
@@ -475,6 +601,7 @@ bool ReplayPlay(const uint8_t* bytes, size_t size, const ReplayLimits& limits, R
   }
   if (played) *result = ReplayPlayerResult(&run->player);
   RulesWorldRestore(run->world);
+  ReplayWriterFree(run->player.mirror);
   delete run;
   return played;
 }

@@ -45,7 +45,43 @@ struct ReplayLimits {
   // 4000, so even a game continued after four hours of play draws far
   // fewer.
   uint32_t maxSeedDraws = 1u << 20;
+  // What a verifier asks besides (VerifyLimits; 0 or false: not asked):
+  // a person's pace, counted over the play time (the frames' steps) of
+  // the input actions (presses on a nest or the board, turns, undos);
+  uint32_t maxActionsPerSecond = 0;      // in any 1000 ms of play
+  uint32_t maxPlacementsPerMinute = 0;   // in any 60000 ms of play
+  // the bytes written exactly as the game writes what they hold (no
+  // padding, no record that changes nothing);
+  bool canonical = false;
+  // and at most this much work (REPLAY_WORK_* units: frames, placements,
+  // undos), so that no replay costs more to check than a bounded time.
+  uint64_t maxWork = 0;
 };
+
+// The pace limits count at most this many actions or placements in their
+// windows (larger limits are taken as these).
+constexpr uint32_t REPLAY_PACE_ACTIONS_RING = 64;
+constexpr uint32_t REPLAY_PACE_PLACEMENTS_RING = 256;
+
+// The work of checking a replay, in units of one frame's rules (about
+// 120 ns on the project's machine; bench/replay_bench measures them): a
+// placement with its undo image and recount and an undo putting the image
+// back cost about 16 frames each.
+constexpr uint32_t REPLAY_WORK_FRAME = 1;
+constexpr uint32_t REPLAY_WORK_PLACEMENT = 16;
+constexpr uint32_t REPLAY_WORK_UNDO = 16;
+
+// The limits a score server checks a replay with before it calls a score
+// verified: a person's pace, the bytes as the game writes them, bounded
+// work. Pace limits from recorded games (server/README.md): the scripted
+// games of the tests reach 10 actions in a second and 53 placements in a
+// minute; a bot acting every frame makes 3.8 placements a second.
+ReplayLimits VerifyLimits();
+constexpr uint32_t REPLAY_VERIFY_ACTIONS_PER_SECOND = 12;
+constexpr uint32_t REPLAY_VERIFY_PLACEMENTS_PER_MINUTE = 90;
+// About 36 ms of checking on one core: two hours of play, or a good hour
+// and a half of placing and undoing at the pace limits.
+constexpr uint64_t REPLAY_VERIFY_WORK = 300000;
 
 struct ReplayResult {
   int16_t kind = 0;         // 1 Easy, 2 Medium, 3 Hard, 4 Relaxed
@@ -57,6 +93,12 @@ struct ReplayResult {
   uint32_t frames = 0;      // replay frames, all sessions
   uint8_t mode = 0;         // 0 lost or quit, 1 saved
   uint32_t sessions = 0;    // 1 + the times the game was continued
+  uint8_t version = 0;      // of the replay format (1: a game before the chain of play)
+  bool seededByToken = false;                // the score server's token seeded the game:
+  uint8_t token[RANDOM_TOKEN_BYTES] = {};    // this one
+  uint32_t dailyDate = 0;   // the day's game: its day, YYYYMMDD (supply.h); 0 for any other
+  uint64_t playMs = 0;      // the frames' time steps added up, all sessions
+  uint64_t work = 0;        // REPLAY_WORK_* units the check took
 };
 
 // Plays the whole replay. True with the result when it reproduces the game
@@ -119,9 +161,20 @@ struct ReplayPlayer {
   bool saved = false;         // the last session ended with a save (the image below holds it)
   bool ended = false;         // the end record was read and matched
   ReplayEnd end = {};
+  uint64_t playMs = 0;        // the frames' steps so far
+  uint64_t work = 0;          // REPLAY_WORK_* units so far
+  // The play times of the latest input actions and placements, for the
+  // pace limits.
+  uint64_t actionTimes[REPLAY_PACE_ACTIONS_RING] = {};
+  uint32_t actionsSeen = 0;
+  uint64_t placementTimes[REPLAY_PACE_PLACEMENTS_RING] = {};
+  uint32_t placementsSeen = 0;
+  // The bytes written again as the game writes them (limits.canonical).
+  ReplayWriter mirror;
   bool undoHeld = false;
   uint8_t undoImage[SAVE_IMAGE_BYTES];
   uint8_t savedImage[SAVE_IMAGE_BYTES];
+  RulesRandom savedRandom = {};  // the rules' generator as the saved image was written
 };
 
 enum ReplayStep : uint8_t {

@@ -3,6 +3,7 @@
 #include "engine/core/byte_order.h"
 #include "game/rules/formation.h"
 #include "game/rules/random.h"
+#include "game/rules/supply.h"
 
 namespace {
 
@@ -35,6 +36,25 @@ constexpr int kShapeQueue = 1099;
 constexpr int kNestDrops = 1143;
 constexpr int kHand = 1155;
 constexpr int kFormationBytes = 123;
+constexpr int kChain = 1647;
+constexpr int kSeededByToken = 1648;
+constexpr int kSeedToken = 1649;
+constexpr int kRandomIj = 1665;
+constexpr int kRandomKl = 1667;
+constexpr int kRandomDraws = 1669;
+constexpr int kCrackCounter = 1673;
+constexpr int kPresentCount = 1674;
+constexpr int kTimerDivider = 1675;
+constexpr int kDaily = 1677;
+constexpr int kDailyDate = 1678;
+constexpr int kFormationsMade = 1682;
+constexpr int kMadeShapes = 1684;
+constexpr int kDailyQueueLevel = 1686;
+constexpr int kSupplyIj = 1687;
+constexpr int kSupplyKl = 1689;
+constexpr int kSupplyDraws = 1691;
+constexpr int kChainEnd = 1695;
+constexpr int kTimerDividerMax = 100;  // it restarts at a few dozen frames at most
 constexpr int kEggBytes = 12;
 
 // Frame indices in the order of a formation record's eggs: v outer, u inner.
@@ -192,6 +212,36 @@ bool ReadImage(const uint8_t* image, GameState& g, SaveImageLook& look) {
   }
   for (int record = 0; record < kFormationRecords; ++record)
     ok = ReadFormation(image + kHand + kFormationBytes * record, FormationRecord(g, record)) && ok;
+  g.loadedChain = image[kChain];
+  if (g.loadedChain > 1) return false;
+  if (g.loadedChain) {
+    g.seededByToken = image[kSeededByToken];
+    for (int i = 0; i < RANDOM_TOKEN_BYTES; ++i) g.seedToken[i] = image[kSeedToken + i];
+    g.loadedRandom = {int32_t(GetU16LE(image + kRandomIj)), int32_t(GetU16LE(image + kRandomKl)),
+                      GetU32LE(image + kRandomDraws)};
+    g.crackCounter = image[kCrackCounter];
+    g.presentCount = image[kPresentCount];
+    g.timerDivider = S16(image + kTimerDivider);
+    ok = ok && g.seededByToken <= 1 && g.loadedRandom.ij <= 32000 && g.loadedRandom.kl <= 32000 &&
+         g.loadedRandom.draws <= SAVE_RANDOM_DRAWS_MAX && g.crackCounter <= 5 &&
+         g.presentCount <= kFormationRecords && Within(g.timerDivider, 0, kTimerDividerMax);
+    g.daily = image[kDaily];
+    if (g.daily) {
+      g.dailyDate = GetU32LE(image + kDailyDate);
+      g.formationsMade = GetU16LE(image + kFormationsMade);
+      g.madeShapes[0] = int8_t(image[kMadeShapes]);
+      g.madeShapes[1] = int8_t(image[kMadeShapes + 1]);
+      g.dailyQueueLevel = image[kDailyQueueLevel];
+      g.loadedSupply = {int32_t(GetU16LE(image + kSupplyIj)), int32_t(GetU16LE(image + kSupplyKl)),
+                        GetU32LE(image + kSupplyDraws)};
+      ok = ok && g.daily == 1 && IsDailyDate(g.dailyDate) && !g.seededByToken && g.gameKind == GAME_RELAXED &&
+           Within(g.madeShapes[0], -1, SHAPE_COUNT - 1) && Within(g.madeShapes[1], -1, SHAPE_COUNT - 1) &&
+           Within(g.dailyQueueLevel, LEVEL_FIRST, LEVEL_LAST) && g.loadedSupply.ij <= 31328 &&
+           g.loadedSupply.kl <= 30081 && g.loadedSupply.draws <= SAVE_RANDOM_DRAWS_MAX;
+    }
+  } else {
+    g.daily = 0;
+  }
   return ok;
 }
 
@@ -239,6 +289,34 @@ void SaveImageWriteGame(const GameState& g, const SaveImageLook* look, uint8_t* 
   }
   for (int record = 0; record < kFormationRecords; ++record)
     WriteFormation(image + kHand + kFormationBytes * record, FormationRecord(g, record));
+  PutU8(image + kChain, g.chainKept ? 1 : 0);
+  if (!g.chainKept) {
+    for (int i = kChain + 1; i < kChainEnd; ++i) image[i] = 0;  // no earlier game's chain stays behind
+    return;
+  }
+  const RandomHistory random = RandomRulesHistory();
+  PutU8(image + kSeededByToken, g.seededByToken ? 1 : 0);
+  for (int i = 0; i < RANDOM_TOKEN_BYTES; ++i) PutU8(image + kSeedToken + i, g.seedToken[i]);
+  PutU16LE(image + kRandomIj, uint16_t(random.ij));
+  PutU16LE(image + kRandomKl, uint16_t(random.kl));
+  PutU32LE(image + kRandomDraws, random.draws);
+  PutU8(image + kCrackCounter, uint8_t(g.crackCounter));
+  PutU8(image + kPresentCount, g.presentCount);
+  PutS16(image + kTimerDivider, g.timerDivider);
+  PutU8(image + kDaily, g.daily ? 1 : 0);
+  if (!g.daily) {
+    for (int i = kDaily + 1; i < kChainEnd; ++i) image[i] = 0;
+    return;
+  }
+  const RandomHistory supply = RandomSupplyHistory();
+  PutU32LE(image + kDailyDate, g.dailyDate);
+  PutU16LE(image + kFormationsMade, g.formationsMade);
+  PutU8(image + kMadeShapes, uint8_t(g.madeShapes[0]));
+  PutU8(image + kMadeShapes + 1, uint8_t(g.madeShapes[1]));
+  PutU8(image + kDailyQueueLevel, g.dailyQueueLevel);
+  PutU16LE(image + kSupplyIj, uint16_t(supply.ij));
+  PutU16LE(image + kSupplyKl, uint16_t(supply.kl));
+  PutU32LE(image + kSupplyDraws, supply.draws);
 }
 
 bool SaveImageReadGame(const uint8_t* image, GameState& g, SaveImageLook* look) {

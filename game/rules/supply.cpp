@@ -23,6 +23,8 @@ bool NestMayBeFilled(const GameState& g, int n) {
 
 bool ShapeRepeats(const GameState& g, int shape, int n) {
   if (shape < 0 || shape >= SHAPE_COUNT) return true;
+  // The day's game looks at the formations given before, never at play.
+  if (g.daily) return g.madeShapes[0] == shape || g.madeShapes[1] == shape;
   if (g.hand.shape == shape || g.lastShape == shape) return true;
   for (int i = 0; i < NEST_COUNT; ++i)
     if (i != n && g.nest[i].shape == shape) return true;
@@ -83,16 +85,106 @@ int16_t StartingLevel() {
   return g.gameKind == GAME_RELAXED ? int16_t(1) : int16_t(2 * g.difficulty - 1);
 }
 
+bool IsDailyDate(uint32_t date) {
+  const uint32_t year = date / 10000, month = date / 100 % 100, day = date % 100;
+  if (year < 2000 || year > 2199 || month < 1 || month > 12 || day < 1) return false;
+  static const uint8_t DAYS[12] = {31, 29, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+  return day <= (month == 2 && !leap ? 28u : DAYS[month - 1]);
+}
+
+void ChooseDailyGame(uint32_t date) {
+  GameState& g = Game();
+  g.dailyForNextGame = IsDailyDate(date) ? date : 0;
+  if (g.dailyForNextGame) ChooseGameKind(GAME_RELAXED);
+}
+
+RandomHistory DailySeeding(uint32_t date, int stream) {
+  char text[11];
+  const uint32_t year = date / 10000, month = date / 100 % 100, day = date % 100;
+  const uint32_t digits[10] = {year / 1000, year / 100 % 10, year / 10 % 10, year % 10, 0, month / 10, month % 10,
+                               0, day / 10, day % 10};
+  for (int i = 0; i < 10; ++i) text[i] = i == 4 || i == 7 ? '-' : char('0' + digits[i]);
+  uint64_t h = 14695981039346656037ull;
+  for (int i = 0; i < 10; ++i) {
+    h ^= uint8_t(text[i]);
+    h *= 1099511628211ull;
+  }
+  uint64_t x = h + uint64_t(stream) + 0x9E3779B97F4A7C15ull;
+  x = (x ^ (x >> 30)) * 0xBF58476D1CE4E5B9ull;
+  x = (x ^ (x >> 27)) * 0x94D049BB133111EBull;
+  x ^= x >> 31;
+  return {int32_t(x % 31329u), int32_t((x >> 32) % 30082u), 0};
+}
+
+int16_t DailySupplyLevel(uint32_t index) {
+  // All but the three formations that fill the nests at the start placed,
+  // as a Relaxed game counts them: level L lasts L + 6 placements.
+  uint32_t placed = index > 3 ? index - 3 : 0;
+  int16_t level = LEVEL_FIRST;
+  while (level < LEVEL_LAST && placed >= uint32_t(level + LEVEL_EXTRA_PLACEMENTS)) {
+    placed -= uint32_t(level + LEVEL_EXTRA_PLACEMENTS);
+    ++level;
+  }
+  return level;
+}
+
+void ChooseGameSeed(const uint8_t* token) {
+  GameState& g = Game();
+  g.tokenForNextGame = token != nullptr;
+  for (int i = 0; i < RANDOM_TOKEN_BYTES; ++i) g.nextToken[i] = token ? token[i] : 0;
+}
+
 void StartGame(bool continueSaved, uint32_t nowMs) {
   GameState& g = Game();
   PlayHooks& hooks = GamePlayHooks();
+  g.loadedChain = 0;
   const bool continuing = continueSaved && hooks.loadSavedGame && hooks.loadSavedGame();
   if (hooks.invalidateSaveFile) hooks.invalidateSaveFile();
-  if (!continuing) {
+  if (continuing) {
+    g.chainKept = g.loadedChain;
+    if (g.chainKept) {
+      if (!RandomHistoriesEqual(RandomRulesHistory(), g.loadedRandom)) RandomReplayHistory(g.loadedRandom);
+      if (!g.daily) {
+        RandomSupplySeparate(false);
+      } else if (!RandomSupplyIsSeparate() || !RandomHistoriesEqual(RandomSupplyHistory(), g.loadedSupply)) {
+        RandomReplaySupplyHistory(g.loadedSupply);
+      }
+      g.clockStartTime = nowMs - CLOCK_SETTLE_MS - 1;
+      g.lastRefillTime = nowMs - REFILL_WAIT_MS - 1;
+      g.undoRandom = RandomRulesSave();
+    }
+  } else {
     g.score = 0;
     g.pendingScore = 0;
     g.level = StartingLevel();
-    RandomSeed(int32_t(nowMs));
+    g.chainKept = 1;
+    // The cracks of a new game are numbered from the first crack picture, not
+    // on from the run's game before, so the game depends on nothing before it.
+    g.crackCounter = 0;
+    g.daily = g.dailyForNextGame != 0;
+    g.dailyDate = g.dailyForNextGame;
+    g.dailyForNextGame = 0;
+    g.seededByToken = !g.daily && g.tokenForNextGame;
+    for (int i = 0; i < RANDOM_TOKEN_BYTES; ++i) g.seedToken[i] = g.seededByToken ? g.nextToken[i] : 0;
+    g.tokenForNextGame = 0;
+    g.formationsMade = 0;
+    g.madeShapes[0] = g.madeShapes[1] = -1;
+    if (g.daily) {
+      ChooseGameKind(GAME_RELAXED);
+      g.level = StartingLevel();
+      const RandomHistory rules = DailySeeding(g.dailyDate, 0), supply = DailySeeding(g.dailyDate, 1);
+      RandomSeedPair(rules.ij, rules.kl);
+      RandomSupplySeparate(true, supply.ij, supply.kl);
+      g.dailyQueueLevel = uint8_t(DailySupplyLevel(0));  // the queue is filled below
+    } else if (g.seededByToken) {
+      const RandomHistory seeding = RandomHistoryOfToken(g.seedToken);
+      RandomSeedPair(seeding.ij, seeding.kl);
+      RandomSupplySeparate(false);
+    } else {
+      RandomSeed(int32_t(nowMs));
+      RandomSupplySeparate(false);
+    }
     StartLevel(g.level, nowMs);
     ResetBoard();
     g.lastRefillTime = nowMs;
@@ -124,7 +216,8 @@ void StartLevel(int level, uint32_t nowMs) {
   g.placedInLevel = 0;
   g.clockStartTime = nowMs;
   g.levelScore = 0;
-  FillShapeQueue();
+  // The day's shape queue follows its formations' count instead.
+  if (!g.daily) FillShapeQueue();
 }
 
 void LevelUp(uint32_t nowMs) {
@@ -132,9 +225,13 @@ void LevelUp(uint32_t nowMs) {
   AddPlayEvent(PLAY_EVENT_LEVEL_UP, -1, -1, Game().level, 0);
 }
 
-void FillShapeQueue() {
+void FillShapeQueue() { FillShapeQueueFor(Game().daily ? Game().dailyQueueLevel : Game().level); }
+
+void FillShapeQueueFor(int level) {
   GameState& g = Game();
-  const int level = g.level;
+  if (level < LEVEL_FIRST) level = LEVEL_FIRST;
+  if (level > LEVEL_LAST) level = LEVEL_LAST;
+  g.dailyQueueLevel = uint8_t(level);
   int p = 0;
   if (level <= 10) g.shapeQueue[p++] = 0;
   if (level <= 11) g.shapeQueue[p++] = 1;
@@ -151,7 +248,7 @@ void FillShapeQueue() {
   }
   for (int pass = 0; pass < 2; ++pass) {
     for (int slot = 0; slot < SHAPE_QUEUE_LENGTH; ++slot) {
-      const int other = RandomRange(0, SHAPE_QUEUE_LENGTH - 1);
+      const int other = SupplyRandomRange(0, SHAPE_QUEUE_LENGTH - 1);
       const int16_t held = g.shapeQueue[slot];
       g.shapeQueue[slot] = g.shapeQueue[other];
       g.shapeQueue[other] = held;
@@ -163,6 +260,9 @@ void FillShapeQueue() {
 void NewFormation(Formation& f, int n) {
   GameState& g = Game();
   ClearFormation(f);
+  // The day's formations follow their own count, not the game's level.
+  const int level = g.daily ? DailySupplyLevel(g.formationsMade) : g.level;
+  if (g.daily && level != g.dailyQueueLevel) FillShapeQueueFor(level);
   int shape;
   do {
     if (g.queuePosition < 0 || g.queuePosition >= SHAPE_QUEUE_LENGTH) FillShapeQueue();
@@ -171,17 +271,20 @@ void NewFormation(Formation& f, int n) {
     f.shape = int8_t(shape);
   } while (ShapeRepeats(g, shape, n));
 
-  const LevelRow& row = LevelTable(g.level);
+  const LevelRow& row = LevelTable(level);
   for (int v = 0; v < FRAME_SIZE; ++v) {
     for (int u = 0; u < FRAME_SIZE; ++u) {
       const int k = FrameIndex(u, v);
       if (!ShapeTable[shape][k]) continue;
-      f.colour[k] = uint8_t(RandomRange(1, row.colours));
-      f.pattern[k] = uint8_t(RandomRange(0, row.highestPattern));
-      f.patternOpacity[k] = uint8_t(RandomRange(50, row.highestPatternOpacity));
-      f.patternTint[k] = uint8_t(RandomRange(0, row.tints - 1));
+      f.colour[k] = uint8_t(SupplyRandomRange(1, row.colours));
+      f.pattern[k] = uint8_t(SupplyRandomRange(0, row.highestPattern));
+      f.patternOpacity[k] = uint8_t(SupplyRandomRange(50, row.highestPatternOpacity));
+      f.patternTint[k] = uint8_t(SupplyRandomRange(0, row.tints - 1));
     }
   }
+  if (g.formationsMade < UINT16_MAX) ++g.formationsMade;
+  g.madeShapes[1] = g.madeShapes[0];
+  g.madeShapes[0] = int8_t(shape);
   f.present = 1;
   ChooseAnchor(f);
   LayoutFormation(f, false);
@@ -224,7 +327,7 @@ void RefillStep(uint32_t nowMs) {
     g.nextNest = n;
     if (n >= 0 && n < NEST_COUNT) {
       NewFormation(g.nest[n], n);
-      const int s = (RandomRange(0, 1) + g.nest[n].shape) / 2;
+      const int s = (SupplyRandomRange(0, 1) + g.nest[n].shape) / 2;
       AddPlayEvent(PLAY_EVENT_NEST_FILLED, int8_t(n), -1, g.nest[n].shape, uint8_t(s < 7 ? s : 7));
       g.refillsSincePlacement = CountUp(g.refillsSincePlacement);
       g.nextNest = NEXT_NEST_UNCHOSEN;

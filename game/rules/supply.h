@@ -29,11 +29,43 @@ void ChooseGameKind(int16_t kind);
 // 1 for Relaxed.
 int16_t StartingLevel();
 
+// The seed of the next new game: a token the score server issued (its 128
+// bits pick the rules' generator's seeding, RandomHistoryOfToken), or none
+// (null: the game's start clock seeds it, and nobody can verify the game).
+// StartGame uses it once.
+void ChooseGameSeed(const uint8_t* token);
+
+// The day's game: the next new game is date's (YYYYMMDD, a day of the
+// Gregorian calendar from 2000 to 2199; others are ignored), the same for
+// every player. Its rules are Relaxed's (the timer never cracks an egg, so
+// what two players do differently is only where they place), and its
+// formations come in one order whatever the player does: the supply draws
+// from a stream of its own, the shape queue and the looks follow the
+// formations' own count (the level a game reaches after all but three of
+// them were placed) instead of the game's level, and a new formation never
+// repeats the two given before it. Seeds: DailySeeding.
+void ChooseDailyGame(uint32_t date);
+bool IsDailyDate(uint32_t date);
+// The day's seedings, the documented function a score server checks a
+// day's replay against: h = FNV-1a (64 bits) of the date written
+// "YYYY-MM-DD"; stream 0 (the rules: ages, sounds, pairing values) and
+// stream 1 (the supply) take x = splitmix64(h + stream), ij = x mod 31329,
+// kl = (x >> 32) mod 30082.
+RandomHistory DailySeeding(uint32_t date, int stream);
+// The level whose shapes and looks the day's formation number index (0 for
+// the first) is given.
+int16_t DailySupplyLevel(uint32_t index);
+
 // Starts a new game of the chosen kind, or continues the saved one when
 // continueSaved is set and the loader hook loads it (otherwise a new game).
 // The saved game is invalidated either way. A new game re-seeds the rules'
-// random generator with nowMs. Reports PLAY_EVENT_GAME_STARTED (the mouse
-// queue is to be emptied; a new game's level-up sound, its popups gone).
+// random generator from the chosen token, else with nowMs, and keeps the
+// chain of play. A continued game that kept the chain takes its generator
+// back as it was saved (drawing it again unless the loader restored it
+// whole), its play clock and refill wait as run out (so it plays on at
+// once), and its undo point where it was saved. Reports
+// PLAY_EVENT_GAME_STARTED (the mouse queue is to be emptied; a new game's
+// level-up sound, its popups gone).
 void StartGame(bool continueSaved, uint32_t nowMs);
 // Level = L clamped to 1 to 16; resets the level's counters, restarts the
 // clock and rebuilds the shape queue.
@@ -41,8 +73,10 @@ void StartLevel(int level, uint32_t nowMs);
 // The next level (16 stays 16); PLAY_EVENT_LEVEL_UP asks for its sound, a
 // cross-fade and the popups gone.
 void LevelUp(uint32_t nowMs);
-// Rebuilds the 22-slot shape queue for the level and shuffles it.
+// Rebuilds the 22-slot shape queue for the level (the day's game: the
+// level of its formations' count) and shuffles it.
 void FillShapeQueue();
+void FillShapeQueueFor(int level);
 // Fills f (nest index n, 0 to 2; any other n for a record outside the
 // nests) with a new formation from the queue, never repeating the shape in
 // hand, the shape placed last or the other nests' shapes. Recounts and

@@ -1,4 +1,4 @@
-// The game's 26 sound effects, synthesised at 22050 Hz and stored as WAV
+// The game's 27 sound effects, synthesised at 22050 Hz and stored as WAV
 // images (16-bit and 8-bit PCM, Microsoft ADPCM mono and stereo) in the
 // sound archive "sounds.var".
 #include "generators/mkdata/mkdata.h"
@@ -269,6 +269,49 @@ Track EggRemove(int kind) {
     AddTone(t, c);
   }
   Normalise(t, 0.6);
+  return t;
+}
+
+// Several rows at once: a quick rising run of bells over a bright swell of
+// shimmer, ending on a high, ringing chord.
+Track EggRemoveMany() {
+  Track t(0.95, true);
+  const int run[] = {10, 14, 17, 22, 26};  // G5 B5 D6 G6 B6
+  for (int i = 0; i < 5; ++i) {
+    Tone a;
+    a.harmonics = &BELL;
+    a.start = i * 0.055;
+    a.f0 = a.f1 = Note(run[i]);
+    a.length = i == 4 ? 0.75 : 0.32;
+    a.decay = i == 4 ? 4.5 : 9;
+    a.amp = i == 4 ? 0.5 : 0.38;
+    a.pan = -0.6 + 0.3 * i;
+    AddTone(t, a);
+  }
+  const int chord[] = {14, 17, 22};  // the chord the run lands on
+  for (int i = 0; i < 3; ++i) {
+    Tone c;
+    c.harmonics = &SOFT;
+    c.start = 0.22;
+    c.f0 = c.f1 = Note(chord[i]);
+    c.length = 0.7;
+    c.decay = 4;
+    c.amp = 0.22;
+    c.pan = i == 0 ? -0.5 : (i == 2 ? 0.5 : 0);
+    AddTone(t, c);
+  }
+  Hiss shimmer;
+  shimmer.length = 0.6;
+  shimmer.f0 = 2200;
+  shimmer.f1 = 2900;
+  shimmer.q = 2.5;
+  shimmer.amp = 0.35;
+  shimmer.rise = 0.18;
+  shimmer.pan0 = -0.7;
+  shimmer.pan1 = 0.7;
+  shimmer.seed = 27;
+  AddHiss(t, shimmer);
+  Normalise(t, 0.7);
   return t;
 }
 
@@ -548,6 +591,7 @@ bool WriteSoundArchive(const std::string& path) {
   for (int n = 1; n <= 3; ++n) add(SOUND_EGG_PLACE1 + n - 1, EggPlace(n), Format::Adpcm);
   add(SOUND_EGG_CRACK, EggCrack(), Format::Pcm16);
   for (int n = 1; n <= 3; ++n) add(SOUND_EGG_CRACKING1 + n - 1, EggCracking(n), Format::Pcm8);
+  add(SOUND_EGG_REMOVE_MANY, EggRemoveMany(), Format::Adpcm);
   if (!inOrder || entries.size() != size_t(GAME_SOUND_COUNT)) {
     std::fprintf(stderr, "mkdata: the sounds do not fill the game's %d slots in order\n", GAME_SOUND_COUNT);
     return false;

@@ -46,5 +46,5 @@ click 400 366
 frames 5
 expect widget-flags 11 empty
 SCRIPT
-first_line nothing "Yolkshaper cannot save anything in $data/: Is a directory; the per-user folder could not be made (Not a directory)"
+first_line nothing "Yolkshaper cannot save anything in $data/: $data/scores.vhs.tmp is a folder, not a file; the per-user folder could not be made (Not a directory)"
 exit 0

@@ -26,6 +26,7 @@
 #include "engine/drive/drive.h"
 #include "game/frontend/game_startup.h"
 #include "tools/common/whole_file.h"
+#include "tools/drive/daily_commands.h"
 #include "tools/drive/game_commands.h"
 #include "tools/drive/play_commands.h"
 #include "tools/drive/png_file.h"
@@ -117,6 +118,7 @@ int main(int argc, char** argv) {
   char message[DRIVE_MESSAGE_CAPACITY];
   PlayDriveInstall();  // the play screen's expectations and player
   AddGameCommands();   // the score screens' and the user folder's
+  AddDailyCommands();  // the daily record's
   if (!DriveCheckScript(options, message, sizeof message)) {
     fprintf(stderr, "%s\n", message);
     return 2;

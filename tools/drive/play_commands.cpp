@@ -46,10 +46,14 @@ void AddFormation(std::string& s, const Formation& f) {
   s += "present " + std::to_string(f.present);
   if (f.present) {
     s += " shape " + std::to_string(f.shape) + " anchor " + std::to_string(f.anchorU) + std::to_string(f.anchorV);
+    // A cell without an egg (colour 0) keeps whatever look it had before,
+    // which nothing shows or plays: it is written as 0/0/0.
     s += " eggs";
-    for (int k = 0; k < FRAME_CELLS; ++k)
-      s += " " + std::to_string(f.colour[k]) + "/" + std::to_string(f.pattern[k]) + "/" +
-           std::to_string(f.patternTint[k]);
+    for (int k = 0; k < FRAME_CELLS; ++k) {
+      const bool egg = f.colour[k] != 0;
+      s += " " + std::to_string(f.colour[k]) + "/" + std::to_string(egg ? f.pattern[k] : 0) + "/" +
+           std::to_string(egg ? f.patternTint[k] : 0);
+    }
   }
   s += "\n";
 }

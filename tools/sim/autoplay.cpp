@@ -217,6 +217,7 @@ struct Checker {
   int32_t lastScore;
   int8_t shapes[NEST_COUNT];  // nest shapes after the last look, -1 empty
   int eventsSeen;             // events of the frame's list looked at so far
+  bool undoNext;              // the bot undoes the placement it just made
 
   void Fail(const char* what) {
     if (result->failedChecks++ == 0)
@@ -263,7 +264,13 @@ struct Checker {
     bool filled[NEST_COUNT] = {};
     for (; eventsSeen < g.events.count; ++eventsSeen) {
       const PlayEvent& e = g.events.items[eventsSeen];
-      if (e.kind == PLAY_EVENT_NEST_FILLED && e.u >= 0 && e.u < NEST_COUNT) filled[e.u] = true;
+      if (e.kind != PLAY_EVENT_NEST_FILLED || e.u < 0 || e.u >= NEST_COUNT) continue;
+      filled[e.u] = true;
+      if (g.daily) DailyFormation(g.nest[e.u]);
+    }
+    if (g.daily) {
+      for (int n = 0; n < NEST_COUNT; ++n) shapes[n] = g.nest[n].present ? g.nest[n].shape : int8_t(-1);
+      return;
     }
     for (int n = 0; n < NEST_COUNT; ++n) {
       const Formation& f = g.nest[n];
@@ -281,6 +288,21 @@ struct Checker {
       }
       shapes[n] = f.present ? f.shape : int8_t(-1);
     }
+  }
+
+  // The day's formations come in their own order: never the shape of the
+  // two given before, a shape and looks of the level of their count.
+  int8_t given[2] = {-1, -1};
+  uint32_t givenCount = 0;
+  void DailyFormation(const Formation& f) {
+    if (f.shape == given[0] || f.shape == given[1]) Fail("the day's formation repeats one of the two before it");
+    const int level = DailySupplyLevel(givenCount);
+    if (f.shape >= LevelTable(level).shapesInPlay) Fail("the day's formation's shape is above its level");
+    for (int k = 0; k < FRAME_CELLS; ++k)
+      if (f.colour[k] > LevelTable(level).colours) Fail("the day's formation has a colour above its level");
+    given[1] = given[0];
+    given[0] = f.shape;
+    ++givenCount;
   }
 };
 
@@ -304,6 +326,14 @@ void Record(const SimOptions& options, uint8_t kind, uint8_t value, int32_t x = 
   if (options.record) ReplayWriterAction(*options.record, {kind, value, int16_t(x), int16_t(y)}, false);
 }
 
+// The undo image of a game whose placements the bot undoes, kept in memory
+// as the player of replays keeps its own.
+struct UndoImage {
+  bool held = false;
+  uint8_t bytes[SAVE_IMAGE_BYTES];
+};
+thread_local UndoImage t_undo;
+
 // The bot's turn in one frame: one mouse event, as a player makes them (at
 // the pace set), then the checks.
 struct Turn {
@@ -319,6 +349,12 @@ struct Turn {
     Plan& p = *plan;
     if (options->waitFrames > 1 && check->frame % options->waitFrames != 0) {
       // thinking
+    } else if (options->undoCycles && check->undoNext) {
+      check->undoNext = false;
+      if (ApplyInputAction({PLAY_ACTION_UNDO, 0, 0, 0}, now)) {
+        --result->placements;
+        Record(*options, PLAY_ACTION_UNDO, 0);
+      }
     } else if (g.hand.present) {
       if (!p.valid || p.nest >= 0) p = ChoosePlan(options->bot, *rnd, true);
       if (!p.valid) {
@@ -334,8 +370,12 @@ struct Turn {
         if (PressBoard(at.x, at.y, now)) {
           ++result->placements;
           Record(*options, PLAY_ACTION_BOARD, 0, at.x, at.y);
+          check->undoNext = true;
+          // Undone, the formation is back in hand: the same plan again.
+          if (!options->undoCycles) p.valid = false;
+        } else {
+          p.valid = false;
         }
-        p.valid = false;
       }
     } else {
       const int waiting = g.nest[0].present + g.nest[1].present + g.nest[2].present;
@@ -366,9 +406,30 @@ SimResult SimPlayGame(const SimOptions& options) {
   JitterClock clock = {{options.botSeed ^ 0x5DEECE66Dull}};
   ChooseGameKind(options.kind);
   uint32_t now = options.startMs;
+  // The game takes its undo images as the game does, recorded or not: each
+  // draws a pairing value from the rules' generator, and a replay draws it
+  // too, so the simulator plays the very games players and replays make.
+  const PlayHooks kept = GamePlayHooks();
+  GamePlayHooks().buildSaveImage = [] {
+    if (Game().gameOver) return false;
+    DrawPairingValue();
+    SaveImageWriteGame(Game(), nullptr, t_undo.bytes);
+    t_undo.held = true;
+    return true;
+  };
+  t_undo.held = false;
+  if (options.undoCycles) {
+    GamePlayHooks().restoreUndoImage = [] { return t_undo.held && SaveImageReadGame(t_undo.bytes, Game()); };
+    GamePlayHooks().dropUndoImage = [] { t_undo.held = false; };
+  }
+  ChooseGameSeed(options.token);
+  if (options.dailyDate) ChooseDailyGame(options.dailyDate);
+  StartGame(false, now);
   if (options.record) {
+    // The session as the game starts it (the chain of play: nothing of a
+    // game before it).
     ReplaySession session = {};
-    session.gameKind = uint8_t(options.kind);
+    session.gameKind = uint8_t(g.gameKind);
     session.crackCounter = uint8_t(g.crackCounter);
     session.presentCount = g.presentCount;
     session.timerDivider = g.timerDivider;
@@ -376,20 +437,10 @@ SimResult SimPlayGame(const SimOptions& options) {
     session.startMs = now;
     session.lastRefillTime = g.lastRefillTime;
     session.clockStartTime = g.clockStartTime;
-    ReplayWriterStart(*options.record, uint8_t(options.kind));
+    ReplayWriterStart(*options.record, uint8_t(g.gameKind), options.token, g.daily ? g.dailyDate : 0);
     ReplayWriterSession(*options.record, session);
   }
-  // A recorded game takes its undo images as the game does: each draws a
-  // pairing value from the rules' generator, and a replay draws it too.
-  const PlayHooks kept = GamePlayHooks();
-  if (options.record)
-    GamePlayHooks().buildSaveImage = [] {
-      if (Game().gameOver) return false;
-      DrawPairingValue();
-      return true;
-    };
-  StartGame(false, now);
-  Checker check = {&result, 0, 0, {-1, -1, -1}, 0};
+  Checker check = {&result, 0, 0, {-1, -1, -1}, 0, false};
   Plan plan = {};
   bool quit = false;
 

@@ -34,6 +34,15 @@ struct SimOptions {
   bool realClock;
   bool quitAtLimit;
   ReplayWriter* record;
+  // The score server's seed token (RANDOM_TOKEN_BYTES) the game starts
+  // from; null: its start clock seeds it.
+  const uint8_t* token = nullptr;
+  // The day's game of this day (YYYYMMDD) instead, whose kind is Relaxed.
+  uint32_t dailyDate = 0;
+  // Every placement is undone by the bot's next action and made again (the
+  // costliest game to check: each cycle builds and puts back the undo
+  // image); with quitAtLimit it is quit at the frame limit.
+  bool undoCycles = false;
 };
 
 struct SimResult {

@@ -5,7 +5,9 @@
 //                  [--bot random|greedy] [--jobs J]
 //   yolkshaper-sim --random SEED COUNT
 //   yolkshaper-sim --replay FILE.rpl
-//   yolkshaper-sim --record FILE.rpl [--kind K] [--seed S] [--minutes M]
+//   yolkshaper-sim --verify FILE.rpl
+//   yolkshaper-sim --record FILE.rpl [--kind K] [--seed S] [--minutes M] [--token HEX | --daily YYYY-MM-DD]
+//   yolkshaper-sim --daily YYYY-MM-DD [--games N] [--seed S] [--bot B] [--jobs J]
 //
 // Without --kind every kind is played N times. Output: one line per game,
 // then a summary per kind. Exit status 0, 1 when a check failed (or a job
@@ -16,9 +18,15 @@
 // --replay plays a replay again through the rules alone and prints one line,
 // "replay: kind K score S level L placements P minutes M frames F", exit
 // status 0; or one line on standard error naming what is wrong, status 1.
+// --verify plays it with the limits a score server checks a replay with
+// before it calls a score verified (a person's pace, the bytes as the game
+// writes them, bounded work) and prints the same line, with the work it took.
 // --record plays one game with the greedy bot at a player's pace (an action
 // every RECORD_WAIT_FRAMES frames) on a clock that jitters as a real one,
-// quits it after M minutes (10) if it still runs, and writes its replay.
+// quits it after M minutes (10) if it still runs, and writes its replay;
+// --token seeds it with a score server's token (32 hex digits) instead of
+// its start clock. --daily plays (or records) that day's game instead, the
+// same formations for every game of it, whatever the bot does.
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -35,6 +43,7 @@
 #include "game/rules/random.h"
 #include "game/rules/replay_format.h"
 #include "game/rules/replay_player.h"
+#include "game/rules/supply.h"
 #include "tools/common/whole_file.h"
 
 namespace {
@@ -56,11 +65,15 @@ void Usage() {
                "[--bot random|greedy] [--jobs J]\n"
                "       yolkshaper-sim --random SEED COUNT\n"
                "       yolkshaper-sim --replay FILE.rpl\n"
-               "       yolkshaper-sim --record FILE.rpl [--kind K] [--seed S] [--minutes M]\n");
+               "       yolkshaper-sim --verify FILE.rpl\n"
+               "       yolkshaper-sim --record FILE.rpl [--kind K] [--seed S] [--minutes M] [--token HEX]\n");
 }
 
-int RecordGame(const char* path, int16_t kind, int64_t seed, int64_t minutes) {
+int RecordGame(const char* path, int16_t kind, int64_t seed, int64_t minutes, const uint8_t* token,
+               uint32_t dailyDate) {
   SimOptions options = {};
+  options.token = token;
+  options.dailyDate = dailyDate;
   options.kind = kind;
   options.bot = SIM_BOT_GREEDY;
   options.startMs = uint32_t(seed) * 2654435761u;
@@ -85,7 +98,7 @@ int RecordGame(const char* path, int16_t kind, int64_t seed, int64_t minutes) {
   return r.failedChecks > 0 ? 1 : 0;
 }
 
-int PlayReplay(const char* path) {
+int PlayReplay(const char* path, bool verify) {
   std::vector<uint8_t> bytes;
   if (!ReadWholeFile(path, REPLAY_BYTES_LIMIT, &bytes)) {
     struct stat info;
@@ -97,12 +110,23 @@ int PlayReplay(const char* path) {
   }
   ReplayResult r;
   char reason[REPLAY_REASON_CAPACITY];
-  if (!ReplayPlay(bytes.data(), bytes.size(), ReplayLimits(), &r, reason, sizeof reason)) {
+  if (!ReplayPlay(bytes.data(), bytes.size(), verify ? VerifyLimits() : ReplayLimits(), &r, reason, sizeof reason)) {
     std::fprintf(stderr, "yolkshaper-sim: %s: %s\n", path, reason);
     return 1;
   }
-  std::printf("replay: kind %s score %d level %d placements %d minutes %d frames %u\n", ReplayKindName(r.kind),
+  std::printf("replay: kind %s score %d level %d placements %d minutes %d frames %u", ReplayKindName(r.kind),
               int(r.score), int(r.level), int(r.placements), int(r.minutes), unsigned(r.frames));
+  if (verify) {
+    char seeding[40];
+    if (r.dailyDate)
+      std::snprintf(seeding, sizeof seeding, "the day's game of %04u-%02u-%02u", unsigned(r.dailyDate / 10000),
+                    unsigned(r.dailyDate / 100 % 100), unsigned(r.dailyDate % 100));
+    else
+      std::snprintf(seeding, sizeof seeding, "%s", r.seededByToken ? "seeded by a token" : "seeded by its clock");
+    std::printf(", %s, work %llu of %llu", seeding, static_cast<unsigned long long>(r.work),
+                static_cast<unsigned long long>(REPLAY_VERIFY_WORK));
+  }
+  std::printf("\n");
   return 0;
 }
 
@@ -114,6 +138,32 @@ bool ParseNumber(const char* text, int64_t low, int64_t high, int64_t* value) {
   const long long v = std::strtoll(text, &end, 10);
   if (errno != 0 || *end != '\0' || v < low || v > high) return false;
   *value = v;
+  return true;
+}
+
+// 32 hex digits, the token's bytes in order; false for anything else.
+bool ParseToken(const char* text, uint8_t token[RANDOM_TOKEN_BYTES]) {
+  if (!text || std::strlen(text) != 2 * RANDOM_TOKEN_BYTES) return false;
+  for (int i = 0; i < 2 * RANDOM_TOKEN_BYTES; ++i) {
+    const char c = text[i];
+    const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+    if (digit < 0) return false;
+    token[i / 2] = uint8_t(i % 2 == 0 ? digit << 4 : token[i / 2] | digit);
+  }
+  return true;
+}
+
+// "YYYY-MM-DD", a day the day's game may be, as YYYYMMDD.
+bool ParseDate(const char* text, uint32_t* date) {
+  if (!text || std::strlen(text) != 10 || text[4] != '-' || text[7] != '-') return false;
+  uint32_t value = 0;
+  for (int i = 0; i < 10; ++i) {
+    if (i == 4 || i == 7) continue;
+    if (text[i] < '0' || text[i] > '9') return false;
+    value = value * 10 + uint32_t(text[i] - '0');
+  }
+  if (!IsDailyDate(value)) return false;
+  *date = value;
   return true;
 }
 
@@ -129,6 +179,9 @@ int PrintRandom(int64_t seed, int64_t count) {
 int main(int argc, char** argv) {
   int64_t games = 10, seed = 1, minutes = 10;
   const char* recordPath = nullptr;
+  uint8_t token[RANDOM_TOKEN_BYTES] = {};
+  bool hasToken = false;
+  uint32_t dailyDate = 0;
   int kindFirst = 0, kindLast = 3;
   SimBot bot = SIM_BOT_GREEDY;
   int64_t jobs = SimProcessorCount();
@@ -146,12 +199,28 @@ int main(int argc, char** argv) {
       }
       return PrintRandom(s, count);
     }
-    if (std::strcmp(arg, "--replay") == 0) {
+    if (std::strcmp(arg, "--replay") == 0 || std::strcmp(arg, "--verify") == 0) {
       if (!value || i + 2 != argc) {
-        std::fprintf(stderr, "yolkshaper-sim: --replay needs one file and nothing else\n");
+        std::fprintf(stderr, "yolkshaper-sim: %s needs one file and nothing else\n", arg);
         return 2;
       }
-      return PlayReplay(value);
+      return PlayReplay(value, arg[2] == 'v');
+    }
+    if (std::strcmp(arg, "--daily") == 0) {
+      if (!ParseDate(value, &dailyDate)) {
+        std::fprintf(stderr, "yolkshaper-sim: --daily needs a day, YYYY-MM-DD, from 2000-01-01 to 2199-12-31\n");
+        return 2;
+      }
+      kindFirst = kindLast = 3;  // Relaxed
+      continue;
+    }
+    if (std::strcmp(arg, "--token") == 0) {
+      if (!ParseToken(value, token)) {
+        std::fprintf(stderr, "yolkshaper-sim: --token needs 32 hex digits\n");
+        return 2;
+      }
+      hasToken = true;
+      continue;
     }
     if (std::strcmp(arg, "--record") == 0) {
       if (!value) {
@@ -205,11 +274,27 @@ int main(int argc, char** argv) {
     }
   }
 
-  if (recordPath) return RecordGame(recordPath, KINDS[kindFirst].kind, seed, minutes);
+  if (hasToken && !recordPath) {
+    std::fprintf(stderr, "yolkshaper-sim: --token seeds a recorded game (--record)\n");
+    return 2;
+  }
+  if (hasToken && dailyDate) {
+    std::fprintf(stderr, "yolkshaper-sim: the day's game is seeded by its day, not by a token\n");
+    return 2;
+  }
+  if (recordPath)
+    return RecordGame(recordPath, KINDS[kindFirst].kind, seed, minutes, hasToken ? token : nullptr, dailyDate);
 
   uint64_t failedGames = 0;
   for (int k = kindFirst; k <= kindLast; ++k) {
     const KindName& kind = KINDS[k];
+    // The day's game is named by its day.
+    char kindLabel[32];
+    if (dailyDate)
+      std::snprintf(kindLabel, sizeof kindLabel, "daily-%04u-%02u-%02u", unsigned(dailyDate / 10000),
+                    unsigned(dailyDate / 100 % 100), unsigned(dailyDate % 100));
+    else
+      std::snprintf(kindLabel, sizeof kindLabel, "%s", kind.name);
     int64_t total = 0, best = 0;
     const auto started = std::chrono::steady_clock::now();
     const auto plan = [&](int64_t n) {
@@ -220,11 +305,12 @@ int main(int argc, char** argv) {
       // the game's generator (folded into 0 to 32000).
       options.startMs = uint32_t(seed) * 2654435761u + uint32_t(n) * 7919u + uint32_t(k) * 104729u;
       options.botSeed = (uint64_t(uint32_t(seed)) << 32) ^ (uint64_t(k) << 56) ^ uint64_t(n);
+      options.dailyDate = dailyDate;
       return options;
     };
     const auto deliver = [&](int64_t n, const SimResult& r) {
       std::printf("game %lld %s: score %d level %d placements %u lines %u cracks %u frames %u\n",
-                  (long long)n + 1, kind.name, r.score, r.level, r.placements, r.lines, r.cracks, r.frames);
+                  (long long)n + 1, kindLabel, r.score, r.level, r.placements, r.lines, r.cracks, r.frames);
       if (r.failedChecks > 0) {
         ++failedGames;
         std::fprintf(stderr, "yolkshaper-sim: %s game %lld: %u failed checks, first at %s\n", kind.name,
@@ -241,7 +327,7 @@ int main(int argc, char** argv) {
     }
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    std::printf("summary %s %s: %lld games, mean score %.1f, best score %lld, %.1f games per second\n", kind.name,
+    std::printf("summary %s %s: %lld games, mean score %.1f, best score %lld, %.1f games per second\n", kindLabel,
                 bot == SIM_BOT_GREEDY ? "greedy" : "random", (long long)games, double(total) / double(games),
                 (long long)best, seconds > 0 ? double(games) / seconds : 0.0);
     std::fflush(stdout);

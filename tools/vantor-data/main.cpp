@@ -4,10 +4,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "tools/vantor-data/daily_command.h"
 #include "tools/vantor-data/image_commands.h"
 #include "tools/vantor-data/replay_commands.h"
 #include "tools/vantor-data/scores_command.h"
 #include "tools/vantor-data/sound_commands.h"
+#include "tools/vantor-data/stats_command.h"
 
 namespace {
 void Usage() {
@@ -17,6 +19,8 @@ void Usage() {
                "  to-vxp IN.png OUT.vxp             PNG to a 24-bit zlib VXP1\n"
                "  sprites OUT.png [FOLDER]          every game sprite (data from FOLDER/data)\n"
                "  scores FILE                       a scores.vhs table and its seal\n"
+               "  daily FILE                        a daily.dat record, day by day, and its seal\n"
+               "  stats FILE                        a stats.dat file of the player's statistics and its seal\n"
                "  replay-export SCORES.vhs RANK OUT.rpl  the replay of the entry at RANK (1 = best)\n"
                "  replay-info FILE.rpl [--actions]  a replay's kind, frames, size and end\n"
                "  sounds-list FILE.var              the sound archive's entries\n"
@@ -32,7 +36,8 @@ int main(int argc, char** argv) {
   }
   using Command = int (*)(int, char**);
   const Command commands[] = {VantorDataImageCommand, VantorDataScoresCommand, VantorDataReplayCommand,
-                             VantorDataSoundCommand};
+                             VantorDataSoundCommand, VantorDataDailyCommand,
+                             VantorDataStatsCommand};
   for (Command command : commands) {
     int status = command(argc - 1, argv + 1);
     if (status >= 0) return status;

@@ -1,10 +1,6 @@
 // vantor-data scores FILE: prints a high-score file and checks its seal.
 #include "tools/vantor-data/scores_command.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -14,59 +10,24 @@
 #include "engine/storage/file_table.h"
 #include "engine/storage/sealed_file.h"
 #include "game/scores/score_table.h"
+#include "tools/common/whole_file.h"
 
 namespace {
 
 constexpr size_t SCORES_FILE_LIMIT = size_t(64) << 20;  // bytes; a table of 200 entries is far smaller
-
-enum ReadOutcome { READ_OK, READ_FAILED, READ_NOT_REGULAR, READ_TOO_LARGE };
-
-// Every byte of the regular file at path. Opened without waiting, so a FIFO
-// or a device in its place is refused at once instead of blocking the read.
-ReadOutcome ReadScoresFile(const char* path, std::vector<uint8_t>* bytes) {
-  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return READ_FAILED;
-  struct stat info;
-  if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-    close(fd);
-    return READ_NOT_REGULAR;
-  }
-  std::vector<uint8_t> read;
-  uint8_t buffer[65536];
-  ReadOutcome outcome = READ_OK;
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      outcome = READ_FAILED;
-      break;
-    }
-    if (size_t(got) > SCORES_FILE_LIMIT - read.size()) {
-      outcome = READ_TOO_LARGE;
-      break;
-    }
-    read.insert(read.end(), buffer, buffer + got);
-  }
-  const int reason = errno;
-  close(fd);
-  errno = reason;
-  if (outcome == READ_OK) bytes->swap(read);
-  return outcome;
-}
 
 }  // namespace
 
 bool VantorDataLoadScores(const char* command, const char* file, ScoresFileRead* read) {
   std::string path = file;
   std::vector<uint8_t> bytes;
-  switch (ReadScoresFile(path.c_str(), &bytes)) {
-    case READ_OK:
+  switch (ReadRegularFile(path.c_str(), SCORES_FILE_LIMIT, &bytes)) {
+    case REGULAR_READ:
       break;
-    case READ_NOT_REGULAR:
+    case REGULAR_NOT_REGULAR:
       std::fprintf(stderr, "vantor-data %s: %s is not a regular file\n", command, path.c_str());
       return false;
-    case READ_TOO_LARGE:
+    case REGULAR_TOO_LARGE:
       std::fprintf(stderr, "vantor-data %s: %s is larger than 64 MB\n", command, path.c_str());
       return false;
     default:

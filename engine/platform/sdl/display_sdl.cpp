@@ -9,6 +9,10 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#define DISPLAY_HAS_AVX2_PATH 1
+#endif
 
 #include "engine/core/clock.h"
 #include "engine/core/engine_settings.h"
@@ -84,7 +88,10 @@ bool DrawsInSoftware(SDL_Renderer* renderer) {
 
 // The SDL counterpart of the DirectDraw object: a renderer with a GPU, the
 // window's own surface without one. A renderer named in SDL_RENDER_DRIVER
-// is taken as it is.
+// is taken as it is. Where the window system can tell that no GPU draws for
+// the window, no renderer is tried: SDL would replace the window with one
+// for OpenGL, and the context (Mesa's software rasteriser, with a thread
+// per processor and some 65 MB) would only be thrown away again.
 bool CreateDisplayDevice() {
   if (!SdlWindow() && !CreateMainWindow()) {
     char reason[256];
@@ -95,7 +102,9 @@ bool CreateDisplayDevice() {
   if (g_display.renderer || g_display.windowSurface) return true;
   const char* named = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
   const bool rendererNamed = named && *named;
-  SDL_Renderer* renderer = SDL_CreateRenderer(SdlWindow(), -1, SDL_RENDERER_ACCELERATED);
+  SDL_Renderer* renderer = rendererNamed || WindowSystemTable().mayDrawWithGpu(SdlWindow())
+                               ? SDL_CreateRenderer(SdlWindow(), -1, SDL_RENDERER_ACCELERATED)
+                               : nullptr;
   if (renderer && !rendererNamed && DrawsInSoftware(renderer)) {
     SDL_DestroyRenderer(renderer);
     renderer = nullptr;
@@ -187,36 +196,68 @@ bool RebuildDisplay() {
   return true;
 }
 
-// One row of 5-6-5 pixels as 0x00RRGGBB. Eight pixels at a time: the low
-// half of each output pixel (blue, green) and its high half (red) are built
-// in 16-bit lanes and interleaved, two instructions a channel. Rows that
-// start on a 16-byte boundary are written past the caches: the window's
-// surface or texture is read next by the video driver, not by this program,
-// so its old contents need not be fetched first.
-template <bool kStream>
-void Convert565To32Row(const uint16_t* in, uint32_t* out, size_t width) {
+// 5-6-5 pixels as 0x00RRGGBB: the low half of each output pixel (blue,
+// green) and its high half (red) are built in 16-bit lanes and interleaved,
+// two instructions a channel. The stores are ordinary ones: a whole frame
+// (1.9 MB) stays well inside the caches, where the video driver (or the X
+// server through shared memory) reads it next; stores past the caches made
+// every frame wait for main memory and took 1.4 to 1.8 times a memcpy of
+// the frame. Neither pointer needs any alignment (a surface hands over
+// whatever it has): the vector loads and stores are unaligned ones and the
+// last pixels go through memcpy.
+#if defined(DISPLAY_HAS_AVX2_PATH)
+// Sixteen pixels a step where the processor has AVX2 (chosen at run time;
+// the build itself targets plain x86-64). The quadwords are reordered first
+// so that the in-lane interleave gives pixels 0-7 and 8-15 in order.
+// Returns the pixels converted, a multiple of 16.
+__attribute__((target("avx2"))) size_t Convert565To32Blocks16(const uint8_t* in, uint8_t* out, size_t width) {
+  const __m256i blueMask = _mm256_set1_epi16(0x00F8), greenMask = _mm256_set1_epi16(int16_t(0xFC00));
+  const __m256i redMask = _mm256_set1_epi16(0x00F8);
   size_t x = 0;
+  for (; x + 16 <= width; x += 16) {
+    __m256i p = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(in + 2 * x));
+    p = _mm256_permute4x64_epi64(p, 0xD8);  // quadwords 0, 2, 1, 3
+    const __m256i low = _mm256_or_si256(_mm256_and_si256(_mm256_slli_epi16(p, 3), blueMask),
+                                        _mm256_and_si256(_mm256_slli_epi16(p, 5), greenMask));
+    const __m256i high = _mm256_and_si256(_mm256_srli_epi16(p, 8), redMask);
+    __m256i* to = reinterpret_cast<__m256i*>(out + 4 * x);
+    _mm256_storeu_si256(to, _mm256_unpacklo_epi16(low, high));
+    _mm256_storeu_si256(to + 1, _mm256_unpackhi_epi16(low, high));
+  }
+  return x;
+}
+
+bool HasAvx2() {
+  static const bool avx2 = __builtin_cpu_supports("avx2");
+  return avx2;
+}
+#else
+bool HasAvx2() { return false; }
+#endif
+
+void Convert565To32Row(const uint8_t* in, uint8_t* out, size_t width, [[maybe_unused]] bool avx2) {
+  size_t x = 0;
+#if defined(DISPLAY_HAS_AVX2_PATH)
+  if (avx2) x = Convert565To32Blocks16(in, out, width);
+#endif
 #if defined(__SSE2__)
   const __m128i blueMask = _mm_set1_epi16(0x00F8), greenMask = _mm_set1_epi16(int16_t(0xFC00));
   const __m128i redMask = _mm_set1_epi16(0x00F8);
   for (; x + 8 <= width; x += 8) {
-    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + x));
+    const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 2 * x));
     const __m128i low = _mm_or_si128(_mm_and_si128(_mm_slli_epi16(p, 3), blueMask),
                                      _mm_and_si128(_mm_slli_epi16(p, 5), greenMask));
     const __m128i high = _mm_and_si128(_mm_srli_epi16(p, 8), redMask);
-    __m128i* to = reinterpret_cast<__m128i*>(out + x);
-    if (kStream) {
-      _mm_stream_si128(to, _mm_unpacklo_epi16(low, high));
-      _mm_stream_si128(to + 1, _mm_unpackhi_epi16(low, high));
-    } else {
-      _mm_storeu_si128(to, _mm_unpacklo_epi16(low, high));
-      _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(low, high));
-    }
+    __m128i* to = reinterpret_cast<__m128i*>(out + 4 * x);
+    _mm_storeu_si128(to, _mm_unpacklo_epi16(low, high));
+    _mm_storeu_si128(to + 1, _mm_unpackhi_epi16(low, high));
   }
 #endif
   for (; x < width; ++x) {
-    const uint32_t p = in[x];
-    out[x] = ((p & 0xF800) << 8) | ((p & 0x07E0) << 5) | ((p & 0x001F) << 3);
+    uint16_t p;
+    std::memcpy(&p, in + 2 * x, 2);
+    const uint32_t v = ((p & 0xF800u) << 8) | ((p & 0x07E0u) << 5) | ((p & 0x001Fu) << 3);
+    std::memcpy(out + 4 * x, &v, 4);
   }
 }
 
@@ -267,11 +308,12 @@ void ConvertScreen(const uint8_t* pixels, uint16_t width, uint16_t height, uint8
       break;
     case 24:
       for (uint16_t y = 0; y < height; ++y, src += srcRow, destination += pitch) {
-        const uint16_t* in = reinterpret_cast<const uint16_t*>(src);
         uint8_t* out = destination;
         for (uint16_t x = 0; x < width; ++x, out += 3) {
+          uint16_t p;
+          std::memcpy(&p, src + 2 * x, 2);
           uint8_t r, g, b;
-          UnpackRgb(in[x], r, g, b);
+          UnpackRgb(p, r, g, b);
           out[0] = b;
           out[1] = g;
           out[2] = r;
@@ -280,16 +322,9 @@ void ConvertScreen(const uint8_t* pixels, uint16_t width, uint16_t height, uint8
       break;
     case 32: {
       const int32_t step = pitch & ~3;
-      const bool aligned = (reinterpret_cast<uintptr_t>(destination) & 15) == 0 && (step & 15) == 0;
-      for (uint16_t y = 0; y < height; ++y, src += srcRow, destination += step) {
-        const uint16_t* in = reinterpret_cast<const uint16_t*>(src);
-        uint32_t* out = reinterpret_cast<uint32_t*>(destination);
-        if (aligned) Convert565To32Row<true>(in, out, width);
-        else Convert565To32Row<false>(in, out, width);
-      }
-#if defined(__SSE2__)
-      if (aligned) _mm_sfence();  // the streamed rows are in memory before the driver reads them
-#endif
+      const bool avx2 = HasAvx2();
+      for (uint16_t y = 0; y < height; ++y, src += srcRow, destination += step)
+        Convert565To32Row(src, destination, width, avx2);
       break;
     }
     default:

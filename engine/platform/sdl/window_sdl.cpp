@@ -2,8 +2,10 @@
 // turns SDL events into the reports of the platform sink.
 #include <SDL.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 #include "engine/core/engine_settings.h"
 #include "engine/core/text.h"
@@ -22,6 +24,8 @@ constexpr int ANIMATE_STEP_LIMIT = 400;   // a window manager that refuses sizes
 constexpr size_t ERROR_CAPACITY = 256;
 
 char g_error[ERROR_CAPACITY] = "";
+
+void StopWaking();  // below, with the wait
 
 SDL_Window* MainSdlWindow() { return static_cast<SDL_Window*>(Window().window); }
 
@@ -475,6 +479,7 @@ bool CreateMainWindow() {
 
 void DestroyMainWindow() {
   Display().running = false;  // nothing can be shown without the window
+  StopWaking();
   DisplayReleaseDevice();
   WindowState& w = Window();
   if (w.window) {
@@ -560,6 +565,118 @@ bool WindowPumpEvent() {
   return true;
 }
 
+// --- waiting for the next event -----------------------------------------------------
+//
+// SDL's wait does not come back for a signal (it waits on again after one),
+// so a wake request goes through a helper thread: WindowWakeWait only posts
+// a semaphore (SDL's is a POSIX one on Linux, whose post may be called in a
+// signal handler), and the thread, asleep on it, pushes a wake event into
+// SDL's queue, which ends SDL's wait. With a joystick or sensor open SDL's
+// wait would look at it every millisecond; the wait then looks every
+// PAD_WAIT_STEP_MS itself.
+
+namespace {
+
+constexpr int32_t PAD_WAIT_STEP_MS = 100;
+constexpr int32_t UNWAKEABLE_WAIT_MS = 1000;  // the longest wait when no helper thread can run
+
+// Made on the first wait and kept for the whole process: a signal may post
+// it at any time.
+std::atomic<SDL_sem*> g_wakeSemaphore{nullptr};
+SDL_Thread* g_wakeThread = nullptr;
+std::atomic<bool> g_wakeThreadStop{false};
+Uint32 g_wakeEventType = 0;  // 0: none registered yet
+
+int WakeThreadMain(void*) {
+  SDL_sem* semaphore = g_wakeSemaphore.load();
+  while (SDL_SemWait(semaphore) == 0 && !g_wakeThreadStop.load()) {
+    SDL_Event e = {};
+    e.type = g_wakeEventType;
+    SDL_PushEvent(&e);
+  }
+  return 0;
+}
+
+// True when a wake request can end SDL's wait.
+bool StartWaking() {
+  if (!g_wakeSemaphore.load()) {
+    SDL_sem* semaphore = SDL_CreateSemaphore(0);
+    if (!semaphore) return false;
+    g_wakeSemaphore.store(semaphore);
+  }
+  if (g_wakeEventType == 0) {
+    const Uint32 type = SDL_RegisterEvents(1);
+    if (type == Uint32(-1)) return false;
+    g_wakeEventType = type;
+  }
+  if (!g_wakeThread) {
+    g_wakeThreadStop.store(false);
+    g_wakeThread = SDL_CreateThread(WakeThreadMain, "YolkshaperWake", nullptr);
+  }
+  return g_wakeThread != nullptr;
+}
+
+// Before SDL's video goes: the thread must not push into a queue that is gone.
+void StopWaking() {
+  if (!g_wakeThread) return;
+  g_wakeThreadStop.store(true);
+  SDL_SemPost(g_wakeSemaphore.load());
+  SDL_WaitThread(g_wakeThread, nullptr);
+  g_wakeThread = nullptr;
+}
+
+bool IsWakeEvent(const SDL_Event& e) { return g_wakeEventType != 0 && e.type == g_wakeEventType; }
+
+bool PollingDevicesOpen() {
+  return (SDL_WasInit(SDL_INIT_JOYSTICK) && SDL_NumJoysticks() > 0) ||
+         (SDL_WasInit(SDL_INIT_SENSOR) && SDL_NumSensors() > 0);
+}
+
+// The wait in steps of PAD_WAIT_STEP_MS, each ended early by a wake request.
+bool WaitInSteps(int32_t timeoutMs, bool wakeable) {
+  const Uint32 start = SDL_GetTicks();
+  for (;;) {
+    SDL_Event e;
+    if (SDL_PollEvent(&e)) {
+      if (IsWakeEvent(e)) return false;
+      MainWindowProc(e);
+      return true;
+    }
+    int32_t step = PAD_WAIT_STEP_MS;
+    if (timeoutMs >= 0) {
+      const int32_t left = timeoutMs - int32_t(SDL_GetTicks() - start);
+      if (left <= 0) return false;
+      step = Min(step, left);
+    }
+    if (!wakeable) {
+      SDL_Delay(Uint32(step));
+    } else if (SDL_SemWaitTimeout(g_wakeSemaphore.load(), Uint32(step)) == 0) {
+      return false;
+    }
+  }
+}
+
+}  // namespace
+
+bool WindowWaitEvent(int32_t timeoutMs) {
+  if (!SDL_WasInit(SDL_INIT_EVENTS)) return false;
+  const bool wakeable = StartWaking();
+  // Without the helper a signal could not end the wait: it ends by itself
+  // at least every UNWAKEABLE_WAIT_MS then, so the loop sees the request.
+  if (!wakeable && (timeoutMs < 0 || timeoutMs > UNWAKEABLE_WAIT_MS)) timeoutMs = UNWAKEABLE_WAIT_MS;
+  if (PollingDevicesOpen()) return WaitInSteps(timeoutMs, wakeable);
+  SDL_Event e;
+  if (SDL_WaitEventTimeout(&e, timeoutMs < 0 ? -1 : int(timeoutMs)) == 0) return false;
+  if (IsWakeEvent(e)) return false;
+  MainWindowProc(e);
+  return true;
+}
+
+void WindowWakeWait() {
+  SDL_sem* semaphore = g_wakeSemaphore.load();
+  if (semaphore) SDL_SemPost(semaphore);
+}
+
 bool WindowQueueClose() {
   SDL_Window* window = MainSdlWindow();
   if (!window) return false;
@@ -572,4 +689,39 @@ bool WindowQueueClose() {
 
 void WindowPostClose() {
   if (!WindowQueueClose()) CloseWindowNow();  // no window to post to: close at once
+}
+
+bool WindowSetClipboardText(const char* text) {
+  if (!text || SDL_WasInit(SDL_INIT_VIDEO) == 0) return false;
+  // Latin-1 bytes to UTF-8: one or two bytes each.
+  std::string utf8;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; ++p) {
+    if (*p < 0x80) {
+      utf8 += char(*p);
+    } else {
+      utf8 += char(0xC0 | (*p >> 6));
+      utf8 += char(0x80 | (*p & 0x3F));
+    }
+  }
+  return SDL_SetClipboardText(utf8.c_str()) == 0;
+}
+
+bool WindowClipboardText(char* text, size_t capacity) {
+  if (!text || capacity == 0 || SDL_WasInit(SDL_INIT_VIDEO) == 0 || !SDL_HasClipboardText()) return false;
+  char* utf8 = SDL_GetClipboardText();
+  if (!utf8) return false;
+  size_t at = 0;
+  for (const unsigned char* p = reinterpret_cast<const unsigned char*>(utf8); *p && at + 1 < capacity;) {
+    uint32_t c = *p++;
+    if (c >= 0xC0 && c < 0xE0 && (*p & 0xC0) == 0x80) {
+      c = (c & 0x1F) << 6 | (*p++ & 0x3F);
+    } else if (c >= 0x80) {
+      while ((*p & 0xC0) == 0x80) ++p;  // the rest of a character beyond two bytes
+      c = '?';
+    }
+    text[at++] = char(c > 0xFF ? '?' : c);
+  }
+  text[at] = '\0';
+  SDL_free(utf8);
+  return true;
 }

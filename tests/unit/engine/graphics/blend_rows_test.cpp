@@ -256,3 +256,29 @@ TEST_F(BlendRowsTest, AlphaOutlineMatchesNineFills) {
     }
   }
 }
+
+// Spreads whose padded plane would not fit an int (11586 and up, either
+// sign) and positions at the ends of the 16-bit range: still the nine fills,
+// never a write past the stack copy.
+TEST_F(BlendRowsTest, AlphaOutlineAtEveryFarSpreadIsTheNineFills) {
+  static const int16_t spreads[] = {11585, 11586, -11586, 16384, 23170, 32767, -32767, -32768};
+  static const int16_t places[] = {-32768, -11586, 0, 5, 11586, 32767};
+  ASSERT_TRUE(SpriteCreate(3, 4, 3, 16));
+  ASSERT_TRUE(SpriteCreateAlpha(3, 4, 3));
+  for (int i = 0; i < 12; ++i) SpriteAt(3)->alpha[i] = uint8_t(i * 23);
+  const uint16_t colour = Colours().white;
+  for (const int16_t spread : spreads)
+    for (const int16_t x : places)
+      for (const int16_t y : places) {
+        SCOPED_TRACE(testing::Message() << "spread " << spread << " at " << x << "," << y);
+        MakeTarget(1, 24, 16, 0x1234);
+        for (int i = 0; i < 3; ++i)
+          for (int k = 0; k < 3; ++k)
+            DrawSprite(3, int16_t(x + (i - 1) * spread), int16_t(y + (k - 1) * spread), DRAW_ALPHA | DRAW_FILL,
+                       colour, 100);
+        const std::vector<uint16_t> expected(Px(1), Px(1) + 24 * 16);
+        SpriteClear(1, 0x1234, 0);
+        DrawAlphaOutline(3, x, y, spread, colour, 100);
+        ASSERT_EQ(std::vector<uint16_t>(Px(1), Px(1) + 24 * 16), expected);
+      }
+}

@@ -581,6 +581,36 @@ TEST_F(ImageFileTest, TgaFromAnIndependentWriter) {
   EXPECT_EQ(Rgb24(12), source.rgb);
 }
 
+// The descriptor's origin bit (0x20) decides the row order: clear, the
+// first file row is the bottom one; set, the top one. Its other bits (the
+// alpha depth 0-3, the right-to-left bit 0x10) change nothing.
+TEST_F(ImageFileTest, TgaRowOrderFollowsTheOriginBit) {
+  struct Case {
+    const char* name;
+    uint8_t descriptor;
+    bool topDown;
+  } static const cases[] = {
+      {"bottom left", 0x00, false},        {"bottom left, 8 alpha bits", 0x08, false},
+      {"top left", 0x20, true},            {"top left, 8 alpha bits", 0x28, true},
+      {"right-to-left bit alone", 0x10, false}, {"every bit", 0xFF, true},
+  };
+  // Two rows of two pixels, blue-green-red: the first row (10, 20, 30),
+  // (40, 50, 60), the second (70, 80, 90), (100, 110, 120).
+  Bytes file(18, 0);
+  file[2] = 2, file[12] = 2, file[14] = 2, file[16] = 24;
+  for (uint8_t v = 10; v <= 120; v += 10) file.push_back(v);
+  const Bytes first = {30, 20, 10, 60, 50, 40}, second = {90, 80, 70, 120, 110, 100};  // as red, green, blue
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    file[17] = c.descriptor;
+    ASSERT_TRUE(Load(12, file, "rows.tga", IMAGE_LOAD_24));
+    Bytes want = c.topDown ? first : second;
+    const Bytes& lower = c.topDown ? second : first;
+    want.insert(want.end(), lower.begin(), lower.end());
+    EXPECT_EQ(Rgb24(12), want);
+  }
+}
+
 TEST_F(ImageFileTest, InflateInPlaceNeedsTheExactSize) {
   const Bytes rgb = Gradient(50, 50);
   const Bytes packed = Compress(rgb);

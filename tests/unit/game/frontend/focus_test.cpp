@@ -104,7 +104,8 @@ TEST_F(Focus, OptionsStartOnTheFirstValueAndEscapeGoesBack) {
   static const Move moves[] = {
       {"display to sound", 1, VK_DOWN, 2},
       {"sound to effects", 2, VK_DOWN, 3},
-      {"effects to Back", 3, VK_DOWN, 0},
+      {"effects to language", 3, VK_DOWN, 4},
+      {"language to Back", 4, VK_DOWN, 0},
       {"Back wraps to display", 0, VK_DOWN, 1},
       {"up from display wraps to Back", 1, VK_UP, 0},
   };
@@ -148,10 +149,12 @@ TEST_F(Focus, GameChoiceSideBySideAndDown) {
   static const Move moves[] = {
       {"right to Relaxed", 0, VK_RIGHT, 5},
       {"right stops at the row's end", 5, VK_RIGHT, 5},
-      {"down from Relaxed to Back", 5, VK_DOWN, 3},
+      {"down from Relaxed to Daily", 5, VK_DOWN, 6},
+      {"down from Daily to Back", 6, VK_DOWN, 3},
       {"up from Back to Hard", 3, VK_UP, 2},
       {"up to Medium", 2, VK_UP, 1},
-      {"right: nothing beside Medium", 1, VK_RIGHT, 1},
+      {"right: Daily beside Medium", 1, VK_RIGHT, 6},
+      {"left: back to Medium", 6, VK_LEFT, 1},
       {"up to Easy", 1, VK_UP, 0},
       {"up from the top row wraps to Back", 0, VK_UP, 3},
       {"down from Back wraps to Easy", 3, VK_DOWN, 0},
@@ -169,7 +172,10 @@ TEST_F(Focus, HighScoresAlongTheRowAndTheResetQuestion) {
       {"right to Share", 0, VK_RIGHT, 1},
       {"right to Reset", 1, VK_RIGHT, 2},
       {"right stops", 2, VK_RIGHT, 2},
-      {"up: one row only", 2, VK_UP, 2},
+      {"up to Statistics, above the table", 2, VK_UP, 6},
+      {"up from the top wraps to the bottom row", 6, VK_UP, 2},
+      {"down wraps to Statistics", 2, VK_DOWN, 6},
+      {"down from Statistics to the nearest below", 6, VK_DOWN, 2},
       {"left to Share", 2, VK_LEFT, 1},
       {"right to Reset again", 1, VK_RIGHT, 2},
   };

@@ -124,7 +124,7 @@ TEST_F(GameSoundTest, VolumeFollowsTheSoundVolumeOption) {
   EXPECT_EQ("", g_log);
 }
 
-TEST_F(GameSoundTest, BankLoadsSlots1To26AndMissingSoundsStaySilent) {
+TEST_F(GameSoundTest, BankLoadsSlots1To27AndMissingSoundsStaySilent) {
   InstallMixerDouble();
   ASSERT_TRUE(SoundStart());
   TempFolder folder;
@@ -136,7 +136,7 @@ TEST_F(GameSoundTest, BankLoadsSlots1To26AndMissingSoundsStaySilent) {
     SCOPED_TRACE(GameSoundName(slot));
     EXPECT_EQ(slot != SOUND_GAME_OVER, SoundIsLoaded(slot));
   }
-  EXPECT_FALSE(SoundIsLoaded(27));
+  EXPECT_FALSE(SoundIsLoaded(GAME_SOUND_COUNT + 1));  // past the bank
   g_log.clear();
   PlayGameSound(SOUND_GAME_OVER, 0);
   EXPECT_EQ("", g_log);
@@ -151,7 +151,7 @@ TEST_F(GameSoundTest, MissingArchiveLeavesTheGameSilent) {
   for (int slot = 0; slot < SOUND_SLOT_COUNT; ++slot) EXPECT_FALSE(SoundIsLoaded(slot));
 }
 
-// The generator's own 26 sounds through the real mixer (SDL's dummy driver).
+// The generator's own 27 sounds through the real mixer (SDL's dummy driver).
 TEST_F(GameSoundTest, GeneratedSoundsAllLoad) {
   if (!std::filesystem::exists(std::string(YS_DATA_DIR) + "/sounds.var"))
     GTEST_SKIP() << "no generated " << YS_DATA_DIR << "/sounds.var";

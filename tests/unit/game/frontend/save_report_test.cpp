@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 
 #include "engine/core/clock.h"
@@ -150,6 +151,57 @@ TEST_F(SaveReport, OptionsThatCannotBeSavedAreToldWhereTheyReturn) {
     ShowNotice("Heading", "Text", 0);
     GoToScreen(SCREEN_MAIN_MENU, 0);
     EXPECT_FALSE(NoticeShowing());
+  }
+}
+
+// A folder standing where one of the game's files goes (config.xml,
+// scores.vhs, fruitback.dat, or the temporary file written before one of
+// them) refuses the save as EISDIR in a writable folder: the notice and the
+// line name that folder instead of blaming the disk or the user folder.
+TEST_F(SaveReport, AFolderInPlaceOfAFileIsNamed) {
+  enum Action { SAVE_GAME, LEAVE_OPTIONS, RESET_SCORES };
+  static const struct {
+    const char* name;
+    const char* folder;  // made inside the user folder
+    Action action;
+    const char* heading;
+    const char* advice;
+  } cases[] = {
+      {"the saved game", "fruitback.dat", SAVE_GAME, "Game Not Saved", "Move it away, then Save again."},
+      {"the options, saved with a game", "config.xml", SAVE_GAME, "Game Not Saved", "Move it away, then Save again."},
+      {"the options", "config.xml", LEAVE_OPTIONS, "Options Not Saved", "They apply until you quit."},
+      {"the high scores", "scores.vhs", RESET_SCORES, "Scores Not Saved", "The table lasts until you quit."},
+      {"a temporary file's place", "scores.vhs.tmp", RESET_SCORES, "Scores Not Saved", "The table lasts until you quit."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const std::string inTheWay = game.file("user") + "/" + c.folder;
+    std::filesystem::remove(inTheWay);  // the file itself, when an earlier save wrote it
+    ASSERT_TRUE(std::filesystem::create_directory(inTheWay));
+    RefusingDiskOs told(RefusingDiskOs::NONE);  // records the line, refuses nothing
+    OsInstall(&told);
+    if (c.action == SAVE_GAME) {
+      OpenGameMenu();
+      bed.Click(535, 211);  // "Save"
+      EXPECT_EQ(Game().gameOver, 0);
+    } else if (c.action == LEAVE_OPTIONS) {
+      GoToScreen(SCREEN_MAIN_MENU, 0);
+      GoToScreen(SCREEN_OPTIONS, 0);
+      bed.Click(400, 490);  // "Back"
+    } else {
+      GoToScreen(SCREEN_HIGH_SCORES, 0);
+      errno = 0;
+      if (!ScoresReset()) ReportNotSaved(SAVE_FAILED_SCORES, errno, false);
+    }
+    OsInstall(nullptr);
+    EXPECT_STREQ(NoticeHeading(), c.heading);
+    EXPECT_EQ(std::string(NoticeText()),
+              std::string(c.folder) + " is a folder. " + c.advice);
+    ASSERT_EQ(told.lines.size(), 1u);
+    EXPECT_NE(told.lines[0].find(": " + inTheWay + " is a folder, not a file"), std::string::npos) << told.lines[0];
+    ClickOk(CurrentScreenId() == SCREEN_GAME_MENU ? 535 : 400);
+    std::filesystem::remove(inTheWay);
+    InvalidateSaveFile();
   }
 }
 

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -130,74 +131,119 @@ TEST_F(PlayDraw, PopupsLiveFiftyFiveFramesAndSparklesTwentyFour) {
   EXPECT_EQ(g.sparkles[0].age, -1);
 }
 
-// The popups as they were drawn digit by digit before the outline was one
-// pass: a shadow, nine outline fills around the digit and its face.
-void StepPopupsOneFillAtATime(ScorePopup& p) {
-  const uint16_t black = Colours().black, white = Colours().white, face = MakeColour(0, 200, 0);
-  const uint8_t fill = DRAW_ALPHA | DRAW_FILL;
-  char text[16];
-  TextFormat(text, sizeof text, "%d", int(p.points));
-  const int32_t n = int32_t(TextLength(text)), age = p.age;
-  const int32_t h = p.points < 50 ? 1 : (110 - age) / 50 + 1;
-  int32_t cx = p.x + 8 * n + 8;
-  for (int32_t j = n - 1; j >= 0; --j) {
-    const uint8_t ch = uint8_t(text[j]);
-    const uint32_t id = SPRITE_POPUP_CHAR + ch;
-    const int32_t cy = p.y + 15 + (j % 2) - age / 8;
-    DrawSprite(id, int16_t(cx + age / 40 + 2), int16_t(cy + age / 30 + 2), fill, black, int16_t(110 - age));
-    for (int i = 0; i < 3; ++i)
-      for (int k = 0; k < 3; ++k)
-        DrawSprite(id, int16_t(cx - h + i * h), int16_t(cy - h + k * h), fill, white, int16_t(110 - age / 2));
-    DrawSprite(id, int16_t(cx), int16_t(cy), fill, face, int16_t(110 - age / 2));
-    cx -= ch == '1' || ch == ':' ? 13 : 14;
-  }
-  p.age = int16_t(p.age + 4);
-  if (p.age >= 220) p.age = -1;
-}
-
-TEST_F(PlayDraw, PopupNumbersMatchTheirDigitByDigitDrawing) {
-  // The game's own digits, over the game's background with noise in it.
+// The game's own art, cut from the build's data (false when it is not there).
+bool LoadBuildArt() {
   char old[4096];
-  ASSERT_NE(getcwd(old, sizeof old), nullptr);
-  ASSERT_EQ(chdir(YS_BUILD_DIR), 0);
+  if (!getcwd(old, sizeof old) || chdir(YS_BUILD_DIR) != 0) return false;
   SetDisplayMode(800, 600, 16, 1);
   SelectSpritePixelFormat(PIXEL_FORMAT_565);
-  ASSERT_TRUE(FontTableCreate(3));
-  const bool loaded = LoadGameArt();
-  ASSERT_EQ(chdir(old), 0);
-  ASSERT_TRUE(loaded);
-  SetTarget(SPRITE_SCREEN);
-  CopySprite(4, SPRITE_SCREEN, 0);
-  uint16_t* screen = reinterpret_cast<uint16_t*>(SpritePixels(SPRITE_SCREEN));
-  for (int i = 0; i < 800 * 600; i += 7) screen[i] = uint16_t(i * 2654435761u >> 16);
-  for (int i = 3; i < 800 * 600; i += 29) screen[i] = Colours().white;
-  const std::vector<uint16_t> background(screen, screen + 800 * 600);
+  const bool loaded = FontTableCreate(3) && LoadGameArt();
+  return chdir(old) == 0 && loaded;
+}
 
-  static const int16_t points[] = {1, 7, 10, 25, 49, 50, 99, 125, 480, 1000, 32767, -3};
-  static const struct {
-    const char* name;
-    int16_t x, y;
-  } places[] = {{"middle", 380, 300}, {"left edge", -20, 250}, {"past the left", -60, 250},
-                {"right edge", 770, 250}, {"past the right", 795, 250}, {"top edge", 400, -12},
-                {"bottom edge", 400, 585}, {"top left", -15, -18}, {"bottom right", 780, 590}};
-  std::vector<uint16_t> expected(800 * 600);
-  for (const auto& place : places) {
-    SCOPED_TRACE(place.name);
-    for (int16_t value : points) {
-      SCOPED_TRACE(value);
-      ScorePopup reference = {value, place.x, place.y, 0, 1};
-      Look().popups[0] = reference;
-      while (reference.age >= 0) {
-        SCOPED_TRACE(reference.age);
-        std::copy(background.begin(), background.end(), screen);
-        StepPopupsOneFillAtATime(reference);
-        std::copy(screen, screen + 800 * 600, expected.begin());
-        std::copy(background.begin(), background.end(), screen);
-        StepPopups();
-        ASSERT_TRUE(std::equal(expected.begin(), expected.end(), screen));
-        ASSERT_EQ(Look().popups[0].age, reference.age);
-      }
+// The box around the screen's gold pixels (bright red, green, much less
+// blue); width 0 when there are none.
+struct Box {
+  int left = 800, top = 600, right = -1, bottom = -1;
+  int Width() const { return right < left ? 0 : right - left + 1; }
+  int Height() const { return bottom < top ? 0 : bottom - top + 1; }
+};
+Box GoldBox() {
+  Box b;
+  for (int y = 0; y < 600; ++y)
+    for (int x = 0; x < 800; ++x) {
+      uint8_t r, g, bl;
+      UnpackRgb(GetPixel(int16_t(x), int16_t(y)), r, g, bl);
+      if (r < 200 || g < 100 || r - bl < 40) continue;
+      b.left = std::min(b.left, x), b.right = std::max(b.right, x);
+      b.top = std::min(b.top, y), b.bottom = std::max(b.bottom, y);
     }
+  return b;
+}
+
+// A row's points show as "+N" in gold figures over its eggs, larger when
+// several rows went at once, rising as they fade.
+TEST_F(PlayDraw, PopupsShowThePointsInGoldFiguresLargerForSeveralRows) {
+  ASSERT_TRUE(LoadBuildArt());
+  Box one, several;
+  for (int16_t lines : {1, 2}) {
+    SCOPED_TRACE(lines);
+    Look().popups[0] = {25, 380, 300, 0, 1, lines};
+    SpriteClear(SPRITE_SCREEN, Colours().black, 0);
+    StepPopups();
+    const Box b = GoldBox();
+    (lines == 1 ? one : several) = b;
+    EXPECT_NEAR((b.left + b.right) / 2, 380 + 24, 4);  // over the row's middle
+    EXPECT_NEAR((b.top + b.bottom) / 2, 300 + 23, 4);
+    // Thirty frames on the figures stand higher and still show.
+    for (int frame = 1; frame < 30; ++frame) StepPopups();
+    SpriteClear(SPRITE_SCREEN, Colours().black, 0);
+    StepPopups();
+    const Box later = GoldBox();
+    EXPECT_LT(later.top, b.top - 30);
+    EXPECT_GT(later.Width(), 0);
+    LookResetToLoad();
+  }
+  EXPECT_GE(one.Width(), 3 * 18);    // "+", "2", "5", each larger than the old 14 x 17 digits
+  EXPECT_GE(one.Height(), 24);
+  EXPECT_GT(several.Height(), one.Height() + 6);
+  EXPECT_GT(several.Width(), one.Width() + 16);
+  FontTableFree();
+}
+
+namespace {
+
+// Eggs on every play-area cell of the row U = 0, and of V = 0 too when asked.
+void FillRows(bool alsoV0) {
+  ResetBoard();
+  for (int u = 0; u < BOARD_SIZE; ++u)
+    for (int v = 0; v < BOARD_SIZE; ++v)
+      if (InPlayArea(u, v) && (u == 0 || (alsoV0 && v == 0))) CellAt(u, v).state = int8_t(CELL_EGG + (u + v) % 12);
+}
+
+int LiveParticles() {
+  int n = 0;
+  for (const ClearParticle& p : Look().clear.particles) n += p.age >= 0;
+  return n;
+}
+
+}  // namespace
+
+// A cleared row lights up: a light over its eggs, golden and longer for
+// several rows at once (14 frames for one row, 20 for several); its pieces
+// fall away within 40 frames, and the badge of several rows goes after 64.
+TEST_F(PlayDraw, ClearedRowsLightUpForAMomentAndTheirPiecesFallAway) {
+  ASSERT_TRUE(LoadBuildArt());
+  for (bool several : {false, true}) {
+    SCOPED_TRACE(several ? "two rows" : "one row");
+    LookResetToLoad();
+    Look().hint.on = 0;
+    FillRows(several);
+    FindAndScoreLines();
+    DrainPlayEvents();
+    ASSERT_EQ(Look().clear.lines, several ? 2 : 1);
+    const ClearBurst burst = Look().clear;
+    const int lightFrames = several ? 20 : 14;
+    for (int frames : {1, lightFrames - 1, lightFrames, lightFrames + 5}) {
+      SCOPED_TRACE(frames);
+      for (PlayCell& cell : Game().cells)
+        if (cell.removal > 0) cell.removal = int16_t(1 + frames * (cell.placeInLine + 6));
+      std::vector<uint16_t> lit, unlit;
+      for (bool light : {true, false}) {
+        for (int i = 0; i < BOARD_CELLS; ++i) Look().clear.cellLines[i] = light ? burst.cellLines[i] : 0;
+        DrawPlayAreaPicture(NestDrops{}, 0, 0, 0, nullptr);
+        const uint16_t* screen = reinterpret_cast<const uint16_t*>(SpritePixels(SPRITE_SCREEN));
+        (light ? lit : unlit).assign(screen, screen + 800 * 600);
+      }
+      EXPECT_EQ(lit != unlit, frames < lightFrames);
+    }
+    for (int frame = 0; frame < 40; ++frame) StepClearBursts();
+    EXPECT_EQ(LiveParticles(), 0);
+    EXPECT_EQ(Look().clear.badgeAge, several ? 40 : -1);
+    for (int frame = 40; frame < 63; ++frame) StepClearBursts();
+    EXPECT_EQ(Look().clear.badgeAge >= 0, several);
+    StepClearBursts();
+    EXPECT_EQ(Look().clear.badgeAge, -1);
   }
   FontTableFree();
 }

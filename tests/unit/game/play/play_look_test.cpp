@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "game/rules/board_geometry.h"
+#include "game/rules/moves.h"
 #include "game/rules/random.h"
 #include "game/rules/supply.h"
 
@@ -180,4 +181,93 @@ TEST_F(LookTest, TheHintFollowsPlacementsRowsAndEasyGames) {
   TakeEvents();
   EXPECT_EQ(h.on, 1);
   EXPECT_EQ(h.directionSeen[2], 0);
+}
+
+namespace {
+
+// Eggs of colour 1 + (u + v) % 12 on every play-area cell of the rows
+// given: U = 0 (u0), V = 0 (v0), either or both.
+void FillRows(bool u0, bool v0) {
+  ResetBoard();
+  for (int u = 0; u < BOARD_SIZE; ++u)
+    for (int v = 0; v < BOARD_SIZE; ++v)
+      if (InPlayArea(u, v) && ((u0 && u == 0) || (v0 && v == 0)))
+        CellAt(u, v).state = int8_t(CELL_EGG + (u + v) % 12);
+}
+
+int LiveParticles() {
+  int n = 0;
+  for (const ClearParticle& p : Look().clear.particles) n += p.age >= 0;
+  return n;
+}
+
+int BurstCells(int lines) {
+  int n = 0;
+  for (uint8_t l : Look().clear.cellLines) n += l == lines;
+  return n;
+}
+
+}  // namespace
+
+// The rows of one placement burst together: each egg throws 7 pieces, a
+// second row makes it the burst of several (7 more each, every popup of it
+// large, the "x 2" badge); the next placement's row starts a burst of one.
+TEST_F(LookTest, ClearedRowsBurstAndSeveralAtOnceBurstMore) {
+  static const struct {
+    const char* name;
+    bool u0, v0;
+    int lines, eggs;  // rows scored, eggs removed
+  } cases[] = {
+      {"one row", true, false, 1, 5},
+      {"two rows crossing", true, true, 2, 9},  // 5 + 5, one egg shared
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    LookResetToLoad();
+    FillRows(c.u0, c.v0);
+    FindAndScoreLines();
+    TakeEvents();
+    const ClearBurst& b = Look().clear;
+    EXPECT_EQ(b.lines, c.lines);
+    EXPECT_EQ(BurstCells(c.lines), c.eggs);
+    EXPECT_EQ(LiveParticles(), 7 * c.eggs * c.lines);
+    EXPECT_EQ(LivePopups(), c.lines);
+    for (const ScorePopup& p : Look().popups)
+      if (p.age >= 0) EXPECT_EQ(p.lines, c.lines);
+    EXPECT_EQ(b.badgeAge, c.lines >= 2 ? 0 : -1);
+    // Another event ends the burst: the next row is one row again.
+    LookTakeEvent(Event(PLAY_EVENT_PLACED, 4, 1));
+    FillRows(false, true);
+    FindAndScoreLines();
+    TakeEvents();
+    EXPECT_EQ(Look().clear.lines, 1);
+  }
+}
+
+// The pieces scatter by a generator of their own: the effects' shared one
+// gives the popups' jitter and nothing more, so every other effect draws
+// the numbers it drew before rows burst.
+TEST_F(LookTest, BurstsLeaveTheEffectsGeneratorAsThePopupsLeaveIt) {
+  FillRows(true, true);
+  EffectsRandomSeed(11);
+  FindAndScoreLines();
+  TakeEvents();
+  ASSERT_GT(LiveParticles(), 0);
+  const int32_t after = EffectsRandomRange(0, 1000000);
+  EffectsRandomSeed(11);
+  for (int i = 0; i < 2 * 2; ++i) EffectsRandomRange(0, 4);  // two popups, two jitters each
+  EXPECT_EQ(EffectsRandomRange(0, 1000000), after);
+}
+
+TEST_F(LookTest, RemovalFramesCountFromTheRemovalValue) {
+  static const struct {
+    int16_t removal, placeInLine;
+    int32_t frames;
+  } cases[] = {{0, 3, -1}, {1, 3, 0}, {9, 3, 0}, {10, 3, 1}, {1 + 7 * 7, 1, 7}, {599, 9, 39}};
+  for (const auto& c : cases) {
+    PlayCell cell{};
+    cell.removal = c.removal;
+    cell.placeInLine = c.placeInLine;
+    EXPECT_EQ(RemovalFrames(cell), c.frames) << c.removal << " " << c.placeInLine;
+  }
 }

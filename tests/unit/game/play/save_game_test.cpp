@@ -133,8 +133,10 @@ TEST_F(SaveGame, RoundTripOfEveryField) {
   ASSERT_TRUE(HasValidSave());
   ASSERT_TRUE(LoadSavedGame());
   EXPECT_EQ(Stored(Game()), before);
-  EXPECT_EQ(Game().crackCounter, 2);  // not stored: kept as it was
-  EXPECT_EQ(Game().timerDivider, 3);
+  // The chain of play: the counters the image once left out come back too.
+  EXPECT_EQ(Game().crackCounter, 4);
+  EXPECT_EQ(Game().timerDivider, 9);
+  EXPECT_TRUE(Game().loadedChain);
 }
 
 TEST_F(SaveGame, ImageLayout) {
@@ -171,7 +173,19 @@ TEST_F(SaveGame, ImageLayout) {
   EXPECT_EQ(image[1155 + 113], 2);
   EXPECT_EQ(image[1155 + 122], 1);
   EXPECT_EQ(GetU16LE(image + 1524 + 116), 205);
-  for (int i = 1647; i < SAVE_IMAGE_BYTES; ++i) ASSERT_EQ(image[i], 0) << i;
+  // The chain of play: a game seeded by its clock, the generator as the image
+  // was written (after the pairing value it drew), the counters.
+  EXPECT_EQ(image[1647], 1);
+  EXPECT_EQ(image[1648], 0);
+  for (int i = 1649; i < 1665; ++i) EXPECT_EQ(image[i], 0) << i;
+  const RandomHistory random = RandomRulesHistory();
+  EXPECT_EQ(GetU16LE(image + 1665), uint16_t(random.ij));
+  EXPECT_EQ(GetU16LE(image + 1667), uint16_t(random.kl));
+  EXPECT_EQ(GetU32LE(image + 1669), random.draws);
+  EXPECT_EQ(image[1673], uint8_t(g.crackCounter));
+  EXPECT_EQ(image[1674], g.presentCount);
+  EXPECT_EQ(int16_t(GetU16LE(image + 1675)), g.timerDivider);
+  for (int i = 1677; i < SAVE_IMAGE_BYTES; ++i) ASSERT_EQ(image[i], 0) << i;
   // The side file holds the pairing value, most significant byte first.
   Bytes side = ReadBytes(SideFile());
   ASSERT_EQ(side.size(), 2u);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/core/byte_order.h"
+
 namespace {
 
 ReplaySession Session(uint16_t base = 31) {
@@ -178,13 +180,24 @@ TEST(ReplayFormat, DamagedBytesAreRefusedWithAReason) {
     b.insert(b.end(), bytes.begin(), bytes.end());
     return b;
   };
-  const size_t records = 6 + 29;  // header and session
+  const size_t records = REPLAY_HEADER_BYTES + 29;  // header and session
   std::vector<uint8_t> badSession = good;
-  badSession[6 + 1 + 1] = 9;  // game kind 9
+  badSession[REPLAY_HEADER_BYTES + 1 + 1] = 9;  // game kind 9
   std::vector<uint8_t> badKind = good;
   badKind[5] = 0;
   std::vector<uint8_t> badVersion = good;
-  badVersion[4] = 2;
+  badVersion[4] = 3;
+  std::vector<uint8_t> badSeeding = good;
+  badSeeding[6] = 3;
+  std::vector<uint8_t> badDay = good;  // the day's game of 2027-02-30
+  badDay[6] = 2;
+  badDay[5] = 4;
+  PutU32LE(badDay.data() + 7, 20270230);
+  std::vector<uint8_t> dayOfEasy = good;  // a real day, but the day's game is Relaxed
+  dayOfEasy[6] = 2;
+  PutU32LE(dayOfEasy.data() + 7, 20270102);
+  std::vector<uint8_t> strayToken = good;
+  strayToken[7 + 15] = 1;  // a token byte, yet the clock seeded it
   static const struct Case {
     const char* name;
     int which;
@@ -192,7 +205,7 @@ TEST(ReplayFormat, DamagedBytesAreRefusedWithAReason) {
   } cases[] = {
       {"empty", 0, "not a replay"},
       {"no magic", 1, "not a replay"},
-      {"another version", 2, "version 2 is not known"},
+      {"another version", 2, "version 3 is not known"},
       {"game kind 0", 3, "game kind 0"},
       {"a session field out of range", 4, "out of range"},
       {"cut in the session", 5, "cut short"},
@@ -209,6 +222,11 @@ TEST(ReplayFormat, DamagedBytesAreRefusedWithAReason) {
       {"the end cut short", 16, "cut short"},
       {"bytes after the end", 17, "after the end"},
       {"an end that ended otherwise", 18, "unknown way"},
+      {"a seeding not known", 19, "seeding 3"},
+      {"a token in a game the clock seeded", 20, "token in a replay seeded by its clock"},
+      {"the header cut short", 21, "header is cut short"},
+      {"the day's game of a day that is none", 22, "does not exist (20270230)"},
+      {"the day's game of another kind", 23, "another kind than Relaxed"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -219,7 +237,7 @@ TEST(ReplayFormat, DamagedBytesAreRefusedWithAReason) {
       case 2: b = badVersion; break;
       case 3: b = badKind; break;
       case 4: b = badSession; break;
-      case 5: b = with(6 + 10, {}); break;
+      case 5: b = with(REPLAY_HEADER_BYTES + 10, {}); break;
       case 6: b = with(records, {0x90}); break;
       case 7: b = with(records, {0x40, 0xAC}); break;
       case 8: b = with(records, {0x40, 0xA1, 3}); break;
@@ -233,6 +251,11 @@ TEST(ReplayFormat, DamagedBytesAreRefusedWithAReason) {
       case 16: b = with(good.size() - 3, {}); break;
       case 17: b = good; b.push_back(0x40); break;
       case 18: b = good; b[good.size() - REPLAY_END_BYTES] = 2; break;
+      case 19: b = badSeeding; break;
+      case 20: b = strayToken; break;
+      case 21: b = with(REPLAY_HEADER_BYTES - 1, {}); break;
+      case 22: b = badDay; break;
+      case 23: b = dayOfEasy; break;
     }
     std::string reason;
     const std::string read = ReadAll(b, &reason);

@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -28,13 +29,11 @@ std::vector<uint8_t> ReadFile(const std::string& path) {
   return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-const std::vector<Fixture>& Fixtures() {
-  static const std::vector<Fixture> all = [] {
-    std::vector<Fixture> list;
-    const std::string folder = std::string(YS_FIXTURE_DIR) + "/replays/";
-    std::ifstream results(folder + "results.txt");
-    std::string line;
-    while (std::getline(results, line)) {
+std::vector<Fixture> FixturesIn(const std::string& folder) {
+  std::vector<Fixture> list;
+  std::ifstream results(folder + "results.txt");
+  std::string line;
+  while (std::getline(results, line)) {
       const size_t space = line.find(' ');
       if (space == std::string::npos) continue;
       Fixture f;
@@ -44,12 +43,21 @@ const std::vector<Fixture>& Fixtures() {
       list.push_back(f);
     }
     return list;
-  }();
+}
+
+// The replays of the present version, and those the first version wrote
+// before games kept their chain of play.
+const std::vector<Fixture>& Fixtures() {
+  static const std::vector<Fixture> all = FixturesIn(std::string(YS_FIXTURE_DIR) + "/replays/");
+  return all;
+}
+const std::vector<Fixture>& FirstVersionFixtures() {
+  static const std::vector<Fixture> all = FixturesIn(std::string(YS_FIXTURE_DIR) + "/replays/v1/");
   return all;
 }
 
-const Fixture& FixtureNamed(const std::string& name) {
-  for (const Fixture& f : Fixtures())
+const Fixture& FixtureNamed(const std::string& name, const std::vector<Fixture>& among = Fixtures()) {
+  for (const Fixture& f : among)
     if (f.name == name) return f;
   static const Fixture none;
   return none;
@@ -103,6 +111,9 @@ std::vector<uint8_t> Made(Build build, uint8_t kind = GAME_EASY) {
   s.gameKind = kind;
   s.baseStepMs = 31;
   s.startMs = 5000;
+  // A new game's clock, as it starts it: its refill wait and play clock from
+  // its start.
+  s.lastRefillTime = s.clockStartTime = s.startMs;
   ReplayWriterSession(w, s);
   build(w);
   std::vector<uint8_t> bytes(w.out.data, w.out.data + w.out.size);
@@ -125,7 +136,10 @@ ReplayEnd EndOf(const Fixture& f) {
 
 TEST(ReplayPlayer, TheRecordedGamesPlayAsRecorded) {
   ASSERT_GE(Fixtures().size(), 5u);
-  for (const Fixture& f : Fixtures()) {
+  ASSERT_GE(FirstVersionFixtures().size(), 5u);
+  std::vector<Fixture> every = Fixtures();
+  every.insert(every.end(), FirstVersionFixtures().begin(), FirstVersionFixtures().end());
+  for (const Fixture& f : every) {
     SCOPED_TRACE(f.name);
     EXPECT_EQ(Play(f.bytes), f.expected);
     ReplayInfo info;
@@ -194,13 +208,14 @@ TEST(ReplayPlayer, AnEndThatClaimsAnotherGameIsRefused) {
   const Fixture& f = FixtureNamed("easy_pause_undo.rpl");
   ASSERT_FALSE(f.bytes.empty());
   const size_t end = f.bytes.size() - REPLAY_END_BYTES;  // the end record's fields
-  static const struct {
+  const std::string scorePlusOne = "says score " + std::to_string(EndOf(f).score + 1);
+  const struct {
     const char* name;
     size_t offset;
     const char* reason;
   } cases[] = {
       {"mode", 0, "ended by mode 1"},   {"level", 1, "says level"},   {"placements", 2, "says placements"},
-      {"score", 4, "says score 4236"}, {"ticks", 8, "says ticks"},   {"frames", 12, "says frames"},
+      {"score", 4, scorePlusOne.c_str()}, {"ticks", 8, "says ticks"},   {"frames", 12, "says frames"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -228,15 +243,20 @@ TEST(ReplayPlayer, LimitsBoundTheWork) {
     const char* reason;
   } cases[] = {
       {"frames", &frames, "more than 2242 frames"},
-      {"bytes", &bytes, "larger than 506 bytes"},
+      {"bytes", &bytes, "larger than 523 bytes"},
       {"sessions", &sessions, "more than 1 sessions"},
-      {"the draws before a continued game", &draws, "more than 0"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const std::string played = Play(saved.bytes, *c.limits);
     EXPECT_NE(played.find(c.reason), std::string::npos) << played;
   }
+  // A continued game of the first version draws its numbers again from the
+  // seeding its session names (one of the second takes them as saved).
+  const Fixture& firstSaved = FixtureNamed("easy_saved.rpl", FirstVersionFixtures());
+  ASSERT_FALSE(firstSaved.bytes.empty());
+  EXPECT_NE(Play(firstSaved.bytes, draws).find("more than 0"), std::string::npos);
+  EXPECT_EQ(Play(saved.bytes, draws), saved.expected);
   // A replay of many frames in few bytes is stopped by the frame limit (a
   // Relaxed game left alone runs for ever: its timer cracks no egg).
   const std::vector<uint8_t> endless = Made(
@@ -256,7 +276,13 @@ TEST(ReplayPlayer, ARecordThatCannotHappenIsRefused) {
     std::vector<uint8_t> (*make)();
     const char* reason;
   } cases[] = {
-      {"no session", [] { return std::vector<uint8_t>{'Y', 'S', 'R', 'P', 1, 1}; }, "without its end"},
+      {"no session",
+       [] {
+         std::vector<uint8_t> header(REPLAY_HEADER_BYTES, 0);
+         std::memcpy(header.data(), "YSRP\x02\x01", 6);
+         return header;
+       },
+       "without its end"},
       {"a key action before any frame",
        [] { return Made([](ReplayWriter& w) { ReplayWriterAction(w, {PLAY_ACTION_PAUSE, 0, 0, 0}, true); }); },
        "follows no frame"},
@@ -413,3 +439,187 @@ TEST(ReplayPlayer, StepByStepReachesTheSameEnd) {
   RulesWorldRestore(kept);
 }
 
+
+namespace {
+
+// Where each session record's fields start (after its tag), in order.
+std::vector<size_t> SessionOffsets(const std::vector<uint8_t>& bytes) {
+  std::vector<size_t> found;
+  ReplayReader r;
+  char reason[REPLAY_REASON_CAPACITY];
+  if (!ReplayReaderOpen(r, bytes.data(), bytes.size(), REPLAY_BYTES_LIMIT, reason, sizeof reason)) return found;
+  for (;;) {
+    while (r.runLeft > 0 || r.tailPending) {
+      ReplayItem skipped;
+      ReplayReadItem(r, &skipped, reason, sizeof reason);
+    }
+    const size_t at = ReplayReaderOffset(r);
+    ReplayItem item;
+    if (!ReplayReadItem(r, &item, reason, sizeof reason) || item.kind == REPLAY_ITEM_NONE) return found;
+    if (item.kind == REPLAY_ITEM_SESSION) found.push_back(at + 1);
+  }
+}
+
+std::string PlayToVerify(const std::vector<uint8_t>& bytes) { return Play(bytes, VerifyLimits()); }
+
+}  // namespace
+
+// A game of the present version keeps its chain of play: each session must
+// start exactly where the chain says (a new game from nothing of the run
+// before it, a continued one where it was saved), so a session record
+// claiming another crack counter, timer, clock or generator state is
+// refused, whatever the end record says.
+TEST(ReplayPlayer, ASessionMustStartWhereTheChainOfPlayIs) {
+  const Fixture& f = FixtureNamed("easy_saved.rpl");
+  const std::vector<size_t> sessions = SessionOffsets(f.bytes);
+  ASSERT_EQ(sessions.size(), 2u);
+  // Session fields: flags, kind, crack counter, present count, timer
+  // divider (2), base step (2), start time (4), last refill (4), clock start
+  // (4), ij (2), kl (2), draws (4).
+  static const struct {
+    const char* name;
+    int session;
+    size_t field;
+    const char* reason;
+  } cases[] = {
+      {"a new game's crack counter from the game before", 0, 2, "session 1 starts with another crack counter than the game starts with"},
+      {"a new game's refill wait", 0, 12, "session 1 starts with another time of the last refill"},
+      {"a continued game's crack counter", 1, 2, "session 2 starts with another crack counter than the game saved before it left"},
+      {"a continued game's formations present", 1, 3, "another count of formations present"},
+      {"a continued game's timer divider", 1, 4, "another timer divider"},
+      {"a continued game's refill wait", 1, 12, "another time of the last refill"},
+      {"a continued game's play clock", 1, 16, "another play clock"},
+      {"a continued game's generator, seeded otherwise", 1, 20, "another state of the random generator"},
+      {"a continued game's generator, further on", 1, 24, "another state of the random generator"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> b = f.bytes;
+    ++b[sessions[size_t(c.session)] + c.field];
+    const std::string played = Play(b);
+    EXPECT_NE(played.find(c.reason), std::string::npos) << played;
+  }
+  // The first version named these as it liked, and its games still play.
+  const Fixture& first = FixtureNamed("easy_saved.rpl", FirstVersionFixtures());
+  EXPECT_EQ(Play(first.bytes), first.expected);
+}
+
+// What a score server asks before it calls a score verified: every game of
+// the present version recorded by the game passes, with its work within
+// the bound; the first version's do not (they keep no chain of play).
+TEST(ReplayPlayer, RecordedGamesPassTheVerifiersLimits) {
+  for (const Fixture& f : Fixtures()) {
+    SCOPED_TRACE(f.name);
+    ReplayResult r;
+    char reason[REPLAY_REASON_CAPACITY];
+    ASSERT_TRUE(ReplayPlay(f.bytes.data(), f.bytes.size(), VerifyLimits(), &r, reason, sizeof reason)) << reason;
+    EXPECT_EQ(r.version, REPLAY_VERSION);
+    EXPECT_LE(r.work, REPLAY_VERIFY_WORK);
+    EXPECT_EQ(r.seededByToken, f.name == "hard_token.rpl");
+  }
+  for (const Fixture& f : FirstVersionFixtures()) {
+    SCOPED_TRACE(f.name);
+    EXPECT_NE(PlayToVerify(f.bytes).find("the first version"), std::string::npos);
+  }
+  // The token a game was seeded by comes back with its result.
+  const Fixture& token = FixtureNamed("hard_token.rpl");
+  ReplayResult r;
+  char reason[REPLAY_REASON_CAPACITY];
+  ASSERT_TRUE(ReplayPlay(token.bytes.data(), token.bytes.size(), VerifyLimits(), &r, reason, sizeof reason));
+  static const uint8_t expected[RANDOM_TOKEN_BYTES] = {0x5f, 0x3c, 0x9a, 0x0e, 0x7b, 0x21, 0xd4, 0x48,
+                                                       0x6e, 0x0f, 0x13, 0xa9, 0xc2, 0xb7, 0x5d, 0x11};
+  EXPECT_EQ(std::memcmp(r.token, expected, sizeof expected), 0);
+  EXPECT_GT(r.playMs, 9677u * 30u);
+}
+
+// Bytes that hold the same game written otherwise than the game writes
+// them (padding, records that change nothing) are refused by a verifier,
+// though they play.
+TEST(ReplayPlayer, AVerifierRefusesBytesTheGameWouldNotWrite) {
+  const Fixture& f = FixtureNamed("medium_quit.rpl");
+  const size_t afterSession = SessionOffsets(f.bytes)[0] + REPLAY_SESSION_BYTES;
+  static const struct {
+    const char* name;
+    std::vector<uint8_t> inserted;
+  } cases[] = {
+      {"the base step said again", {REPLAY_TAG_BASE_STEP, 31}},
+      {"the base step changed and changed back", {REPLAY_TAG_BASE_STEP, 40, REPLAY_TAG_BASE_STEP, 31}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::vector<uint8_t> b = f.bytes;
+    b.insert(b.begin() + long(afterSession), c.inserted.begin(), c.inserted.end());
+    EXPECT_EQ(Play(b), f.expected);
+    EXPECT_NE(PlayToVerify(b).find("not written as the game writes"), std::string::npos);
+  }
+  // Nothing may follow the end either.
+  std::vector<uint8_t> b = f.bytes;
+  b.push_back(0x40);
+  EXPECT_EQ(PlayToVerify(b).rfind("refused: ", 0), 0u);
+}
+
+// Faster than a person: more input actions in a second of play than the
+// verifier allows are refused when they come; the same replay under the
+// plain limits plays on (here to its missing end).
+TEST(ReplayPlayer, AVerifierRefusesActionsFasterThanAPerson) {
+  static const struct {
+    const char* name;
+    int turns;
+    bool refused;
+  } cases[] = {{"a pick and eleven turns in twelve frames: twelve actions", 11, false},
+               {"a pick and twelve turns: thirteen", 12, true}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const int turns = c.turns;
+    const std::vector<uint8_t> bytes = [turns] {
+      ReplayWriter w;
+      ReplayWriterStart(w, GAME_EASY);
+      ReplaySession s = {};
+      s.gameKind = GAME_EASY;
+      s.baseStepMs = 31;
+      s.startMs = 5000;
+      s.lastRefillTime = s.clockStartTime = s.startMs;
+      ReplayWriterSession(w, s);
+      for (int i = 0; i < 100; ++i) ReplayWriterFrame(w, 31);
+      ReplayWriterAction(w, {PLAY_ACTION_NEST, 2, 0, 0}, false);  // the first nest filled: the bottom one
+      for (int i = 0; i < turns; ++i) {
+        ReplayWriterFrame(w, 31);
+        ReplayWriterAction(w, {PLAY_ACTION_TURN, 1, 0, 0}, false);
+      }
+      ReplayWriterFlush(w);
+      std::vector<uint8_t> out(w.out.data, w.out.data + w.out.size);
+      ReplayWriterFree(w);
+      return out;
+    }();
+    EXPECT_NE(Play(bytes).find("without its end"), std::string::npos);
+    EXPECT_EQ(PlayToVerify(bytes).find("faster than a person") != std::string::npos, c.refused) << PlayToVerify(bytes);
+  }
+}
+
+// A check stops as soon as it has done the work it may cost.
+TEST(ReplayPlayer, AVerifierStopsAtItsWork) {
+  const Fixture& f = FixtureNamed("easy_ten_minutes.rpl");
+  ReplayLimits limits = VerifyLimits();
+  limits.maxWork = 1000;
+  const std::string played = Play(f.bytes, limits);
+  EXPECT_NE(played.find("more work than 1000 units"), std::string::npos) << played;
+  // By frame 1001 at the latest: each frame is a unit, placements more.
+  unsigned frame = 0;
+  ASSERT_EQ(std::sscanf(played.c_str(), "refused: frame %u:", &frame), 1) << played;
+  EXPECT_LE(frame, 1001u);
+}
+
+// The day's game is seeded by its day: its replay names the day, and the
+// same moves on another day's formations make another game.
+TEST(ReplayPlayer, TheDaysGamePlaysOnlyOnItsDay) {
+  const Fixture& f = FixtureNamed("daily_relaxed.rpl");
+  ASSERT_FALSE(f.bytes.empty());
+  ReplayResult r;
+  char reason[REPLAY_REASON_CAPACITY];
+  ASSERT_TRUE(ReplayPlay(f.bytes.data(), f.bytes.size(), VerifyLimits(), &r, reason, sizeof reason)) << reason;
+  EXPECT_EQ(r.dailyDate, 20270102u);
+  EXPECT_EQ(r.kind, GAME_RELAXED);
+  std::vector<uint8_t> otherDay = f.bytes;
+  otherDay[7] = uint8_t(otherDay[7] + 1);  // 2027-01-03
+  EXPECT_EQ(Play(otherDay).rfind("refused: ", 0), 0u) << Play(otherDay);
+}

@@ -1,12 +1,17 @@
-#include "game/rules/play_frame.h"
 #include "game/rules/supply.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 #include "game/rules/moves.h"
+#include "game/rules/play_actions.h"
+#include "game/rules/play_frame.h"
 #include "game/rules/play_rules.h"
+#include "game/rules/save_image.h"
 #include "tests/unit/game/rules/play_fixture.h"
 
 namespace {
@@ -353,4 +358,263 @@ TEST_F(SupplyTest, LevelUpStaysAtSixteenAndStartsATransition) {
   for (int i = 0; i < Game().events.count; ++i) levelUps += Game().events.items[i].kind == PLAY_EVENT_LEVEL_UP;
   EXPECT_EQ(levelUps, 2);
   EXPECT_EQ(Game().clockStartTime, 400u);
+}
+
+namespace {
+
+// A saved image kept in memory, loaded by the continuing game.
+uint8_t g_saved[SAVE_IMAGE_BYTES];
+bool g_savedHeld = false;
+
+void FramesOf(uint32_t& now, int n) {
+  for (int i = 0; i < n; ++i) {
+    now += 31;
+    RunPlayFrame(PLAY_FRAME_PLAY, now, PlayFrameCalls());
+    ClearPlayEvents();
+  }
+}
+
+// Places a formation where it first fits, picking one up first.
+void PlaceFirst(uint32_t now) {
+  GameState& g = Game();
+  for (int n = 0; n < NEST_COUNT && !g.hand.present; ++n)
+    if (g.nest[n].present && g.nest[n].placements > 0) PressNest(n);
+  for (int u = 0; u < BOARD_SIZE; ++u)
+    for (int v = 0; v < BOARD_SIZE; ++v)
+      if (g.hand.present && FormationFits(u, v, g.hand)) {
+        PlacementStep(u, v, now);
+        return;
+      }
+}
+
+// The game from a continued start on: a few placements and frames, as text.
+std::string PlayOnFrom(uint32_t now) {
+  for (int i = 0; i < 6; ++i) {
+    FramesOf(now, 40);
+    PlaceFirst(now);
+  }
+  const GameState& g = Game();
+  std::string s;
+  for (const PlayCell& c : g.cells) s += std::to_string(c.state) + "." + std::to_string(c.age) + "." +
+                                        std::to_string(c.crack) + ",";
+  for (const Formation* f : {&g.hand, &g.nest[0], &g.nest[1], &g.nest[2]})
+    for (int k = 0; k < FRAME_CELLS; ++k) s += std::to_string(f->colour[k]) + ",";
+  s += std::to_string(g.score) + " " + std::to_string(RandomRulesHistory().draws);
+  return s;
+}
+
+}  // namespace
+
+// One chain of play: a continued game goes on exactly where it was saved
+// (its generator, its seed, its counters), whatever the run that continues
+// it held before, so saving and continuing cannot draw a game anew.
+TEST_F(SupplyTest, AContinuedGameGoesOnWhereItWasSaved) {
+  static const uint8_t token[RANDOM_TOKEN_BYTES] = {9, 8, 7, 6, 5, 4, 3, 2, 1, 0, 1, 2, 3, 4, 5, 6};
+  uint32_t now = 20000;
+  ChooseGameKind(GAME_MEDIUM);
+  ChooseGameSeed(token);
+  StartGame(false, now);
+  FramesOf(now, 150);
+  for (int i = 0; i < 5; ++i) {
+    PlaceFirst(now);
+    FramesOf(now, 45);
+  }
+  // The save: a pairing value, then the image with the generator as it stands.
+  DrawPairingValue();
+  SaveImageWriteGame(Game(), nullptr, g_saved);
+  g_savedHeld = true;
+  const RandomHistory saved = RandomRulesHistory();
+  const int16_t crackCounter = Game().crackCounter, timerDivider = Game().timerDivider;
+  GamePlayHooks().loadSavedGame = [] { return g_savedHeld && SaveImageReadGame(g_saved, Game()); };
+  GamePlayHooks().invalidateSaveFile = [] { g_savedHeld = false; };
+
+  static const struct {
+    const char* name;
+    bool freshRun;  // a new run of the program: another generator, counters at load
+    uint32_t at;    // the clock when it continues
+  } runs[] = {{"the same run, at once", false, 0}, {"another run, an hour later", true, 3600000},
+              {"another run, its clock just started", true, 250}};
+  std::string first;
+  for (const auto& r : runs) {
+    SCOPED_TRACE(r.name);
+    g_savedHeld = true;
+    if (r.freshRun) {
+      GameStateResetToLoad();
+      RandomSeed(31337);
+      Game().crackCounter = 5;
+    }
+    const uint32_t start = r.at ? r.at : now;
+    StartGame(true, start);
+    ASSERT_TRUE(Game().chainKept);
+    EXPECT_TRUE(RandomHistoriesEqual(RandomRulesHistory(), saved));
+    EXPECT_EQ(Game().crackCounter, crackCounter);
+    EXPECT_EQ(Game().timerDivider, timerDivider);
+    EXPECT_TRUE(Game().seededByToken);
+    EXPECT_EQ(Game().seedToken[0], 9);
+    const std::string played = PlayOnFrom(start);
+    if (first.empty()) first = played;
+    EXPECT_EQ(played, first);
+  }
+  GamePlayHooks() = {};
+}
+
+// A new game starts from its seed and nothing of the run before it; a
+// token seeds one game only.
+TEST_F(SupplyTest, ANewGameStartsFromItsSeedAlone) {
+  static const uint8_t token[RANDOM_TOKEN_BYTES] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+  Game().crackCounter = 4;
+  ChooseGameSeed(token);
+  StartGame(false, 1000);
+  EXPECT_EQ(Game().crackCounter, 0);
+  EXPECT_TRUE(Game().seededByToken);
+  const RandomHistory seeding = RandomHistoryOfToken(token);
+  EXPECT_EQ(RandomRulesHistory().ij, seeding.ij);
+  EXPECT_EQ(RandomRulesHistory().kl, seeding.kl);
+  StartGame(false, 1000);  // no token chosen again: the clock seeds it
+  EXPECT_FALSE(Game().seededByToken);
+  EXPECT_EQ(RandomRulesHistory().ij, 1000);
+  // The token's words pick the seeding: (w0 xor w2) mod 31329, (w1 xor w3) mod 30082.
+  const uint32_t w0 = 0x04030201, w1 = 0x08070605, w2 = 0x0C0B0A09, w3 = 0x100F0E0D;
+  EXPECT_EQ(seeding.ij, int32_t((w0 ^ w2) % 31329u));
+  EXPECT_EQ(seeding.kl, int32_t((w1 ^ w3) % 30082u));
+}
+
+namespace {
+
+// A player of the day's game, as one of several ways of playing: which
+// formation it picks, where it places it, whether it undoes, how long it
+// waits. The formations it is given, in order, as text.
+struct DailyPlayer {
+  uint32_t date;
+  int style;  // 0 first fit, 1 last fit, 2 first fit with undos and pauses
+
+  std::vector<std::string> Play(int formations) {
+    NewBoardForDay();
+    static uint8_t image[SAVE_IMAGE_BYTES];
+    static bool held;
+    held = false;
+    GamePlayHooks().buildSaveImage = [] {
+      DrawPairingValue();
+      SaveImageWriteGame(Game(), nullptr, image);
+      held = true;
+      return true;
+    };
+    GamePlayHooks().restoreUndoImage = [] { return held && SaveImageReadGame(image, Game()); };
+    GamePlayHooks().dropUndoImage = [] { held = false; };
+    ChooseDailyGame(date);
+    uint32_t now = 100000 + 7919u * uint32_t(style);
+    StartGame(false, now);
+    std::vector<std::string> given;
+    for (int frame = 0; frame < 200000 && int(given.size()) < formations && !Game().gameOver; ++frame) {
+      now += 31;
+      RunPlayFrame(PLAY_FRAME_PLAY, now, PlayFrameCalls());
+      const PlayEventList& list = Game().events;
+      for (int i = 0; i < list.count; ++i) {
+        if (list.items[i].kind != PLAY_EVENT_NEST_FILLED) continue;
+        // By its place in the day's order: an undo takes a refill back,
+        // and the formation given again in its place must be the same.
+        const size_t index = Game().formationsMade - 1u;
+        const std::string text = Text(Game().nest[list.items[i].u]);
+        if (index < given.size()) {
+          EXPECT_EQ(given[index], text) << "formation " << index << " given again otherwise";
+          given.resize(index + 1);
+        } else {
+          EXPECT_EQ(index, given.size());
+          given.push_back(text);
+        }
+      }
+      ClearPlayEvents();
+      if (style == 2 && frame % 7 != 0) continue;  // a slower player
+      Move(now);
+      if (style == 2 && frame % 5 == 0) ApplyInputAction({PLAY_ACTION_UNDO, 0, 0, 0}, now);
+    }
+    GamePlayHooks() = {};
+    return given;
+  }
+
+  void NewBoardForDay() {
+    GameStateResetToLoad();
+    ResetBoard();
+  }
+
+  void Move(uint32_t now) {
+    GameState& g = Game();
+    if (!g.hand.present) {
+      for (int n = style == 1 ? NEST_COUNT - 1 : 0; n >= 0 && n < NEST_COUNT && !g.hand.present; n += style == 1 ? -1 : 1)
+        if (g.nest[n].present && g.nest[n].placements > 0) PressNest(n);
+      return;
+    }
+    for (int i = 0; i < BOARD_CELLS; ++i) {
+      const int cell = style == 1 ? BOARD_CELLS - 1 - i : i;
+      if (FormationFits(cell / BOARD_SIZE, cell % BOARD_SIZE, g.hand)) {
+        PlacementStep(cell / BOARD_SIZE, cell % BOARD_SIZE, now);
+        return;
+      }
+    }
+  }
+
+  // What a formation shows: its shape and each egg's looks (a place
+  // without an egg keeps what an earlier formation left there).
+  static std::string Text(const Formation& f) {
+    std::string s = std::to_string(f.shape) + ":";
+    for (int k = 0; k < FRAME_CELLS; ++k)
+      if (f.colour[k] != 0)
+        s += std::to_string(f.colour[k]) + "." + std::to_string(f.pattern[k]) + "." +
+             std::to_string(f.patternOpacity[k]) + "." + std::to_string(f.patternTint[k]) + " ";
+    return s;
+  }
+};
+
+}  // namespace
+
+// Every player of a day gets the same formations in the same order,
+// whatever they do: placing elsewhere, undoing, waiting. Another day gives
+// other formations, and the day's game is a Relaxed one.
+TEST_F(SupplyTest, EveryPlayerOfADayGetsItsFormationsInOneOrder) {
+  const int count = 40;
+  std::vector<std::string> first;
+  for (int style = 0; style < 3; ++style) {
+    SCOPED_TRACE(style);
+    DailyPlayer player = {20270102, style};
+    const std::vector<std::string> given = player.Play(count);
+    ASSERT_GE(given.size(), 20u);
+    EXPECT_EQ(Game().gameKind, GAME_RELAXED);
+    EXPECT_TRUE(Game().daily);
+    if (first.empty()) first = given;
+    const size_t common = std::min(first.size(), given.size());
+    for (size_t i = 0; i < common; ++i) ASSERT_EQ(given[i], first[i]) << "formation " << i;
+  }
+  DailyPlayer otherDay = {20270103, 0};
+  EXPECT_NE(otherDay.Play(count), first);
+  // The seeding a score server checks: the documented function of the day.
+  const RandomHistory a = DailySeeding(20270102, 0), b = DailySeeding(20270102, 1);
+  EXPECT_FALSE(a.ij == b.ij && a.kl == b.kl);
+  EXPECT_EQ(DailySeeding(20270102, 1).ij, b.ij);
+  EXPECT_LE(a.ij, 31328);
+  EXPECT_LE(a.kl, 30081);
+}
+
+TEST_F(SupplyTest, TheDaysOfTheDailyGame) {
+  static const struct {
+    uint32_t date;
+    bool valid;
+  } cases[] = {{20270102, true}, {20240229, true}, {20230229, false}, {21000229, false}, {20000229, true},
+               {20271301, false}, {20270100, false}, {19991231, false}, {22000101, false}, {0, false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.date);
+    EXPECT_EQ(IsDailyDate(c.date), c.valid);
+  }
+  // A day that is none starts no day's game.
+  ChooseDailyGame(20230229);
+  ChooseGameKind(GAME_EASY);
+  StartGame(false, 5);
+  EXPECT_FALSE(Game().daily);
+  // The formations' own count sets their level: the three that fill the
+  // nests and seven placed at level 1, then eight at level 2.
+  EXPECT_EQ(DailySupplyLevel(0), 1);
+  EXPECT_EQ(DailySupplyLevel(9), 1);
+  EXPECT_EQ(DailySupplyLevel(10), 2);
+  EXPECT_EQ(DailySupplyLevel(17), 2);
+  EXPECT_EQ(DailySupplyLevel(18), 3);
+  EXPECT_EQ(DailySupplyLevel(100000), LEVEL_LAST);
 }

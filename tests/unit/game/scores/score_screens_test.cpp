@@ -406,25 +406,30 @@ TEST_F(ScoreScreens, KeysAndPadsChooseTheRowsWithAReplay) {
   key(KEY_DOWN);  // shows the focus, on "Back"
   ASSERT_TRUE(FocusShown());
   ASSERT_EQ(FocusedWidget(), 0);
+  // "Statistics" (slot 6) stands above the rows, the other buttons below.
   static const struct {
     const char* name;
     uint32_t key;
-    int row;  // index into withReplay, -1 the buttons
+    int row;     // index into withReplay, -1 the buttons
+    int widget;  // the button with the focus when row is -1
   } steps[] = {
-      {"up from the buttons to the lowest row with a replay", KEY_UP, 1},
-      {"left and right stay on the row", KEY_LEFT, 1},
-      {"up to the next one", KEY_UP, 0},
-      {"up from the top one wraps to the buttons", KEY_UP, -1},
-      {"down from the buttons wraps to the top row", KEY_DOWN, 0},
-      {"down to the lower one", KEY_DOWN, 1},
-      {"down from the lowest one to the buttons", KEY_DOWN, -1},
-      {"up again", KEY_UP, 1},
+      {"up from the buttons to the lowest row with a replay", KEY_UP, 1, -1},
+      {"left and right stay on the row", KEY_LEFT, 1, -1},
+      {"up to the next one", KEY_UP, 0, -1},
+      {"up from the top one to Statistics", KEY_UP, -1, 6},
+      {"down from Statistics to the top row", KEY_DOWN, 0, -1},
+      {"down to the lower one", KEY_DOWN, 1, -1},
+      {"down from the lowest one to the buttons below", KEY_DOWN, -1, 2},
+      {"down from the buttons wraps to Statistics", KEY_DOWN, -1, 6},
+      {"up from Statistics wraps to the buttons below", KEY_UP, -1, 2},
+      {"up again onto the rows", KEY_UP, 1, -1},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.name);
     key(step.key);
     EXPECT_EQ(ScoresFocusedRow(), step.row < 0 ? -1 : withReplay[step.row]);
     EXPECT_EQ(FocusShown(), step.row < 0);
+    if (step.row < 0) EXPECT_EQ(FocusedWidget(), step.widget);
     EXPECT_EQ(CurrentScreenId(), SCREEN_HIGH_SCORES);
   }
   // Return watches the row; leaving comes back to the table, on that row.

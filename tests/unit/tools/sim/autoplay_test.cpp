@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "game/rules/game_state.h"
+#include "game/rules/replay_format.h"
+#include "game/rules/replay_player.h"
 
 TEST(Autoplay, WholeGamesOfEveryKindKeepTheRules) {
   static const struct {
@@ -63,4 +67,54 @@ TEST(Autoplay, FrameLimitCountsAsAFailedCheck) {
   EXPECT_GT(r.failedChecks, 0u);
   EXPECT_NE(r.firstFailure[0], '\0');
   GameStateResetToLoad();
+}
+
+namespace {
+
+// A recorded game of the bot: the replay's verdict under the verifier's
+// limits ("" when it passes) and the work its check took.
+struct Verdict {
+  std::string refused;
+  uint64_t work = 0;
+};
+Verdict RecordAndVerify(uint32_t waitFrames, bool undoCycles, uint32_t frameLimit) {
+  ReplayWriter w;
+  SimOptions options = {};
+  options.kind = GAME_EASY;
+  options.bot = SIM_BOT_GREEDY;
+  options.startMs = 777;
+  options.botSeed = 5;
+  options.frameLimit = frameLimit;
+  options.waitFrames = waitFrames;
+  options.realClock = true;
+  options.quitAtLimit = true;
+  options.undoCycles = undoCycles;
+  options.record = &w;
+  SimPlayGame(options);
+  Verdict v;
+  ReplayResult r;
+  char reason[REPLAY_REASON_CAPACITY];
+  if (ReplayPlay(w.out.data, w.out.size, VerifyLimits(), &r, reason, sizeof reason))
+    v.work = r.work;
+  else
+    v.refused = reason;
+  ReplayWriterFree(w);
+  GameStateResetToLoad();
+  return v;
+}
+
+}  // namespace
+
+// The bot at a player's pace (an action a second, as --record plays) makes
+// games a verifier takes; acting every frame it is far faster than a person
+// and is refused; undoing every placement at the limits, the check stops
+// at the work it may cost.
+TEST(Autoplay, APersonsPaceIsWhatAVerifierTakes) {
+  const Verdict paced = RecordAndVerify(30, false, 20000);
+  EXPECT_EQ(paced.refused, "");
+  EXPECT_GT(paced.work, 20000u);
+  const Verdict everyFrame = RecordAndVerify(1, false, 20000);
+  EXPECT_NE(everyFrame.refused.find("faster than a person"), std::string::npos) << everyFrame.refused;
+  const Verdict cycles = RecordAndVerify(12, true, 400000);
+  EXPECT_NE(cycles.refused.find("more work than"), std::string::npos) << cycles.refused;
 }

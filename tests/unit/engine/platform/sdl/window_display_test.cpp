@@ -2,6 +2,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <random>
 #include <vector>
 
@@ -98,6 +99,48 @@ TEST(DisplayFormat, ConvertScreenByDepth) {
   EXPECT_EQ(out16[0], 0xFFFF);
   EXPECT_EQ(out16[1], 1);  // the pitch skipped it
   EXPECT_EQ(out16[2], 0xF800);
+}
+
+// Every depth into destinations and from sources at every offset from an
+// aligned address, for widths around the vector blocks: the bytes written
+// are the per-pixel rule's, and nothing beside the rows is touched.
+TEST(DisplayFormat, ConvertScreenAtAnyAlignment) {
+  std::mt19937 rng(7);
+  std::vector<uint16_t> picture(3 * 40);
+  for (auto& p : picture) p = uint16_t(rng());
+  for (const uint8_t format : {DISPLAY_FORMAT_32, DISPLAY_FORMAT_24, DISPLAY_FORMAT_565}) {
+    SelectDisplayFormat(format);
+    const size_t bytes = Display().displayBytesPerPixel;
+    for (const uint16_t width : {1, 7, 8, 9, 15, 16, 17, 33, 40})
+      for (size_t to = 0; to < 16; ++to)
+        for (size_t from = 0; from < 2; ++from) {
+          SCOPED_TRACE(testing::Message() << "format " << int(format) << " width " << width << " to +" << to
+                                          << " from +" << from);
+          const int32_t pitch = int32_t(width * bytes + 5);  // 32 bits step the pitch down to a multiple of 4
+          const int32_t step = bytes == 4 ? (pitch & ~3) : pitch;
+          alignas(16) uint8_t source[2 + 3 * 40 * 2];
+          std::memcpy(source + from, picture.data(), size_t(width) * 2 * 3);
+          alignas(16) uint8_t out[16 + 3 * (40 * 4 + 5) + 16];
+          std::memset(out, 0xA5, sizeof out);
+          ConvertScreen(source + from, width, 3, out + to, pitch);
+          std::vector<uint8_t> want(sizeof out, 0xA5);
+          for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < width; ++x) {
+              const uint32_t p = picture[size_t(y) * width + x];
+              uint8_t* at = want.data() + to + size_t(y) * step + size_t(x) * bytes;
+              if (bytes == 4) {
+                const uint32_t v = ((p & 0xF800) << 8) | ((p & 0x07E0) << 5) | ((p & 0x001F) << 3);
+                std::memcpy(at, &v, 4);
+              } else if (bytes == 3) {
+                at[0] = uint8_t(p << 3), at[1] = uint8_t((p >> 3) & 0xFC), at[2] = uint8_t((p >> 8) & 0xF8);
+              } else {
+                std::memcpy(at, &p, 2);
+              }
+            }
+          ASSERT_EQ(std::vector<uint8_t>(out, out + sizeof out), want);
+        }
+  }
+  SelectDisplayFormat(DISPLAY_FORMAT_565);
 }
 
 TEST(WindowGeometry, FitWindowToScreenMovesThenShrinks) {
@@ -639,10 +682,43 @@ TEST_F(LiveDisplay, WheelFocusAndClose) {
   EXPECT_FALSE(IsDisplayRunning());
 }
 
+// The wait for the next event: an event ends it and goes through the window
+// procedure; a wake request ends it (one made before the wait too, as a
+// signal may come just before the loop starts waiting), from another
+// thread while it waits without end; a timeout ends it by itself.
+TEST_F(LiveDisplay, TheWaitEndsForAnEventAWakeRequestOrItsTimeout) {
+  SDL_Event e = {};
+  e.type = SDL_KEYDOWN;
+  e.key.keysym.sym = SDLK_a;
+  e.key.windowID = SDL_GetWindowID(SdlWindow());
+  ASSERT_EQ(SDL_PushEvent(&e), 1);
+  EXPECT_TRUE(WindowWaitEvent(-1));
+  InputEvent key;
+  PopKeyEvent(&key);
+  EXPECT_EQ(key.code, KEY_A);
+  EXPECT_EQ(key.kind, EVENT_PRESS);
+
+  WindowWakeWait();
+  EXPECT_FALSE(WindowWaitEvent(-1));
+  EXPECT_FALSE(WindowWaitEvent(0));  // the request was used up: a timeout now
+  SDL_Thread* waker = SDL_CreateThread(
+      [](void*) {
+        SDL_Delay(50);
+        WindowWakeWait();
+        return 0;
+      },
+      "waker", nullptr);
+  ASSERT_NE(waker, nullptr);
+  EXPECT_FALSE(WindowWaitEvent(-1));
+  SDL_WaitThread(waker, nullptr);
+  Drain();
+}
+
 // What the window code asks of the window system, recorded.
 struct WindowSystemCalls {
-  int watches = 0, covers = 0, forgets = 0;
+  int watches = 0, covers = 0, forgets = 0, gpuQuestions = 0;
   void* watched = nullptr;
+  void* gpuAskedFor = nullptr;
   int coverWidth = 0, coverHeight = 0;
 } g_windowSystem;
 // The system message the recorded window system takes for the window's
@@ -674,6 +750,11 @@ class RecordedWindowSystem : public LiveDisplay {
       return message != nullptr && static_cast<const unsigned char*>(message)[0] == DESTROYED_MARK;
     };
     table.forgetWindow = [] { ++g_windowSystem.forgets; };
+    table.mayDrawWithGpu = [](void* window) {
+      ++g_windowSystem.gpuQuestions;
+      g_windowSystem.gpuAskedFor = window;
+      return false;
+    };
     LiveDisplay::SetUp();
   }
   void TearDown() override {
@@ -685,6 +766,12 @@ class RecordedWindowSystem : public LiveDisplay {
 TEST_F(RecordedWindowSystem, TheWindowReachesTheWindowSystemOnlyThroughItsTable) {
   EXPECT_GE(g_windowSystem.watches, 1);
   EXPECT_EQ(g_windowSystem.watched, Window().window);
+  // Asked once, for the window, whether a GPU can draw; told no, the display
+  // goes straight to the window's surface.
+  EXPECT_EQ(g_windowSystem.gpuQuestions, 1);
+  EXPECT_EQ(g_windowSystem.gpuAskedFor, Window().window);
+  EXPECT_TRUE(Display().windowSurface);
+  EXPECT_EQ(Display().renderer, nullptr);
   Key(SDLK_F6, true);  // full screen: the window system may have to cover the display
   ASSERT_EQ(Window().windowMode, 2);
   EXPECT_EQ(g_windowSystem.covers, 1);
@@ -716,8 +803,26 @@ TEST(WindowSystemNull, DoesNothing) {
   EXPECT_FALSE(none.coverWithoutWindowManager(&marker, 0, 0, 800, 600));
   none.watchWindow(&marker);
   EXPECT_FALSE(none.windowDestroyed(&marker));
+  EXPECT_TRUE(none.mayDrawWithGpu(&marker));  // cannot tell: a renderer may be tried
   none.forgetWindow();
   EXPECT_EQ(marker, 0);
 }
 
 }  // namespace
+
+// The clipboard takes the game's single-byte text as UTF-8 and gives it
+// back so; characters the game cannot show come back as '?'.
+TEST_F(LiveDisplay, TheClipboardKeepsLatinOneText) {
+  ASSERT_TRUE(WindowSetClipboardText("Yolkshaper Daily 2027-01-02: 1,950 points, Ren\xe9 \xab\xbb"));
+  char text[128];
+  ASSERT_TRUE(WindowClipboardText(text, sizeof text));
+  EXPECT_STREQ(text, "Yolkshaper Daily 2027-01-02: 1,950 points, Ren\xe9 \xab\xbb");
+  char* raw = SDL_GetClipboardText();
+  EXPECT_STREQ(raw, "Yolkshaper Daily 2027-01-02: 1,950 points, Ren\xc3\xa9 \xc2\xab\xc2\xbb");
+  SDL_free(raw);
+  ASSERT_EQ(SDL_SetClipboardText("\xe2\x82\xac 5"), 0);  // a euro sign: three bytes
+  ASSERT_TRUE(WindowClipboardText(text, sizeof text));
+  EXPECT_STREQ(text, "? 5");
+  ASSERT_TRUE(WindowClipboardText(text, 3));  // cut to its capacity
+  EXPECT_STREQ(text, "? ");
+}
