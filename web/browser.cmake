@@ -11,7 +11,8 @@
 #
 # Outputs, in ${CMAKE_BINARY_DIR}/play (what the score server serves at
 # /play/): index.html with its script and style, yolkshaper.js,
-# yolkshaper.wasm and yolkshaper.data, each beside a gzip copy; the same in
+# yolkshaper.wasm and yolkshaper.data, each beside a gzip copy, and lang/
+# with the other languages' pictures (art-LL.vxp, fetched when needed); the same in
 # ${CMAKE_BINARY_DIR}/probe with the browser tests' probe linked in; and
 # ${CMAKE_BINARY_DIR}/yolkshaper-sim.js with its .wasm, run by node.
 set(YS_WEB_DEPS ${CMAKE_BINARY_DIR}/deps CACHE PATH "SDL2, SDL2_mixer and zlib built for the browser")
@@ -58,6 +59,17 @@ add_subdirectory(tools/sim)
 # copy of each (the server picks NAME.gz when the browser accepts gzip).
 set(YS_WEB_RUNTIME ${CMAKE_SOURCE_DIR}/engine/platform/web/web_runtime.js)
 file(GLOB YS_PAGE_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/web/page/*)
+# The data package: the native data folder but the pairing file (a link
+# into the user folder, web_runtime.js) and the other languages' pictures,
+# which come from FOLDER/lang when needed.
+file(GLOB YS_NATIVE_DATA_FILES CONFIGURE_DEPENDS ${YS_NATIVE_DATA}/*)
+set(preloads)
+foreach(data_file ${YS_NATIVE_DATA_FILES})
+  get_filename_component(name ${data_file} NAME)
+  if(NOT name STREQUAL "icons.vxp" AND NOT name MATCHES "^art-.*[.]vxp$")
+    list(APPEND preloads "SHELL:--preload-file ${data_file}@/game/data/${name}")
+  endif()
+endforeach()
 function(ys_web_page target folder exports)
   file(MAKE_DIRECTORY ${folder})
   add_executable(${target} ${ARGN})
@@ -75,7 +87,7 @@ function(ys_web_page target folder exports)
     # the page sets SDL's environment (ENV) before the program starts.
     -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/engine/platform/web/library_functions.json
     --pre-js ${YS_WEB_RUNTIME}
-    --preload-file ${YS_NATIVE_DATA}@/game/data --exclude-file *icons.vxp)
+    ${preloads})
   set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS ${YS_WEB_RUNTIME})
   set(outputs)
   foreach(page_file ${YS_PAGE_FILES})
@@ -86,8 +98,11 @@ function(ys_web_page target folder exports)
                        DEPENDS ${page_file} VERBATIM)
     list(APPEND outputs ${folder}/${name} ${folder}/${name}.gz)
   endforeach()
+  file(GLOB language_art ${YS_NATIVE_DATA}/art-*.vxp)
   add_custom_command(TARGET ${target} POST_BUILD
                      COMMAND gzip -9 -n -k -f yolkshaper.js yolkshaper.wasm yolkshaper.data
+                     COMMAND ${CMAKE_COMMAND} -E make_directory lang
+                     COMMAND ${CMAKE_COMMAND} -E copy ${language_art} lang/
                      WORKING_DIRECTORY ${folder} VERBATIM)
   add_custom_target(${target}_page ALL DEPENDS ${outputs})
 endfunction()

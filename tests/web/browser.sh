@@ -55,6 +55,26 @@ start() {
 start shipped "$web/play"
 start probed "$work/probe"
 
+# A verified entry on the probe's server, for the scores page's Watch link:
+# a Relaxed game the simulator's bot records from a seed the server issued,
+# shared, its seed's issue moved back ten minutes in the server's database
+# (as if it had been played at a person's pace), and its replay sent.
+token=$(curl -s --max-time 10 "$probed/seed" | sed -n 's/^\[SEED\] \([0-9a-f]\{32\}\) [0-9]*$/\1/p')
+[ -n "$token" ] || fail "no seed from the score server"
+"$build/yolkshaper-sim" --record "$work/seeded.rpl" --kind relaxed --minutes 2 --token "$token" --seed 1 >/dev/null ||
+  fail "the simulator did not record a seeded game"
+read -r _ _ _ _ score _ level _ _ _ minutes _ _ < <("$build/yolkshaper-sim" --replay "$work/seeded.rpl")
+# The check value, in the game's unsigned 32-bit arithmetic (entry 5001).
+check=$(( ((5001 / 7) * 131 + level * 1031 + score * 17) % 4294967296 % 65521 ))
+query="g=Yolkshaper&s=$score&n=Owl&l=$level&t=2147483647&p=Linux&x=$check&i=5001&x2=0&x3=$minutes&d=Relaxed&d2=&v=111"
+curl -s --max-time 10 "$probed/sendscores.php?$query" | grep -q '^\[OK\]' || fail "the seeded game's entry was refused"
+python3 -c 'import sqlite3, sys
+c = sqlite3.connect(sys.argv[1], timeout=10)
+c.execute("UPDATE seeds SET issued = issued - 600 WHERE token = ?", (sys.argv[2],))
+c.commit()' "$work/probed.db" "$token" || fail "the seed could not be aged"
+curl -s --max-time 30 -H 'Content-Type: application/octet-stream' --data-binary "@$work/seeded.rpl" \
+  "$probed/sendreplay.php?$query" | grep -q 'VERIFIED' || fail "the seeded game's replay was not verified"
+
 out=${YS_WEB_SHOTS:-$work/shots}
 mkdir -p "$out"
 node "$here/browser_test.js" "$shipped" "$probed" "$work/native" "$here/pictures.drive" "$out"

@@ -36,7 +36,7 @@ const LIFT = 64;           // how far above the finger a touch drag points (play
 const HAND_REACH = 60;     // a finger this near the held formation is on it (play.js)
 const MOVES_LIMIT = 400;   // placements one whole game may take
 const GAME_MS = 300000;    // and the time
-const HIGH_SCORE = 700;    // above every score of a new high-score table
+const HIGH_SCORE = 510;    // above every score of a new high-score table (300 to 500)
 let failures = 0;
 const figures = {};
 
@@ -407,8 +407,15 @@ async function serverEntries(page, origin, name) {
       page.on("response", r => responses.push(r));
       const cdp = await page.target().createCDPSession();
       await cdp.send("Network.enable");
-      let bytes = 0;
-      cdp.on("Network.loadingFinished", e => { bytes += e.encodedDataLength; });
+      // What the first game needs, and the other languages' pictures that
+      // come once the game runs (web_runtime.js), apart.
+      let bytes = 0, later = 0;
+      const urls = {};
+      cdp.on("Network.requestWillBeSent", e => { urls[e.requestId] = e.request.url; });
+      cdp.on("Network.loadingFinished", e => {
+        if (/\/lang\/art-[a-z_]+\.vxp$/.test(urls[e.requestId] || "")) later += e.encodedDataLength;
+        else bytes += e.encodedDataLength;
+      });
       await page.setViewport({width : 800, height : 600, deviceScaleFactor : 1});
       await page.goto(play, {waitUntil : "load"});
       await page.waitForFunction("window.vantorReady !== undefined", {timeout : 30000});
@@ -422,11 +429,13 @@ async function serverEntries(page, origin, name) {
       check(data && data.headers()["content-encoding"] === "gzip", "the data came without gzip");
       check(/no-cache/.test(wasm.headers()["cache-control"] || ""), "no Cache-Control on the game's files");
       check(ready < 5000, `ready only after ${ready} ms`);
+      check(bytes <= 2000000, `the first game downloads ${bytes} bytes`);
       figures.readyMs = ready;
       figures.downloadBytes = bytes;
       await context.close();
-      return `runtime ready ${ready.toFixed(0)} ms after navigation; ${(bytes / 1048576).toFixed(2)} MiB ` +
-             `downloaded in ${responses.length} answers`;
+      return `runtime ready ${ready.toFixed(0)} ms after navigation; ${(bytes / 1e6).toFixed(2)} MB ` +
+             `downloaded for the first game in English, ${(later / 1e6).toFixed(2)} MB of the other languages' ` +
+             `pictures after it started; ${responses.length} answers`;
     });
 
     await step("sharp at density 2, letterboxed in a wider page", async () => {
@@ -527,7 +536,7 @@ async function serverEntries(page, origin, name) {
     });
 
     let page;
-    await step("a whole game by the mouse to Out of Space, shared and verified", async () => {
+    await step("a whole game by the mouse to Out of Space, named and shared", async () => {
       const context = await browser.createBrowserContext();
       page = await openGame(context, probePlay);
       await startGame(page, [220, 255]);  // Easy
@@ -690,12 +699,8 @@ async function serverEntries(page, origin, name) {
       check(links.some(([t, h]) => t === "Play in your browser" && h === "/play/"), "no Play in your browser link");
       await p.screenshot({path : path.join(out, "web-scores-page.png"), fullPage : true});
       const watch = links.filter(([t]) => t === "Watch");
-      if (watch.length === 0) {
-        // No entry is verified by this server (it checks no replay): the
-        // replay of the stored entry is watched by its address instead.
-        await context.close();
-        return "no verified entry, so no Watch link";
-      }
+      // browser.sh stored one verified entry (Owl's) on this server.
+      check(watch.length >= 1, "no Watch link beside a verified entry");
       check(/^\/play\/\?replay=\/replay\/[0-9]+\.rpl$/.test(watch[0][1]), `a Watch link to ${watch[0][1]}`);
       await p.setViewport({width : 800, height : 600, deviceScaleFactor : 1});
       await Promise.all([p.waitForNavigation({waitUntil : "load"}), p.click("a.watch")]);
@@ -709,6 +714,23 @@ async function serverEntries(page, origin, name) {
       await screenshot(p, "web-watching.png");
       await context.close();
       return `${watch.length} Watch links; the replay plays (${later.placed} placements seen)`;
+    });
+
+    await step("the browser's language is the game's, with its pictures", async () => {
+      const context = await browser.createBrowserContext();
+      const p = await openGame(context, probePlay, {
+        beforeLoad : () => Object.defineProperty(Navigator.prototype, "language", {get : () => "de-DE"})});
+      const s = await probe(p);
+      check(s.lang === "de", `the game speaks "${s.lang}" for a browser in de-DE`);
+      const env = await p.evaluate(() => ENV.LANG);
+      check(env === "de_DE.UTF-8", `LANG is ${env}`);
+      await screenshot(p, "web-german-menu.png");
+      // The English menu's picture differs (its words and the footer's).
+      const english = decodePng(fs.readFileSync(path.join(nativePictures, "menu.png")));
+      const german = await screenshot(p, null);
+      check(changedShare(english, german) > 0.005, "the German main menu looks like the English one");
+      await context.close();
+      return `navigator.language de-DE: LANG ${env}, the game in ${s.lang}`;
     });
 
     await step("a game saved from the game menu survives a reload", async () => {
@@ -788,7 +810,7 @@ async function serverEntries(page, origin, name) {
                 `${median(figures.work).toFixed(2)} ms, 90th percentile ${percentile(figures.work, 0.9).toFixed(2)} ms ` +
                 `over ${figures.work.length} frames of a mouse game; frame interval median ${median(figures.gaps).toFixed(1)} ms, ` +
                 `within 31 +- 1 ms: ${(100 * figures.gaps.filter(g => Math.abs(g - 31) <= 1).length / figures.gaps.length).toFixed(0)}%; ` +
-                `runtime ready ${figures.readyMs.toFixed(0)} ms; first game downloaded ${(figures.downloadBytes / 1048576).toFixed(2)} MiB`);
+                `runtime ready ${figures.readyMs.toFixed(0)} ms; first game downloaded ${(figures.downloadBytes / 1e6).toFixed(2)} MB`);
   }
   console.log(`browser: ${failures === 0 ? "all steps passed" : failures + " steps failed"}`);
   process.exit(failures === 0 ? 0 : 1);

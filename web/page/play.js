@@ -100,10 +100,16 @@
   });
   window.addEventListener("load", function() { window.vantorPageLoaded = performance.now(); });
   // Settings the page knows better than the game's defaults: the score
-  // server is the site the page came from, and so is its scores page
-  // (written into a new config.xml only, never over a player's own).
-  if (location.protocol === "http:" || location.protocol === "https:")
-    Module.vantorDefaultSettings = {ScoreServerHost : location.host, ScoresPageAddress : location.origin + "/"};
+  // server is the site the page came from, or the host[:port] a page
+  // hosted elsewhere names in its meta "yolkshaper-score-server", and so is
+  // its scores page (written into a new config.xml only, never over a
+  // player's own).
+  if (location.protocol === "http:" || location.protocol === "https:") {
+    var named = document.querySelector('meta[name="yolkshaper-score-server"]');
+    var host = named ? named.getAttribute("content").trim() : "";
+    if (!/^[A-Za-z0-9.-]+(:[0-9]{1,5})?$/.test(host)) host = location.host;
+    Module.vantorDefaultSettings = {ScoreServerHost : host, ScoresPageAddress : location.protocol + "//" + host + "/"};
+  }
   Module.postRun = [function() {
     window.vantorReady = performance.now();
     statusLine.hidden = true;
@@ -156,8 +162,18 @@
 
   // --- a hidden tab: the game pauses as when its window loses the focus ----
   // (a browser may hide a tab without taking the focus from its window).
+  // Shown again with the focus still there, the browser tells no focus of
+  // its own: the game is told, or it would go on at an unfocused window's
+  // slower pace.
+  var blurredByHiding = false;
   document.addEventListener("visibilitychange", function() {
-    if (document.visibilityState === "hidden") window.dispatchEvent(new FocusEvent("blur"));
+    if (document.visibilityState === "hidden") {
+      blurredByHiding = true;
+      window.dispatchEvent(new FocusEvent("blur"));
+    } else if (blurredByHiding) {
+      blurredByHiding = false;
+      if (document.hasFocus()) window.dispatchEvent(new FocusEvent("focus"));
+    }
   });
 
   // --- touch -----------------------------------------------------------------

@@ -20,6 +20,14 @@
 // settings file (/user/Yolkshaper/config.xml) when there is none yet, so a
 // player's own settings are never overwritten.
 //
+// The pictures with words of the other languages (data/art-LL.vxp) are not
+// in the data package: the one of the language the game starts in (the
+// options screen's choice in config.xml, else navigator.language) is
+// fetched from lang/ beside the page before the program starts, the others
+// once it runs, so the first game downloads only what it shows. One that
+// cannot be fetched leaves its file missing, which the game reports and
+// plays on with the pictures it has.
+//
 // Module.vantorReplay (a same-origin path such as "/replay/12.rpl"), when
 // the page sets it, is fetched into /tmp/watch.rpl before the program
 // starts; the page passes that file to the program. A fetch that fails or
@@ -117,11 +125,66 @@
     }
   }
 
+  // The game's languages with pictures of their own, as data/art-LL.vxp
+  // names them (game/lang/language.cpp's codes, small).
+  var ART_LANGUAGES = ["de", "es", "fr", "it", "nl", "pt_br"];
+  var ART_FOLDER = "/game/data";
+  function artLanguageOf(text) {
+    var code = String(text || "").toLowerCase().replace(/-/g, "_").replace(/[.@].*$/, "");
+    if (ART_LANGUAGES.indexOf(code) >= 0) return code;
+    var language = code.split("_")[0];
+    for (var i = 0; i < ART_LANGUAGES.length; i++)
+      if (ART_LANGUAGES[i] === language || ART_LANGUAGES[i].split("_")[0] === language) return ART_LANGUAGES[i];
+    return "";
+  }
+  // The language the game starts in: the choice stored in config.xml
+  // ("System" or a code), else the browser's.
+  function startingArtLanguage() {
+    var chosen = "";
+    try {
+      var xml = FS.readFile(SETTINGS_FILE, {encoding : "utf8"});
+      var m = /<Language>([^<]*)<\/Language>/.exec(xml);
+      if (m) chosen = m[1].trim();
+    } catch (e) {
+      // No settings yet.
+    }
+    if (chosen && chosen.toLowerCase() !== "system") return artLanguageOf(chosen);
+    return artLanguageOf(typeof navigator === "object" ? navigator.language : "");
+  }
+  function fetchLanguageArt(code, blocking) {
+    var name = "art-" + code + ".vxp";
+    if (blocking) addRunDependency("vantor-art-" + code);
+    fetch("lang/" + name, {credentials : "same-origin"})
+        .then(function(response) { return response.ok ? response.arrayBuffer() : null; })
+        .then(function(bytes) {
+          if (!bytes) return;
+          if (!FS.analyzePath(ART_FOLDER).exists) FS.mkdirTree(ART_FOLDER);
+          FS.writeFile(ART_FOLDER + "/" + name, new Uint8Array(bytes));
+        })
+        .catch(function() {})
+        .then(function() {
+          if (blocking) removeRunDependency("vantor-art-" + code);
+        });
+  }
+  var startingArt = null;
+  function fetchStartingArt() {
+    startingArt = startingArtLanguage();
+    if (startingArt) fetchLanguageArt(startingArt, true);
+  }
+  // The other languages' pictures, once the game runs.
+  Module.postRun = [].concat(Module.postRun || []);
+  Module.postRun.push(function() {
+    ART_LANGUAGES.forEach(function(code) {
+      if (code !== startingArt) fetchLanguageArt(code, false);
+    });
+  });
+
   function readUserFolder() {
     FS.mkdir(USER);
     if (typeof indexedDB === "undefined" || !indexedDB) {
       lost("this browser offers no storage (IndexedDB) here");
       writeDefaultSettings();
+      fetchStartingArt();
       return;
     }
     FS.mount(IDBFS, {}, USER);
@@ -136,6 +199,7 @@
         kept = true;
       }
       writeDefaultSettings();
+      fetchStartingArt();
       removeRunDependency("vantor-user-folder");
     }
     try {
@@ -180,6 +244,19 @@
     // the page draws the frame then, once, and the frame's work is one
     // stretch between two sleeps.
     ENV.SDL_EMSCRIPTEN_ASYNCIFY = "0";
+    // The system's language is the browser's (navigator.language, "pt-BR"
+    // as the locale pt_BR.UTF-8); the options screen's choice, when the
+    // player made one, still comes first.
+    var language = (typeof navigator === "object" && navigator.language) || "";
+    if (/^[A-Za-z]{2,3}(-[A-Za-z0-9]{2,8})*$/.test(language)) {
+      var parts = language.split("-");
+      ENV.LANG = parts[0].toLowerCase() + (parts[1] && parts[1].length === 2 ? "_" + parts[1].toUpperCase() : "") + ".UTF-8";
+    } else {
+      ENV.LANG = "C.UTF-8";
+    }
+    delete ENV.LANGUAGE;
+    delete ENV.LC_ALL;
+    delete ENV.LC_MESSAGES;
     readUserFolder();
     if (typeof Module.vantorReplay === "string") fetchReplay(Module.vantorReplay);
   });
