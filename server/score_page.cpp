@@ -137,12 +137,9 @@ ScoreReply RenderScoresPage(ScoreStore& store, bool verifiedOnly, const SeedLimi
   if (verifiedOnly) page += "Only verified scores are shown. ";
   page += HtmlEscape(VerifiedPromises()) + " " + HtmlEscape(VerifiedDoesNotPromise(seeds));
   page += " The table is also at <a href=\"/scores.json\">/scores.json</a>. The day's game, the same for "
-          "every player, has its own table: <a href=\"/daily\">the daily table</a>.</p>
-";
-  if (playLinks) page += "<p class=\"play\"><a href=\"/play/\">Play in your browser</a></p>
-";
-  page += "<div class=\"modes\">
-";
+          "every player, has its own table: <a href=\"/daily\">the daily table</a>.</p>\n";
+  if (playLinks) page += "<p class=\"play\"><a href=\"/play/\">Play in your browser</a></p>\n";
+  page += "<div class=\"modes\">\n";
   bool earlier = false;
   for (int m = 0; m < SCORED_MODE_COUNT; ++m) {
     page += "<section>\n<h2>";
