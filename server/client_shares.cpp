@@ -1,5 +1,6 @@
 #include "server/client_shares.h"
 
+#include <arpa/inet.h>
 #include <netinet/in.h>
 
 #include <cstring>
@@ -49,6 +50,18 @@ ClientKey ClientKeyOf(const sockaddr* address, socklen_t size) {
     }
   }
   return key;
+}
+
+std::string ClientKeyText(const ClientKey& key) {
+  char text[INET6_ADDRSTRLEN + 4] = "-";
+  if (key.family == AF_INET) {
+    inet_ntop(AF_INET, key.bytes, text, sizeof text);
+  } else if (key.family == AF_INET6) {
+    uint8_t full[16] = {};
+    std::memcpy(full, key.bytes, 8);
+    if (inet_ntop(AF_INET6, full, text, INET6_ADDRSTRLEN) != nullptr) std::strcat(text, "/64");
+  }
+  return text;
 }
 
 ClientShares::ClientShares(int total, int perClient) : total_(total), perClient_(perClient) {}

@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <mutex>
 #include <set>
+#include <string>
 #include <unordered_map>
 #include <utility>
 
@@ -39,6 +40,10 @@ struct ClientKeyHash {
 // The client an address belongs to. Addresses of other families are all
 // one client.
 ClientKey ClientKeyOf(const sockaddr* address, socklen_t size);
+
+// The client as text: "203.0.113.7", "2001:db8:1:2::/64", "-" for an
+// address of another kind.
+std::string ClientKeyText(const ClientKey& key);
 
 class ClientShares {
  public:

@@ -25,8 +25,8 @@ std::string Difference(const ScoreRecord& entry, int kind, int32_t score, int32_
 
 }  // namespace
 
-bool CheckEntryReplay(const ScoreRecord& entry, const uint8_t* bytes, size_t size, std::string* game,
-                      std::string* reason) {
+bool ReadEntryReplay(const ScoreRecord& entry, const uint8_t* bytes, size_t size, EntryReplay* replay,
+                     std::string* reason) {
   if (size == 0) {
     *reason = "no replay in the request body";
     return false;
@@ -35,8 +35,23 @@ bool CheckEntryReplay(const ScoreRecord& entry, const uint8_t* bytes, size_t siz
     *reason = "the replay is over the limit of " + std::to_string(SCORED_REPLAY_MAX) + " bytes";
     return false;
   }
-  const ReplayLimits limits;
+  const ReplayLimits limits = VerifyLimits();
   char why[REPLAY_REASON_CAPACITY];
+  ReplayReader header;
+  if (!ReplayReaderOpen(header, bytes, size, limits.maxBytes, why, sizeof why)) {
+    *reason = std::string("not a replay: ") + why;
+    return false;
+  }
+  if (header.version < REPLAY_VERSION) {
+    *reason = "a replay of the first version, from before games started from the server's seeds: it verifies no "
+              "score";
+    return false;
+  }
+  if (!header.seededByToken) {
+    *reason = "the game did not start from a seed this server issued (its start clock seeded it): its score "
+              "stays unverified";
+    return false;
+  }
   ReplayInfo info;
   if (!ReplayInspect(bytes, size, limits, &info, why, sizeof why)) {
     *reason = std::string("not a replay: ") + why;
@@ -50,21 +65,33 @@ bool CheckEntryReplay(const ScoreRecord& entry, const uint8_t* bytes, size_t siz
     *reason = "the replay ends with a saved game, not a finished one";
     return false;
   }
-  std::string differs =
+  const std::string differs =
       Difference(entry, info.kind, info.end.score, info.end.level, ReplayMinutes(info.end.ticks));
   if (!differs.empty()) {
     *reason = differs;
     return false;
   }
+  replay->token = SeedTokenHex(header.token);
+  replay->playMs = info.milliseconds;
+  replay->digest = info.end.digest;
+  return true;
+}
+
+bool PlayEntryReplay(const ScoreRecord& entry, const uint8_t* bytes, size_t size, const EntryReplay& claimed,
+                     std::string* game, uint64_t* playMs, std::string* reason) {
   ReplayResult result;
-  if (!ReplayPlay(bytes, size, limits, &result, why, sizeof why)) {
+  char why[REPLAY_REASON_CAPACITY];
+  if (!ReplayPlay(bytes, size, VerifyLimits(), &result, why, sizeof why)) {
     *reason = std::string("the replay does not play back: ") + why;
     return false;
   }
-  // The player holds the game to the end the replay claims, so this only
-  // guards against the two ever drifting apart.
-  differs = result.mode != 0 ? "the replay ends with a saved game, not a finished one"
-                             : Difference(entry, result.kind, result.score, result.level, result.minutes);
+  // The player holds the game to the end the replay claims, which
+  // ReadEntryReplay compared, so this only guards against the two ever
+  // drifting apart.
+  const std::string differs = result.mode != 0 ? "the replay ends with a saved game, not a finished one"
+                              : !result.seededByToken || SeedTokenHex(result.token) != claimed.token
+                                  ? "the replay's game starts from another seed than its header names"
+                                  : Difference(entry, result.kind, result.score, result.level, result.minutes);
   if (!differs.empty()) {
     *reason = differs;
     return false;
@@ -73,7 +100,8 @@ bool CheckEntryReplay(const ScoreRecord& entry, const uint8_t* bytes, size_t siz
   // claimed digest is the game's own.
   char name[96];
   std::snprintf(name, sizeof name, "%s-%d-%d-%d-%08x", ModeOfKind(result.kind), int(result.score),
-                int(result.level), int(result.placements), unsigned(info.end.digest));
+                int(result.level), int(result.placements), unsigned(claimed.digest));
   *game = name;
+  *playMs = result.playMs;
   return true;
 }

@@ -29,44 +29,70 @@ constexpr const char* SCHEMA_1 =
     " entry INTEGER PRIMARY KEY REFERENCES scores (row),"
     " game TEXT NOT NULL UNIQUE, bytes BLOB NOT NULL, verified INTEGER NOT NULL);";
 
+// Version 2: the seeds this server issued, one row each: the token (32
+// hex digits), the client that asked for it (an address or an IPv6 /64),
+// when (seconds since 1970), when an upload's check spent it (NULL
+// before), and the entry it verified (NULL before). From this version on an
+// entry is verified when a seed names it; a replay row without one was
+// verified before seeds were issued and no longer counts. Seeds that
+// verified nothing are dropped once expired.
+constexpr const char* SCHEMA_2 =
+    "CREATE TABLE IF NOT EXISTS seeds ("
+    " token TEXT PRIMARY KEY, client TEXT NOT NULL, issued INTEGER NOT NULL,"
+    " checked INTEGER, entry INTEGER UNIQUE REFERENCES scores (row));"
+    "CREATE INDEX IF NOT EXISTS seeds_by_client ON seeds (client, issued);"
+    "CREATE INDEX IF NOT EXISTS seeds_unused_by_issue ON seeds (issued) WHERE entry IS NULL;";
+
 // Where the schema version is kept, the same table on every back end; the
 // file's header (user_version) carries the same number, which is all a
 // server from before the table reads.
 constexpr const char* SCHEMA_VERSION_TABLE =
     "CREATE TABLE IF NOT EXISTS schema_version (version INTEGER NOT NULL);";
 
-constexpr const char* INSERT =
+// The statements, in the order of SqliteScoreStore::Statement.
+constexpr const char* STATEMENTS[] = {
+    // S_INSERT
     "INSERT INTO scores (game, entry_id, name, score, level, extra, platform, spare, minutes, mode, note,"
     " version, received) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, ?9, ?10, ?11, ?12, ?13)"
-    " ON CONFLICT DO NOTHING;";
-
-// The same fields as the unique key, so the key's index answers it.
-constexpr const char* FIND =
-    "SELECT s.row, EXISTS (SELECT 1 FROM replays r WHERE r.entry = s.row) FROM scores s"
+    " ON CONFLICT DO NOTHING;",
+    // S_FIND: the same fields as the unique key, so the key's index answers it.
+    "SELECT s.row, EXISTS (SELECT 1 FROM seeds k WHERE k.entry = s.row),"
+    " EXISTS (SELECT 1 FROM replays r WHERE r.entry = s.row) FROM scores s"
     " WHERE s.game = ?1 AND s.entry_id = ?2 AND s.name = ?3 AND s.score = ?4 AND s.level = ?5 AND s.extra = ?6"
-    " AND s.spare = ?7 AND s.minutes = ?8 AND s.mode = ?9 AND s.note = ?10 AND s.version = ?11;";
-
-constexpr const char* ADD_REPLAY =
+    " AND s.spare = ?7 AND s.minutes = ?8 AND s.mode = ?9 AND s.note = ?10 AND s.version = ?11;",
+    // S_ADD_REPLAY
     "INSERT INTO replays (entry, game, bytes, verified) SELECT ?1, ?2, ?3, ?4"
-    " WHERE EXISTS (SELECT 1 FROM scores WHERE row = ?1) ON CONFLICT DO NOTHING;";
-
-// Why ADD_REPLAY wrote nothing: the entry's replay, the game's entry.
-constexpr const char* REPLAY_HELD =
-    "SELECT EXISTS (SELECT 1 FROM replays WHERE entry = ?1), EXISTS (SELECT 1 FROM replays WHERE game = ?2);";
-
-constexpr const char* REPLAY = "SELECT bytes FROM replays WHERE entry = ?1;";
-
-// Reads the file itself, not only the connection's cache.
-constexpr const char* PING = "SELECT version FROM schema_version;";
-// A write that changes nothing: a commit through the log, as every
-// submission's.
-constexpr const char* TOUCH = "UPDATE schema_version SET version = version;";
-
-constexpr const char* BEST =
-    "SELECT s.row, s.name, s.score, s.level, s.minutes, s.received, r.entry IS NOT NULL"
-    " FROM scores s LEFT JOIN replays r ON r.entry = s.row"
-    " WHERE s.mode = ?1 AND (?3 = 0 OR r.entry IS NOT NULL)"
-    " ORDER BY s.score DESC, s.received, s.row LIMIT ?2;";
+    " WHERE EXISTS (SELECT 1 FROM scores WHERE row = ?1) ON CONFLICT DO NOTHING;",
+    // S_REPLAY_HELD: why S_ADD_REPLAY wrote nothing: the entry's replay, the game's entry.
+    "SELECT EXISTS (SELECT 1 FROM replays WHERE entry = ?1), EXISTS (SELECT 1 FROM replays WHERE game = ?2);",
+    // S_SEED_TO_ENTRY: in the transaction of S_ADD_REPLAY.
+    "UPDATE seeds SET entry = ?1 WHERE token = ?2 AND entry IS NULL;",
+    // S_REPLAY
+    "SELECT bytes FROM replays WHERE entry = ?1;",
+    // S_BEST
+    "SELECT s.row, s.name, s.score, s.level, s.minutes, s.received, k.entry IS NOT NULL, r.entry IS NOT NULL"
+    " FROM scores s LEFT JOIN replays r ON r.entry = s.row LEFT JOIN seeds k ON k.entry = s.row"
+    " WHERE s.mode = ?1 AND (?3 = 0 OR k.entry IS NOT NULL)"
+    " ORDER BY s.score DESC, s.received, s.row LIMIT ?2;",
+    // S_PING: reads the file itself, not only the connection's cache.
+    "SELECT version FROM schema_version;",
+    // S_TOUCH: a write that changes nothing, a commit through the log as every submission's.
+    "UPDATE schema_version SET version = version;",
+    // S_SEEDS_OF_CLIENT: the client's seeds of the last hour and of the
+    // last minute, and the oldest of each.
+    "SELECT COUNT(*), COALESCE(SUM(issued > ?2 - 60), 0), MIN(issued), MIN(CASE WHEN issued > ?2 - 60 THEN issued END)"
+    " FROM seeds WHERE client = ?1 AND issued > ?2 - 3600;",
+    // S_SEED_INSERT
+    "INSERT INTO seeds (token, client, issued) VALUES (?1, ?2, ?3);",
+    // S_SEED_PURGE
+    "DELETE FROM seeds WHERE entry IS NULL AND issued < ?1;",
+    // S_SEED_FIND
+    "SELECT issued, checked IS NOT NULL, COALESCE(entry, 0) FROM seeds WHERE token = ?1;",
+    // S_SEED_CLAIM
+    "UPDATE seeds SET checked = ?2 WHERE token = ?1 AND checked IS NULL;",
+    // S_SEED_RELEASE
+    "UPDATE seeds SET checked = NULL WHERE token = ?1 AND entry IS NULL;",
+};
 
 void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
   sqlite3_bind_text(statement, index, text.data(), int(text.size()), SQLITE_TRANSIENT);
@@ -127,6 +153,8 @@ bool SqliteScoreStore::ReadTableExists(bool* exists) {
   return true;
 }
 
+bool SqliteScoreStore::Exec(const char* sql) { return sqlite3_exec(db_, sql, nullptr, nullptr, nullptr) == SQLITE_OK; }
+
 bool SqliteScoreStore::Upgrade(std::string* error) {
   char* message = nullptr;
   auto failed = [&] {
@@ -153,10 +181,10 @@ bool SqliteScoreStore::Upgrade(std::string* error) {
              std::to_string(SCORE_DB_VERSION) + ")";
     return false;
   }
-  if (sqlite3_exec(db_, SCHEMA_0, nullptr, nullptr, &message) != SQLITE_OK ||
-      sqlite3_exec(db_, SCHEMA_1, nullptr, nullptr, &message) != SQLITE_OK ||
-      sqlite3_exec(db_, SCHEMA_VERSION_TABLE, nullptr, nullptr, &message) != SQLITE_OK)
-    return failed();
+  // Every version's tables are made when missing: a database of an older
+  // version gains the newer ones, keeping every row.
+  for (const char* schema : {SCHEMA_0, SCHEMA_1, SCHEMA_2, SCHEMA_VERSION_TABLE})
+    if (sqlite3_exec(db_, schema, nullptr, nullptr, &message) != SQLITE_OK) return failed();
   if (version < SCORE_DB_VERSION || !hasTable || tableVersion != SCORE_DB_VERSION) {
     const std::string number = std::to_string(SCORE_DB_VERSION);
     const std::string set = "DELETE FROM schema_version; INSERT INTO schema_version (version) VALUES (" + number +
@@ -187,19 +215,11 @@ bool SqliteScoreStore::Open(const std::string& path, std::string* error) {
   // again on its next share. No sync per commit is what lets one server
   // take thousands of submissions a second.
   if (ready) sqlite3_exec(db_, "PRAGMA journal_mode = WAL; PRAGMA synchronous = NORMAL;", nullptr, nullptr, nullptr);
-  if (ready) {
-    const struct {
-      const char* sql;
-      sqlite3_stmt** statement;
-    } statements[] = {{INSERT, &insert_}, {FIND, &find_}, {ADD_REPLAY, &addReplay_},
-                      {REPLAY_HELD, &replayHeld_},   {REPLAY, &replay_},
-                      {BEST, &best_},     {PING, &ping_},    {TOUCH, &touch_}};
-    for (const auto& s : statements) {
-      if (sqlite3_prepare_v2(db_, s.sql, -1, s.statement, nullptr) != SQLITE_OK) {
-        *error = sqlite3_errmsg(db_);
-        ready = false;
-        break;
-      }
+  static_assert(sizeof STATEMENTS / sizeof STATEMENTS[0] == S_COUNT, "one text per statement");
+  for (int i = 0; ready && i < S_COUNT; ++i) {
+    if (sqlite3_prepare_v2(db_, STATEMENTS[i], -1, &statements_[i], nullptr) != SQLITE_OK) {
+      *error = sqlite3_errmsg(db_);
+      ready = false;
     }
   }
   if (ready) {
@@ -216,9 +236,9 @@ void SqliteScoreStore::Close() {
 }
 
 void SqliteScoreStore::CloseLocked() {
-  for (sqlite3_stmt** statement : {&insert_, &find_, &addReplay_, &replayHeld_, &replay_, &best_, &ping_, &touch_}) {
-    sqlite3_finalize(*statement);
-    *statement = nullptr;
+  for (sqlite3_stmt*& statement : statements_) {
+    sqlite3_finalize(statement);
+    statement = nullptr;
   }
   if (db_ != nullptr) sqlite3_close(db_);
   db_ = nullptr;
@@ -226,71 +246,87 @@ void SqliteScoreStore::CloseLocked() {
 
 StoreResult SqliteScoreStore::Add(const ScoreRecord& r, int64_t received) {
   std::lock_guard<std::mutex> hold(lock_);
-  if (insert_ == nullptr) return STORE_FAILED;
-  BindText(insert_, 1, r.game);
-  sqlite3_bind_int(insert_, 2, r.id);
-  BindBytes(insert_, 3, r.name);
-  sqlite3_bind_int(insert_, 4, r.score);
-  sqlite3_bind_int(insert_, 5, r.level);
-  sqlite3_bind_int(insert_, 6, r.extra);
-  BindText(insert_, 7, r.platform);
-  sqlite3_bind_int(insert_, 8, r.spare);
-  sqlite3_bind_int(insert_, 9, r.minutes);
-  BindText(insert_, 10, r.mode);
-  BindBytes(insert_, 11, r.note);
-  BindText(insert_, 12, r.version);
-  sqlite3_bind_int64(insert_, 13, received);
-  if (!Run(insert_)) return STORE_FAILED;
+  sqlite3_stmt* insert = statements_[S_INSERT];
+  if (insert == nullptr) return STORE_FAILED;
+  BindText(insert, 1, r.game);
+  sqlite3_bind_int(insert, 2, r.id);
+  BindBytes(insert, 3, r.name);
+  sqlite3_bind_int(insert, 4, r.score);
+  sqlite3_bind_int(insert, 5, r.level);
+  sqlite3_bind_int(insert, 6, r.extra);
+  BindText(insert, 7, r.platform);
+  sqlite3_bind_int(insert, 8, r.spare);
+  sqlite3_bind_int(insert, 9, r.minutes);
+  BindText(insert, 10, r.mode);
+  BindBytes(insert, 11, r.note);
+  BindText(insert, 12, r.version);
+  sqlite3_bind_int64(insert, 13, received);
+  if (!Run(insert)) return STORE_FAILED;
   return sqlite3_changes(db_) == 0 ? STORE_KNOWN : STORE_ADDED;
 }
 
 LookupResult SqliteScoreStore::Find(const ScoreRecord& record, StoredEntry* entry) {
   std::lock_guard<std::mutex> hold(lock_);
-  if (find_ == nullptr) return LOOKUP_FAILED;
-  BindKey(find_, record);
-  const int result = sqlite3_step(find_);
+  sqlite3_stmt* find = statements_[S_FIND];
+  if (find == nullptr) return LOOKUP_FAILED;
+  BindKey(find, record);
+  const int result = sqlite3_step(find);
   if (result == SQLITE_ROW) {
-    entry->id = sqlite3_column_int64(find_, 0);
-    entry->verified = sqlite3_column_int(find_, 1) != 0;
+    entry->id = sqlite3_column_int64(find, 0);
+    entry->verified = sqlite3_column_int(find, 1) != 0;
+    entry->earlierReplay = !entry->verified && sqlite3_column_int(find, 2) != 0;
   }
-  sqlite3_reset(find_);
-  sqlite3_clear_bindings(find_);
+  sqlite3_reset(find);
+  sqlite3_clear_bindings(find);
   if (result == SQLITE_ROW) return LOOKUP_FOUND;
   return result == SQLITE_DONE ? LOOKUP_MISSING : LOOKUP_FAILED;
 }
 
 StoreResult SqliteScoreStore::AddReplay(int64_t id, const std::string& replay, const std::string& game,
-                                        int64_t verifiedAt) {
+                                        const std::string& token, int64_t verifiedAt) {
   std::lock_guard<std::mutex> hold(lock_);
-  if (addReplay_ == nullptr) return STORE_FAILED;
-  sqlite3_bind_int64(addReplay_, 1, id);
-  BindText(addReplay_, 2, game);
-  BindBytes(addReplay_, 3, replay);
-  sqlite3_bind_int64(addReplay_, 4, verifiedAt);
-  if (!Run(addReplay_)) return STORE_FAILED;
-  if (sqlite3_changes(db_) != 0) return STORE_ADDED;
-  sqlite3_bind_int64(replayHeld_, 1, id);
-  BindText(replayHeld_, 2, game);
-  StoreResult why = STORE_FAILED;  // no such entry
-  if (sqlite3_step(replayHeld_) == SQLITE_ROW) {
-    if (sqlite3_column_int(replayHeld_, 0) != 0)
-      why = STORE_KNOWN;
-    else if (sqlite3_column_int(replayHeld_, 1) != 0)
-      why = STORE_TAKEN;
+  sqlite3_stmt* add = statements_[S_ADD_REPLAY];
+  if (add == nullptr || !Exec("BEGIN IMMEDIATE;")) return STORE_FAILED;
+  sqlite3_bind_int64(add, 1, id);
+  BindText(add, 2, game);
+  BindBytes(add, 3, replay);
+  sqlite3_bind_int64(add, 4, verifiedAt);
+  StoreResult answer = STORE_FAILED;
+  if (Run(add)) {
+    if (sqlite3_changes(db_) != 0) {
+      sqlite3_stmt* seed = statements_[S_SEED_TO_ENTRY];
+      sqlite3_bind_int64(seed, 1, id);
+      BindText(seed, 2, token);
+      // A seed not held, or naming another entry already: nothing is kept.
+      if (Run(seed)) answer = sqlite3_changes(db_) != 0 ? STORE_ADDED : STORE_TAKEN;
+    } else {
+      sqlite3_stmt* held = statements_[S_REPLAY_HELD];
+      sqlite3_bind_int64(held, 1, id);
+      BindText(held, 2, game);
+      if (sqlite3_step(held) == SQLITE_ROW) {  // neither: no such entry
+        if (sqlite3_column_int(held, 0) != 0)
+          answer = STORE_KNOWN;
+        else if (sqlite3_column_int(held, 1) != 0)
+          answer = STORE_TAKEN;
+      }
+      sqlite3_reset(held);
+      sqlite3_clear_bindings(held);
+    }
   }
-  sqlite3_reset(replayHeld_);
-  sqlite3_clear_bindings(replayHeld_);
-  return why;
+  if (answer == STORE_ADDED && Exec("COMMIT;")) return STORE_ADDED;
+  Exec("ROLLBACK;");
+  return answer == STORE_ADDED ? STORE_FAILED : answer;
 }
 
 LookupResult SqliteScoreStore::Replay(int64_t id, std::string* replay) {
   std::lock_guard<std::mutex> hold(lock_);
-  if (replay_ == nullptr) return LOOKUP_FAILED;
-  sqlite3_bind_int64(replay_, 1, id);
-  const int result = sqlite3_step(replay_);
-  if (result == SQLITE_ROW) *replay = ColumnBytes(replay_, 0);
-  sqlite3_reset(replay_);
-  sqlite3_clear_bindings(replay_);
+  sqlite3_stmt* read = statements_[S_REPLAY];
+  if (read == nullptr) return LOOKUP_FAILED;
+  sqlite3_bind_int64(read, 1, id);
+  const int result = sqlite3_step(read);
+  if (result == SQLITE_ROW) *replay = ColumnBytes(read, 0);
+  sqlite3_reset(read);
+  sqlite3_clear_bindings(read);
   if (result == SQLITE_ROW) return LOOKUP_FOUND;
   return result == SQLITE_DONE ? LOOKUP_MISSING : LOOKUP_FAILED;
 }
@@ -298,33 +334,116 @@ LookupResult SqliteScoreStore::Replay(int64_t id, std::string* replay) {
 bool SqliteScoreStore::Best(const std::string& mode, int limit, bool verifiedOnly, std::vector<StoredScore>* out) {
   std::lock_guard<std::mutex> hold(lock_);
   out->clear();
-  if (best_ == nullptr) return false;
-  BindText(best_, 1, mode);
-  sqlite3_bind_int(best_, 2, limit);
-  sqlite3_bind_int(best_, 3, verifiedOnly ? 1 : 0);
+  sqlite3_stmt* best = statements_[S_BEST];
+  if (best == nullptr) return false;
+  BindText(best, 1, mode);
+  sqlite3_bind_int(best, 2, limit);
+  sqlite3_bind_int(best, 3, verifiedOnly ? 1 : 0);
   int result;
-  while ((result = sqlite3_step(best_)) == SQLITE_ROW) {
+  while ((result = sqlite3_step(best)) == SQLITE_ROW) {
     StoredScore row;
-    row.id = sqlite3_column_int64(best_, 0);
-    row.name = ColumnBytes(best_, 1);
-    row.score = sqlite3_column_int(best_, 2);
-    row.level = sqlite3_column_int(best_, 3);
-    row.minutes = sqlite3_column_int(best_, 4);
-    row.received = sqlite3_column_int64(best_, 5);
-    row.verified = sqlite3_column_int(best_, 6) != 0;
+    row.id = sqlite3_column_int64(best, 0);
+    row.name = ColumnBytes(best, 1);
+    row.score = sqlite3_column_int(best, 2);
+    row.level = sqlite3_column_int(best, 3);
+    row.minutes = sqlite3_column_int(best, 4);
+    row.received = sqlite3_column_int64(best, 5);
+    row.verified = sqlite3_column_int(best, 6) != 0;
+    row.earlierReplay = !row.verified && sqlite3_column_int(best, 7) != 0;
     out->push_back(row);
   }
-  sqlite3_reset(best_);
-  sqlite3_clear_bindings(best_);
+  sqlite3_reset(best);
+  sqlite3_clear_bindings(best);
   return result == SQLITE_DONE;
+}
+
+SeedIssue SqliteScoreStore::IssueSeed(const std::string& token, const std::string& client, int64_t now,
+                                      const SeedLimits& limits, int64_t* retryAfter) {
+  if (refusals_.Limited(client, now, retryAfter)) return SEED_LIMITED;
+  std::lock_guard<std::mutex> hold(lock_);
+  sqlite3_stmt* count = statements_[S_SEEDS_OF_CLIENT];
+  // IMMEDIATE: the count and the new row are one step for every server on
+  // the file, so none issues past the limits.
+  if (count == nullptr || !Exec("BEGIN IMMEDIATE;")) return SEED_FAILED;
+  BindText(count, 1, client);
+  sqlite3_bind_int64(count, 2, now);
+  SeedIssue answer = SEED_FAILED;
+  if (sqlite3_step(count) == SQLITE_ROW) {
+    SeedWindows windows;
+    windows.lastHour = sqlite3_column_int64(count, 0);
+    windows.lastMinute = sqlite3_column_int64(count, 1);
+    windows.oldestOfHour = sqlite3_column_int64(count, 2);
+    windows.oldestOfMinute = sqlite3_column_int64(count, 3);
+    answer = SeedWindowsAllow(windows, now, limits, retryAfter) ? SEED_ISSUED : SEED_LIMITED;
+  }
+  sqlite3_reset(count);
+  sqlite3_clear_bindings(count);
+  if (answer == SEED_ISSUED) {
+    sqlite3_stmt* insert = statements_[S_SEED_INSERT];
+    BindText(insert, 1, token);
+    BindText(insert, 2, client);
+    sqlite3_bind_int64(insert, 3, now);
+    if (!Run(insert)) answer = SEED_FAILED;
+  }
+  if (answer == SEED_ISSUED && now - purgedAt_ >= SCORED_SEED_PURGE_EVERY) {
+    sqlite3_stmt* purge = statements_[S_SEED_PURGE];
+    sqlite3_bind_int64(purge, 1, SeedPurgeBefore(now, limits));
+    if (Run(purge)) purgedAt_ = now;
+  }
+  if (answer == SEED_ISSUED && Exec("COMMIT;")) return SEED_ISSUED;
+  Exec("ROLLBACK;");
+  if (answer == SEED_LIMITED) refusals_.Note(client, now, *retryAfter);
+  return answer == SEED_ISSUED ? SEED_FAILED : answer;
+}
+
+LookupResult SqliteScoreStore::FindSeed(const std::string& token, StoredSeed* seed) {
+  std::lock_guard<std::mutex> hold(lock_);
+  sqlite3_stmt* find = statements_[S_SEED_FIND];
+  if (find == nullptr) return LOOKUP_FAILED;
+  BindText(find, 1, token);
+  const int result = sqlite3_step(find);
+  if (result == SQLITE_ROW) {
+    seed->issued = sqlite3_column_int64(find, 0);
+    seed->checked = sqlite3_column_int(find, 1) != 0;
+    seed->entry = sqlite3_column_int64(find, 2);
+  }
+  sqlite3_reset(find);
+  sqlite3_clear_bindings(find);
+  if (result == SQLITE_ROW) return LOOKUP_FOUND;
+  return result == SQLITE_DONE ? LOOKUP_MISSING : LOOKUP_FAILED;
+}
+
+StoreResult SqliteScoreStore::ClaimSeed(const std::string& token, int64_t now) {
+  std::lock_guard<std::mutex> hold(lock_);
+  sqlite3_stmt* claim = statements_[S_SEED_CLAIM];
+  if (claim == nullptr) return STORE_FAILED;
+  BindText(claim, 1, token);
+  sqlite3_bind_int64(claim, 2, now);
+  if (!Run(claim)) return STORE_FAILED;
+  if (sqlite3_changes(db_) != 0) return STORE_ADDED;
+  sqlite3_stmt* find = statements_[S_SEED_FIND];
+  BindText(find, 1, token);
+  const bool held = sqlite3_step(find) == SQLITE_ROW;
+  sqlite3_reset(find);
+  sqlite3_clear_bindings(find);
+  return held ? STORE_KNOWN : STORE_FAILED;
+}
+
+bool SqliteScoreStore::ReleaseSeed(const std::string& token) {
+  std::lock_guard<std::mutex> hold(lock_);
+  sqlite3_stmt* release = statements_[S_SEED_RELEASE];
+  if (release == nullptr) return false;
+  BindText(release, 1, token);
+  return Run(release) && sqlite3_changes(db_) != 0;
 }
 
 bool SqliteScoreStore::Ping() {
   std::lock_guard<std::mutex> hold(lock_);
-  if (ping_ == nullptr) return false;
-  const int result = sqlite3_step(ping_);
-  sqlite3_reset(ping_);
-  if (result != SQLITE_ROW || !Run(touch_)) return false;
+  sqlite3_stmt* ping = statements_[S_PING];
+  if (ping == nullptr) return false;
+  const int result = sqlite3_step(ping);
+  sqlite3_reset(ping);
+  if (result != SQLITE_ROW || !Run(statements_[S_TOUCH])) return false;
   // A full disk may still take a write into log space a checkpoint freed,
   // while the next entry or replay needs more: the free space decides.
   struct statvfs room = {};

@@ -4,7 +4,7 @@
 // The schema carries its version in the table schema_version, as on every
 // back end, and in the database header (user_version), which servers from
 // before the table read: 0 is the first one (the scores alone), 1 adds the
-// verified replays. Open brings an older database up to date in place, in
+// verified replays, 2 the seeds. Open brings an older database up to date in place, in
 // one transaction; a database of a newer version is refused, so an older
 // server never writes into a layout it does not know. The database runs in write-ahead-log
 // mode (files FILE-wal and FILE-shm beside it while it is open): a commit
@@ -42,29 +42,37 @@ class SqliteScoreStore : public ScoreStore {
 
   StoreResult Add(const ScoreRecord& record, int64_t received) override;
   LookupResult Find(const ScoreRecord& record, StoredEntry* entry) override;
-  StoreResult AddReplay(int64_t id, const std::string& replay, const std::string& game, int64_t verifiedAt) override;
+  StoreResult AddReplay(int64_t id, const std::string& replay, const std::string& game, const std::string& token,
+                        int64_t verifiedAt) override;
   LookupResult Replay(int64_t id, std::string* replay) override;
   bool Best(const std::string& mode, int limit, bool verifiedOnly, std::vector<StoredScore>* out) override;
+  SeedIssue IssueSeed(const std::string& token, const std::string& client, int64_t now, const SeedLimits& limits,
+                      int64_t* retryAfter) override;
+  LookupResult FindSeed(const std::string& token, StoredSeed* seed) override;
+  StoreResult ClaimSeed(const std::string& token, int64_t now) override;
+  bool ReleaseSeed(const std::string& token) override;
   // A read, a write that changes nothing, and SCORE_DB_ROOM_BYTES free on
   // the file's file system.
   bool Ping() override;
 
  private:
+  // The prepared statements, by their place in the source's table.
+  enum Statement {
+    S_INSERT, S_FIND, S_ADD_REPLAY, S_REPLAY_HELD, S_SEED_TO_ENTRY, S_REPLAY, S_BEST, S_PING, S_TOUCH,
+    S_SEEDS_OF_CLIENT, S_SEED_INSERT, S_SEED_PURGE, S_SEED_FIND, S_SEED_CLAIM, S_SEED_RELEASE, S_COUNT
+  };
+
   bool Upgrade(std::string* error);
   bool ReadVersion(const char* sql, int* version);  // the first column of the first row
   bool ReadTableExists(bool* exists);               // of schema_version
   void CloseLocked();
+  bool Exec(const char* sql);  // transaction control; true when it ran
 
   // The connection and its statements serve one request thread at a time.
   std::mutex lock_;
   sqlite3* db_ = nullptr;
-  sqlite3_stmt* insert_ = nullptr;
-  sqlite3_stmt* find_ = nullptr;
-  sqlite3_stmt* addReplay_ = nullptr;
-  sqlite3_stmt* replayHeld_ = nullptr;
-  sqlite3_stmt* replay_ = nullptr;
-  sqlite3_stmt* best_ = nullptr;
-  sqlite3_stmt* ping_ = nullptr;
-  sqlite3_stmt* touch_ = nullptr;
+  sqlite3_stmt* statements_[S_COUNT] = {};
   std::string path_;  // the database file, for its file system's free space
+  int64_t purgedAt_ = 0;  // when expired seeds were last dropped (seconds since 1970)
+  SeedRefusals refusals_;
 };

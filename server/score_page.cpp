@@ -4,6 +4,8 @@
 #include <ctime>
 #include <vector>
 
+#include "game/rules/replay_player.h"
+
 namespace {
 
 void AppendNumber(std::string* out, int64_t value) {
@@ -36,6 +38,23 @@ bool ReadTable(ScoreStore& store, bool verifiedOnly, std::vector<StoredScore> (&
 }
 
 }  // namespace
+
+std::string VerifiedPromises() {
+  return "A verified score is a game started from a seed this server issued, the only game of that seed, played "
+         "again here with the game's own rules to that very score, level and minutes, at a person's pace (at most " +
+         std::to_string(REPLAY_VERIFY_ACTIONS_PER_SECOND) + " actions in a second and " +
+         std::to_string(REPLAY_VERIFY_PLACEMENTS_PER_MINUTE) +
+         " placements in a minute of play), in no more play time than passed between the seed's issue and the "
+         "upload.";
+}
+
+std::string VerifiedDoesNotPromise(const SeedLimits& seeds) {
+  std::string limit = seeds.perHour > 0 ? "up to " + std::to_string(seeds.perHour) + " seeds an hour"
+                      : seeds.perMinute > 0 ? "up to " + std::to_string(seeds.perMinute) + " seeds a minute"
+                                            : "any number of seeds";
+  return "It does not say who played: a program can play an issued seed at a person's pace, and a player can ask "
+         "for " + limit + " from one address, try each one and share the best game.";
+}
 
 std::string HtmlEscape(const std::string& text) {
   std::string out;
@@ -91,7 +110,7 @@ std::string ReplayAddress(int64_t id) {
   return address + SCORED_REPLAY_SUFFIX;
 }
 
-ScoreReply RenderScoresPage(ScoreStore& store, bool verifiedOnly) {
+ScoreReply RenderScoresPage(ScoreStore& store, bool verifiedOnly, const SeedLimits& seeds) {
   std::vector<StoredScore> modes[SCORED_MODE_COUNT];
   if (!ReadTable(store, verifiedOnly, modes)) return Unavailable();
   std::string page =
@@ -110,14 +129,14 @@ ScoreReply RenderScoresPage(ScoreStore& store, bool verifiedOnly) {
       "td{padding:.25em .6em}\ntr:nth-child(even) td{background:#24472c}\n"
       "td.n{text-align:right;font-variant-numeric:tabular-nums}\n"
       "span.verified{color:#14281a;background:#f6d84a;border-radius:.6em;padding:0 .5em;font-size:.85em}\n"
+      "span.earlier{color:#a8b8a0;font-size:.85em}\n"
       "a{color:#f6d84a}\n"
       "p.empty{color:#a8b8a0;font-style:italic}\n"
       "</style>\n</head>\n<body>\n<h1>Yolkshaper Online High Scores</h1>\n<p class=\"about\">";
-  page += verifiedOnly ? "Only verified scores are shown: the server played each game's replay again and it "
-                         "gave that very score."
-                       : "A verified score is one whose replay the server played again, and it gave that very "
-                         "score.";
+  if (verifiedOnly) page += "Only verified scores are shown. ";
+  page += HtmlEscape(VerifiedPromises()) + " " + HtmlEscape(VerifiedDoesNotPromise(seeds));
   page += " The table is also at <a href=\"/scores.json\">/scores.json</a>.</p>\n<div class=\"modes\">\n";
+  bool earlier = false;
   for (int m = 0; m < SCORED_MODE_COUNT; ++m) {
     page += "<section>\n<h2>";
     page += SCORED_MODES[m];
@@ -145,25 +164,32 @@ ScoreReply RenderScoresPage(ScoreStore& store, bool verifiedOnly) {
         page += "<span class=\"verified\">verified</span> <a href=\"";
         page += ReplayAddress(row.id);
         page += "\" download>replay</a>";
+      } else if (row.earlierReplay) {
+        page += "<span class=\"earlier\">no longer verified*</span>";
+        earlier = true;
       }
       page += "</td></tr>\n";
     }
     page += "</table>\n</section>\n";
   }
-  page += "</div>\n</body>\n</html>\n";
+  page += "</div>\n";
+  if (earlier) page += "<p class=\"about\">* No longer verified: " + HtmlEscape(SCORED_EARLIER_REASON) + ".</p>\n";
+  page += "</body>\n</html>\n";
   ScoreReply reply;
   reply.contentType = "text/html; charset=utf-8";
   reply.body = page;
   return reply;
 }
 
-ScoreReply RenderScoresJson(ScoreStore& store, bool verifiedOnly) {
+ScoreReply RenderScoresJson(ScoreStore& store, bool verifiedOnly, const SeedLimits& seeds) {
   std::vector<StoredScore> modes[SCORED_MODE_COUNT];
   if (!ReadTable(store, verifiedOnly, modes)) return Unavailable();
   std::string json = "{\"game\": ";
   json += JsonString(SCORED_GAME);
   json += verifiedOnly ? ", \"verifiedOnly\": true" : ", \"verifiedOnly\": false";
-  json += ", \"modes\": [";
+  json += ",\n \"verification\": {\"promises\": " + JsonString(VerifiedPromises()) +
+          ", \"doesNotPromise\": " + JsonString(VerifiedDoesNotPromise(seeds)) + "}";
+  json += ",\n \"modes\": [";
   for (int m = 0; m < SCORED_MODE_COUNT; ++m) {
     json += m == 0 ? "\n  {\"mode\": " : ",\n  {\"mode\": ";
     json += JsonString(SCORED_MODES[m]);
@@ -184,8 +210,11 @@ ScoreReply RenderScoresJson(ScoreStore& store, bool verifiedOnly) {
       AppendNumber(&json, row.minutes);
       json += ", \"date\": \"";
       json += FormatDate(row.received);
-      json += row.verified ? "\", \"verified\": true, \"replay\": \"" + ReplayAddress(row.id) + "\"}"
-                           : "\", \"verified\": false, \"replay\": null}";
+      json += row.verified ? "\", \"verified\": true, \"replay\": \"" + ReplayAddress(row.id) + "\""
+                           : "\", \"verified\": false, \"replay\": null";
+      json += ", \"unverifiedReason\": ";
+      json += row.earlierReplay ? JsonString(SCORED_EARLIER_REASON) : "null";
+      json += "}";
     }
     json += "]}";
   }

@@ -30,9 +30,21 @@ constexpr const char* SCHEMA_1 =
     " entry BIGINT PRIMARY KEY REFERENCES scores (row),"
     " game TEXT NOT NULL UNIQUE, bytes BYTEA NOT NULL, verified BIGINT NOT NULL);";
 
+// Version 2: the seeds, as in the SQLite store (score_db.cpp).
+constexpr const char* SCHEMA_2 =
+    "CREATE TABLE IF NOT EXISTS seeds ("
+    " token TEXT PRIMARY KEY, client TEXT NOT NULL, issued BIGINT NOT NULL,"
+    " checked BIGINT, entry BIGINT UNIQUE REFERENCES scores (row));"
+    "CREATE INDEX IF NOT EXISTS seeds_by_client ON seeds (client, issued);"
+    "CREATE INDEX IF NOT EXISTS seeds_unused_by_issue ON seeds (issued) WHERE entry IS NULL;";
+
 // Servers opening one database side by side take turns at its schema
 // (a transaction-scoped advisory lock; the number is this program's own).
 constexpr const char* SCHEMA_LOCK = "SELECT pg_advisory_xact_lock(7955374641690731601);";
+// A client's seeds are counted and one added under a lock of that client
+// (the two-key form, a key space apart from the schema's), held to the
+// transaction's end: servers side by side issue none past the limits.
+constexpr int32_t SEED_LOCK_CLASS = 0x59534544;  // "YSED"
 
 struct Statement {
   const char* name;
@@ -47,7 +59,8 @@ constexpr const char* KEY_MATCH =
     " AND s.mode = $9::text AND s.note = $10::bytea AND s.version = $11::text";
 
 const std::string FIND_SQL =
-    std::string("SELECT s.row, EXISTS (SELECT 1 FROM replays r WHERE r.entry = s.row) FROM scores s WHERE") +
+    std::string("SELECT s.row, EXISTS (SELECT 1 FROM seeds k WHERE k.entry = s.row),"
+                " EXISTS (SELECT 1 FROM replays r WHERE r.entry = s.row) FROM scores s WHERE") +
     KEY_MATCH;
 
 const Statement STATEMENTS[] = {
@@ -65,12 +78,28 @@ const Statement STATEMENTS[] = {
     {"replay_held",
      "SELECT EXISTS (SELECT 1 FROM replays WHERE entry = $1::bigint),"
      " EXISTS (SELECT 1 FROM replays WHERE game = $2::text)"},
+    // In the transaction of add_replay.
+    {"seed_to_entry", "UPDATE seeds SET entry = $1::bigint WHERE token = $2::text AND entry IS NULL RETURNING entry"},
     {"replay", "SELECT bytes FROM replays WHERE entry = $1::bigint"},
     {"best",
-     "SELECT s.row, s.name, s.score, s.level, s.minutes, s.received, r.entry IS NOT NULL"
-     " FROM scores s LEFT JOIN replays r ON r.entry = s.row"
-     " WHERE s.mode = $1::text AND ($3::integer = 0 OR r.entry IS NOT NULL)"
+     "SELECT s.row, s.name, s.score, s.level, s.minutes, s.received, k.entry IS NOT NULL, r.entry IS NOT NULL"
+     " FROM scores s LEFT JOIN replays r ON r.entry = s.row LEFT JOIN seeds k ON k.entry = s.row"
+     " WHERE s.mode = $1::text AND ($3::integer = 0 OR k.entry IS NOT NULL)"
      " ORDER BY s.score DESC, s.received, s.row LIMIT $2::integer"},
+    {"seed_lock", "SELECT pg_advisory_xact_lock($1::integer, $2::integer)"},
+    {"seeds_of_client",
+     "SELECT COUNT(*), COALESCE(SUM(CASE WHEN issued > $2::bigint - 60 THEN 1 ELSE 0 END), 0),"
+     " COALESCE(MIN(issued), 0), COALESCE(MIN(CASE WHEN issued > $2::bigint - 60 THEN issued END), 0)"
+     " FROM seeds WHERE client = $1::text AND issued > $2::bigint - 3600"},
+    {"seed_insert",
+     "INSERT INTO seeds (token, client, issued) VALUES ($1::text, $2::text, $3::bigint)"
+     " ON CONFLICT DO NOTHING RETURNING issued"},
+    {"seed_purge", "DELETE FROM seeds WHERE entry IS NULL AND issued < $1::bigint"},
+    {"seed_find", "SELECT issued, checked IS NOT NULL, COALESCE(entry, 0) FROM seeds WHERE token = $1::text"},
+    {"seed_claim",
+     "UPDATE seeds SET checked = $2::bigint WHERE token = $1::text AND checked IS NULL RETURNING issued"},
+    {"seed_release",
+     "UPDATE seeds SET checked = NULL WHERE token = $1::text AND entry IS NULL RETURNING issued"},
     // Reads a table and writes it without a change: a database that
     // refuses writes (a read-only standby, a full disk) fails it.
     {"ping", "UPDATE schema_version SET version = version RETURNING version"},
@@ -184,7 +213,7 @@ bool Upgrade(PGconn* connection, std::string* error) {
   if (version > SCORE_DB_VERSION)
     return failed("its schema version " + std::to_string(version) + " is newer than this server's (" +
                   std::to_string(SCORE_DB_VERSION) + ")");
-  if (!Run(connection, SCHEMA_1, &message)) return failed(message);
+  if (!Run(connection, SCHEMA_1, &message) || !Run(connection, SCHEMA_2, &message)) return failed(message);
   if (version != SCORE_DB_VERSION) {
     const std::string set = "DELETE FROM schema_version; INSERT INTO schema_version (version) VALUES (" +
                             std::to_string(SCORE_DB_VERSION) + ");";
@@ -224,6 +253,13 @@ UriCheck CheckUri(const std::string& uri) {
       secret = true;
   PQconninfoFree(options);
   return secret ? URI_SECRET : URI_USABLE;
+}
+
+// FNV-1a of a client's text, for its seed lock.
+uint32_t ClientHash(const std::string& client) {
+  uint32_t hash = 2166136261u;
+  for (unsigned char c : client) hash = (hash ^ c) * 16777619u;
+  return hash;
 }
 
 }  // namespace
@@ -406,6 +442,7 @@ LookupResult PgScoreStore::Find(const ScoreRecord& record, StoredEntry* entry) {
     }
     entry->id = Number(result.get(), 0, 0);
     entry->verified = Flag(result.get(), 0, 1);
+    entry->earlierReplay = !entry->verified && Flag(result.get(), 0, 2);
     answer = LOOKUP_FOUND;
     return true;
   });
@@ -413,17 +450,34 @@ LookupResult PgScoreStore::Find(const ScoreRecord& record, StoredEntry* entry) {
 }
 
 StoreResult PgScoreStore::AddReplay(int64_t id, const std::string& replay, const std::string& game,
-                                    int64_t verifiedAt) {
+                                    const std::string& token, int64_t verifiedAt) {
   StoreResult answer = STORE_FAILED;
   WithConnection([&](PGconn* connection) {
+    answer = STORE_FAILED;
+    if (!Run(connection, "BEGIN;", nullptr)) return false;
+    auto rollback = [&] {
+      Run(connection, "ROLLBACK;", nullptr);
+      return false;
+    };
     Params p;
     p.Int(id);
     p.Text(game);
     p.Bytes(replay);
     p.Int(verifiedAt);
     const Result added = Exec(connection, "add_replay", p);
-    if (!Rows(added)) return false;
+    if (!Rows(added)) return rollback();
     if (PQntuples(added.get()) == 1) {
+      Params seed;
+      seed.Int(id);
+      seed.Text(token);
+      const Result named = Exec(connection, "seed_to_entry", seed);
+      if (!Rows(named)) return rollback();
+      // A seed not held, or naming another entry already: nothing is kept.
+      if (PQntuples(named.get()) != 1) {
+        answer = STORE_TAKEN;
+        return Run(connection, "ROLLBACK;", nullptr);
+      }
+      if (!Run(connection, "COMMIT;", nullptr)) return false;
       answer = STORE_ADDED;
       return true;
     }
@@ -431,14 +485,13 @@ StoreResult PgScoreStore::AddReplay(int64_t id, const std::string& replay, const
     held.Int(id);
     held.Text(game);
     const Result why = Exec(connection, "replay_held", held);
-    if (!Rows(why) || PQntuples(why.get()) != 1) return false;
-    if (Flag(why.get(), 0, 0))
+    const bool read = Rows(why) && PQntuples(why.get()) == 1;
+    if (read && Flag(why.get(), 0, 0))
       answer = STORE_KNOWN;
-    else if (Flag(why.get(), 0, 1))
-      answer = STORE_TAKEN;
-    else
-      answer = STORE_FAILED;  // no such entry
-    return true;
+    else if (read && Flag(why.get(), 0, 1))
+      answer = STORE_TAKEN;  // else no such entry: STORE_FAILED
+    Run(connection, "ROLLBACK;", nullptr);
+    return read;
   });
   return answer;
 }
@@ -480,10 +533,127 @@ bool PgScoreStore::Best(const std::string& mode, int limit, bool verifiedOnly, s
       score.minutes = int32_t(Number(result.get(), row, 4));
       score.received = Number(result.get(), row, 5);
       score.verified = Flag(result.get(), row, 6);
+      score.earlierReplay = !score.verified && Flag(result.get(), row, 7);
       out->push_back(score);
     }
     return true;
   });
+}
+
+SeedIssue PgScoreStore::IssueSeed(const std::string& token, const std::string& client, int64_t now,
+                                  const SeedLimits& limits, int64_t* retryAfter) {
+  if (refusals_.Limited(client, now, retryAfter)) return SEED_LIMITED;
+  SeedIssue answer = SEED_FAILED;
+  WithConnection([&](PGconn* connection) {
+    answer = SEED_FAILED;
+    if (!Run(connection, "BEGIN;", nullptr)) return false;
+    auto rollback = [&] {
+      Run(connection, "ROLLBACK;", nullptr);
+      return false;
+    };
+    Params lock;
+    lock.Int(SEED_LOCK_CLASS);
+    lock.Int(int32_t(ClientHash(client)));
+    if (!Rows(Exec(connection, "seed_lock", lock))) return rollback();
+    Params count;
+    count.Text(client);
+    count.Int(now);
+    const Result counted = Exec(connection, "seeds_of_client", count);
+    if (!Rows(counted) || PQntuples(counted.get()) != 1) return rollback();
+    SeedWindows windows;
+    windows.lastHour = Number(counted.get(), 0, 0);
+    windows.lastMinute = Number(counted.get(), 0, 1);
+    windows.oldestOfHour = Number(counted.get(), 0, 2);
+    windows.oldestOfMinute = Number(counted.get(), 0, 3);
+    if (!SeedWindowsAllow(windows, now, limits, retryAfter)) {
+      answer = SEED_LIMITED;
+      return Run(connection, "ROLLBACK;", nullptr);
+    }
+    Params insert;
+    insert.Text(token);
+    insert.Text(client);
+    insert.Int(now);
+    const Result inserted = Exec(connection, "seed_insert", insert);
+    // A token drawn twice (never, with 128 random bits) is no seed issued.
+    if (!Rows(inserted) || PQntuples(inserted.get()) != 1) return rollback();
+    if (!Run(connection, "COMMIT;", nullptr)) return false;
+    answer = SEED_ISSUED;
+    return true;
+  });
+  if (answer == SEED_LIMITED) refusals_.Note(client, now, *retryAfter);
+  // Dropping expired seeds is no part of the answer: at most once a minute
+  // per server, after it.
+  bool purge = false;
+  {
+    std::lock_guard<std::mutex> hold(lock_);
+    if (answer == SEED_ISSUED && now - purgedAt_ >= SCORED_SEED_PURGE_EVERY) {
+      purgedAt_ = now;
+      purge = true;
+    }
+  }
+  if (purge)
+    WithConnection([&](PGconn* connection) {
+      Params p;
+      p.Int(SeedPurgeBefore(now, limits));
+      const Result result = Exec(connection, "seed_purge", p);
+      return result && PQresultStatus(result.get()) == PGRES_COMMAND_OK;
+    });
+  return answer;
+}
+
+LookupResult PgScoreStore::FindSeed(const std::string& token, StoredSeed* seed) {
+  LookupResult answer = LOOKUP_FAILED;
+  WithConnection([&](PGconn* connection) {
+    Params p;
+    p.Text(token);
+    const Result result = Exec(connection, "seed_find", p);
+    if (!Rows(result)) return false;
+    if (PQntuples(result.get()) == 0) {
+      answer = LOOKUP_MISSING;
+      return true;
+    }
+    seed->issued = Number(result.get(), 0, 0);
+    seed->checked = Flag(result.get(), 0, 1);
+    seed->entry = Number(result.get(), 0, 2);
+    answer = LOOKUP_FOUND;
+    return true;
+  });
+  return answer;
+}
+
+StoreResult PgScoreStore::ClaimSeed(const std::string& token, int64_t now) {
+  StoreResult answer = STORE_FAILED;
+  WithConnection([&](PGconn* connection) {
+    Params p;
+    p.Text(token);
+    p.Int(now);
+    const Result claimed = Exec(connection, "seed_claim", p);
+    if (!Rows(claimed)) return false;
+    if (PQntuples(claimed.get()) == 1) {
+      answer = STORE_ADDED;
+      return true;
+    }
+    Params find;
+    find.Text(token);
+    const Result held = Exec(connection, "seed_find", find);
+    if (!Rows(held)) return false;
+    answer = PQntuples(held.get()) == 1 ? STORE_KNOWN : STORE_FAILED;
+    return true;
+  });
+  return answer;
+}
+
+bool PgScoreStore::ReleaseSeed(const std::string& token) {
+  bool released = false;
+  WithConnection([&](PGconn* connection) {
+    Params p;
+    p.Text(token);
+    const Result result = Exec(connection, "seed_release", p);
+    if (!Rows(result)) return false;
+    released = PQntuples(result.get()) == 1;
+    return true;
+  });
+  return released;
 }
 
 bool PgScoreStore::Ping() {

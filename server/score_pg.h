@@ -60,9 +60,15 @@ class PgScoreStore : public ScoreStore {
 
   StoreResult Add(const ScoreRecord& record, int64_t received) override;
   LookupResult Find(const ScoreRecord& record, StoredEntry* entry) override;
-  StoreResult AddReplay(int64_t id, const std::string& replay, const std::string& game, int64_t verifiedAt) override;
+  StoreResult AddReplay(int64_t id, const std::string& replay, const std::string& game, const std::string& token,
+                        int64_t verifiedAt) override;
   LookupResult Replay(int64_t id, std::string* replay) override;
   bool Best(const std::string& mode, int limit, bool verifiedOnly, std::vector<StoredScore>* out) override;
+  SeedIssue IssueSeed(const std::string& token, const std::string& client, int64_t now, const SeedLimits& limits,
+                      int64_t* retryAfter) override;
+  LookupResult FindSeed(const std::string& token, StoredSeed* seed) override;
+  StoreResult ClaimSeed(const std::string& token, int64_t now) override;
+  bool ReleaseSeed(const std::string& token) override;
   // A write that changes nothing, committed: false also on a read-only
   // standby or a database that cannot write.
   bool Ping() override;
@@ -89,6 +95,8 @@ class PgScoreStore : public ScoreStore {
   std::vector<pg_conn*> idle_;
   int open_ = 0;  // connections in idle_ and in use
   bool opened_ = false;
+  int64_t purgedAt_ = 0;  // when this server last dropped expired seeds (seconds since 1970)
+  SeedRefusals refusals_;
 };
 
 // True when db names a PostgreSQL database ("postgresql://" or

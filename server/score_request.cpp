@@ -5,6 +5,7 @@
 #include "protocol/score_check.h"
 #include "server/replay_check.h"
 #include "server/score_page.h"
+#include "server/seed_token.h"
 
 namespace {
 
@@ -237,30 +238,99 @@ ScoreReply ServeSubmission(const std::string& query, const ScoreRequest& request
   return Unavailable();
 }
 
-// The checks run from the cheapest: the query, the entry it names, then
-// the replay (its claimed end, then the whole game played again).
-ScoreReply ServeReplayUpload(const std::string& query, const ScoreRequest& request, ScoreStore& store) {
+// A new seed for the client, within its limits.
+ScoreReply ServeSeed(const ScoreRequest& request, ScoreStore& store, const ScoredPolicy& policy) {
+  uint8_t token[SCORED_SEED_BYTES];
+  if (!SeedTokenDraw(token)) return PlainReply(503, "no random numbers to draw a seed from, try again later\n");
+  const std::string hex = SeedTokenHex(token);
+  int64_t retryAfter = 0;
+  switch (store.IssueSeed(hex, request.client, request.now, policy.seeds, &retryAfter)) {
+    case SEED_ISSUED:
+      return PlainReply(200, std::string(SCORE_MARKER_SEED) + " " + hex + " " +
+                                 std::to_string(policy.seeds.validSeconds) + "\n");
+    case SEED_LIMITED: {
+      ScoreReply reply =
+          MarkerReply(429, SCORE_MARKER_BAD, false,
+                      "this address has all the seeds it may have for now (" +
+                          std::to_string(policy.seeds.perMinute) + " a minute, " +
+                          std::to_string(policy.seeds.perHour) + " an hour): the next in " +
+                          std::to_string(retryAfter) + " s");
+      reply.headers.emplace_back("Retry-After", std::to_string(retryAfter));
+      return reply;
+    }
+    case SEED_FAILED:
+      break;
+  }
+  return Unavailable();
+}
+
+ScoreReply Refused(int status, const std::string& reason) { return MarkerReply(status, SCORE_MARKER_BAD, false, reason); }
+
+// The checks run from the cheapest: the query, the entry it names, the
+// replay read without playing it (its seed, its claimed end), the seed as
+// issued, then, once its one check is spent, the whole game played again.
+// Every refusal before the seed is spent costs a read at most; the play
+// costs at most the verifier's bound (replay_check.h).
+ScoreReply ServeReplayUpload(const std::string& query, const ScoreRequest& request, ScoreStore& store,
+                             const ScoredPolicy& policy) {
   ScoreRecord record;
   std::string reason;
-  if (!ParseScoreQuery(query, &record, &reason)) return MarkerReply(400, SCORE_MARKER_BAD, false, reason);
+  if (!ParseScoreQuery(query, &record, &reason)) return Refused(400, reason);
   StoredEntry entry;
   switch (store.Find(record, &entry)) {
     case LOOKUP_FOUND:
       break;
     case LOOKUP_MISSING:
-      return MarkerReply(409, SCORE_MARKER_BAD, false, "no such entry on this server: its score must be shared first");
+      return Refused(409, "no such entry on this server: its score must be shared first");
     case LOOKUP_FAILED:
       return Unavailable();
   }
   if (entry.verified) return MarkerReply(409, SCORE_MARKER_BAD, true, "the entry's replay is verified already");
+  if (entry.earlierReplay)
+    return Refused(409, "the entry keeps a replay verified before this server issued seeds: it stays unverified");
   if (request.body.size() > SCORED_REPLAY_MAX)
-    return MarkerReply(413, SCORE_MARKER_BAD, false,
-                       "the replay is over the limit of " + std::to_string(SCORED_REPLAY_MAX) + " bytes");
+    return Refused(413, "the replay is over the limit of " + std::to_string(SCORED_REPLAY_MAX) + " bytes");
+  const auto* bytes = reinterpret_cast<const uint8_t*>(request.body.data());
+  EntryReplay claimed;
+  if (!ReadEntryReplay(record, bytes, request.body.size(), &claimed, &reason)) return Refused(422, reason);
+
+  StoredSeed seed;
+  switch (store.FindSeed(claimed.token, &seed)) {
+    case LOOKUP_FOUND:
+      break;
+    case LOOKUP_MISSING:
+      return Refused(422, "its seed was not issued by this server (or expired and was dropped)");
+    case LOOKUP_FAILED:
+      return Unavailable();
+  }
+  if (seed.checked)
+    return Refused(409, "its seed was spent by an upload already: a seed's game is checked once");
+  const int64_t since = request.now - seed.issued;
+  if (since > policy.seeds.validSeconds)
+    return Refused(422, "its seed expired: issued " + std::to_string(since / 3600) + " hours ago, valid for " +
+                            std::to_string(policy.seeds.validSeconds / 3600));
+  // Both clocks count whole seconds: the game had at most since + 1 of
+  // them, and a little for two clocks that run apart.
+  const int64_t allowedMs = (since + SCORED_SEED_CLOCK_SLACK) * 1000;
+  if (int64_t(claimed.playMs) > allowedMs)
+    return Refused(422, "its game has " + std::to_string(claimed.playMs / 1000) +
+                            " s of play, more than the " + std::to_string(since < 0 ? 0 : since) +
+                            " s since its seed was issued");
+
+  switch (store.ClaimSeed(claimed.token, request.now)) {
+    case STORE_ADDED:
+      break;
+    case STORE_KNOWN:  // another upload spent it meanwhile
+      return Refused(409, "its seed was spent by an upload already: a seed's game is checked once");
+    case STORE_TAKEN:
+    case STORE_FAILED:
+      return Unavailable();
+  }
   std::string game;
-  if (!CheckEntryReplay(record, reinterpret_cast<const uint8_t*>(request.body.data()), request.body.size(), &game,
-                        &reason))
-    return MarkerReply(422, SCORE_MARKER_BAD, false, reason);
-  switch (store.AddReplay(entry.id, request.body, game, request.now)) {
+  uint64_t playMs = 0;
+  if (!PlayEntryReplay(record, bytes, request.body.size(), claimed, &game, &playMs, &reason))
+    return Refused(422, reason);
+  switch (store.AddReplay(entry.id, request.body, game, claimed.token, request.now)) {
     case STORE_ADDED:
       return MarkerReply(200, SCORE_MARKER_OK, true,
                          "replay verified: score " + std::to_string(record.score) + ", level " +
@@ -268,10 +338,12 @@ ScoreReply ServeReplayUpload(const std::string& query, const ScoreRequest& reque
     case STORE_KNOWN:  // another request verified it meanwhile
       return MarkerReply(409, SCORE_MARKER_BAD, true, "the entry's replay is verified already");
     case STORE_TAKEN:
-      return MarkerReply(409, SCORE_MARKER_BAD, false, "this game's replay verifies another entry already");
+      return Refused(409, "this game's replay verifies another entry already");
     case STORE_FAILED:
       break;
   }
+  // The check passed and could not be kept: its seed may be checked again.
+  store.ReleaseSeed(claimed.token);
   return Unavailable();
 }
 
@@ -326,7 +398,11 @@ ScoreReply HandleScoreRequest(const ScoreRequest& request, ScoreStore& store, co
   }
   if (path == SCORE_REPLAY_PATH) {
     if (request.method != "POST") return NotAllowed("POST", true);
-    return ServeReplayUpload(query, request, store);
+    return ServeReplayUpload(query, request, store, policy);
+  }
+  if (path == SCORE_SEED_PATH) {
+    if (request.method != "GET") return NotAllowed("GET", true);
+    return ServeSeed(request, store, policy);
   }
   const bool page = path == "/" || path == "/index.html";
   const bool json = path == "/scores.json";
@@ -337,5 +413,11 @@ ScoreReply HandleScoreRequest(const ScoreRequest& request, ScoreStore& store, co
   if (!IsRead(request.method)) return NotAllowed("GET, HEAD", false);
   if (health) return store.Ping() ? PlainReply(200, "ok\n") : PlainReply(503, "database unavailable\n");
   if (download) return ServeReplayDownload(replay, store);
-  return json ? RenderScoresJson(store, policy.verifiedOnly) : RenderScoresPage(store, policy.verifiedOnly);
+  return json ? RenderScoresJson(store, policy.verifiedOnly, policy.seeds)
+              : RenderScoresPage(store, policy.verifiedOnly, policy.seeds);
+}
+
+bool ScoreRequestIsCheck(const ScoreRequest& request) {
+  const std::string& target = request.target;
+  return request.method == "POST" && target.compare(0, target.find('?'), SCORE_REPLAY_PATH) == 0;
 }

@@ -5,6 +5,12 @@
 // in the real one), replays are played again within fixed bounds
 // (replay_check.h) and every text that reaches the page or the JSON list is
 // escaped. Any number of threads may handle requests at once.
+//
+// A verified score is a game started from a seed this server issued
+// (GET /seed), the one game of that seed, played again here to the
+// entry's end at a person's pace. What each check of an upload costs is
+// bounded (replay_check.h); the front end runs uploads on a pool of their
+// own (check_pool.h), so the page and submissions never wait for one.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +18,7 @@
 
 #include "server/score_reply.h"
 #include "server/score_store.h"
+#include "server/seed_token.h"
 
 // Bounds of a request and of its fields, in bytes after percent-decoding.
 constexpr size_t SCORED_TARGET_MAX = 4096;   // path and query
@@ -26,6 +33,7 @@ constexpr int32_t SCORED_VALUE_MAX = 2147483646;  // below the empty marker
 // What the server serves and how (its command line).
 struct ScoredPolicy {
   bool verifiedOnly = false;  // the page and the JSON list show verified entries only
+  SeedLimits seeds;           // how many seeds a client may ask for, how long one verifies
 };
 
 struct ScoreRequest {
@@ -33,6 +41,7 @@ struct ScoreRequest {
   std::string target;  // path and query as the request line carries them
   std::string body;    // bytes, as received
   int64_t now = 0;     // seconds since 1970: the time kept with what the request adds
+  std::string client;  // who sent it: an address, or an IPv6 /64 (ClientKeyText), for the seed limits
 };
 
 // The health check's path.
@@ -47,9 +56,14 @@ bool ParseScoreQuery(const std::string& query, ScoreRecord* record, std::string*
 // - GET /sendscores.php?QUERY: one line holding "[OK]" (stored), "[BAD_GOT]"
 //   (already stored; followed by "[VERIFIED]" when its replay is verified)
 //   or "[BAD]" and a reason;
+// - GET /seed: a new seed token for the client, "[SEED] HEX SECONDS"
+//   (protocol/score_check.h); 429 with "[BAD]", a reason and Retry-After
+//   past the client's limits (policy.seeds);
 // - POST /sendreplay.php?QUERY with the entry's replay as the body: "[OK]
-//   [VERIFIED]" when the replay reproduces the stored entry of QUERY and is
-//   kept; "[BAD]" and a reason otherwise, changing nothing (with
+//   [VERIFIED]" when the replay reproduces the stored entry of QUERY from
+//   a seed this server issued, unexpired, whose one check it spends (the
+//   game's play time no longer than the time since the seed's issue), and
+//   is kept; "[BAD]" and a reason otherwise, storing nothing (with
 //   "[VERIFIED]" after it when the entry is verified already);
 // - GET /replay/ID.rpl: a verified entry's replay;
 // - GET / (the page) and GET /scores.json (the same table as JSON);
@@ -58,3 +72,7 @@ bool ParseScoreQuery(const std::string& query, ScoreRecord* record, std::string*
 // A store that fails gives 503 without a marker, so the game reports an
 // error and the player retries later. Other methods get 405, other paths 404.
 ScoreReply HandleScoreRequest(const ScoreRequest& request, ScoreStore& store, const ScoredPolicy& policy);
+
+// True for the requests that play a replay (POST /sendreplay.php): the
+// ones a front end runs apart from the others.
+bool ScoreRequestIsCheck(const ScoreRequest& request);

@@ -46,6 +46,7 @@ int64_t NowMs() {
 struct Connection {
   int fd = -1;
   std::string address;                // numeric
+  std::string client;                 // the address or its IPv6 /64 (ClientKeyText)
   std::atomic<int64_t> deadlineMs{0}; // steady clock; the end of its request at the latest
   bool cut = false;                   // shut down by the deadline (under the server's lock)
   ClientShares::Place* place = nullptr;
@@ -62,6 +63,11 @@ struct Request {
   int status = 0;  // 0 until a reply is queued
   uint64_t bytes = 0;
   int64_t held = 0;  // bytes of the body memory this request holds
+  // A check: the connection is suspended from its hand-over to the pool
+  // until its reply is here (written by the check thread before it
+  // resumes the connection; the library's resuming orders the two).
+  bool suspended = false;
+  ScoreReply checkReply;
 };
 
 // The body memory: bytes every request holds, under one bound.
@@ -93,6 +99,7 @@ struct ScoredHttpServer {
   ClientShares shares;
   BodyMemory bodies;
   ConnectionGate* gate = nullptr;
+  CheckPool checks;
 
   std::mutex lock;  // guards connections, arriving, cut and stopping
   std::unordered_set<Connection*> connections;
@@ -102,7 +109,7 @@ struct ScoredHttpServer {
   std::thread reaper;
 
   ScoredHttpServer(const ScoredHttpLimits& l)
-      : limits(l), shares(l.maxConnections, std::max(0, l.maxPerAddress)), bodies(l.bodyMemory) {}
+      : limits(l), shares(l.maxConnections, std::max(0, l.maxPerAddress)), bodies(l.bodyMemory), checks(l.checks) {}
 };
 
 namespace {
@@ -123,11 +130,14 @@ void OnConnection(void* cls, MHD_Connection* c, void** context, MHD_ConnectionNo
     auto handed = server->arriving.find(connection->fd);
     if (handed != server->arriving.end()) {
       connection->address = std::move(handed->second.addressText);
+      connection->client = ClientKeyText(ClientKeyOf(reinterpret_cast<const sockaddr*>(&handed->second.address),
+                                                     handed->second.addressSize));
       connection->place = handed->second.place;
       accepted = handed->second.acceptedMs;
       server->arriving.erase(handed);
     } else {
       connection->address = "-";
+      connection->client = "-";
     }
     // The deadline runs from the accept in the gate.
     connection->deadlineMs = accepted + int64_t(server->limits.requestSeconds) * 1000;
@@ -171,6 +181,18 @@ ScoreReply TooLarge() {
 
 // No marker: the game reports it and tries again later.
 ScoreReply Busy() { return PlainReply(503, "the server holds all the bodies it can, try again later\n"); }
+ScoreReply ChecksBusy() { return PlainReply(503, "the server is checking all the replays it can, try again later\n"); }
+ScoreReply ClientChecksBusy() {
+  return PlainReply(429, "replays from this address are being checked, send this one when they are done\n");
+}
+ScoreReply ClientChecksSpent(int64_t retryAfterMs) {
+  const int64_t seconds = (retryAfterMs + 999) / 1000;
+  ScoreReply reply = PlainReply(429, "this address sent all the replays it may in a minute, send this one in " +
+                                         std::to_string(seconds) + " s\n");
+  reply.headers.emplace_back("Retry-After", std::to_string(seconds));
+  return reply;
+}
+ScoreReply Stopping() { return PlainReply(503, "the server is stopping, try again later\n"); }
 
 MHD_Result Queue(MHD_Connection* c, Request* request, const ScoreReply& reply) {
   MHD_Response* response = MHD_create_response_from_buffer(
@@ -229,11 +251,35 @@ MHD_Result OnRequest(void* cls, MHD_Connection* c, const char*, const char* meth
     return MHD_YES;
   }
   if (request->tooLarge) return Queue(c, request, TooLarge());
+  // Back from the check pool: its reply is here.
+  if (request->suspended) return Queue(c, request, request->checkReply);
   ScoreRequest in;
   in.method = request->method;
   in.target = request->target;
   in.body = std::move(request->body);
   in.now = int64_t(std::time(nullptr));
+  const Connection* connection = ConnectionOf(c);
+  in.client = connection != nullptr ? connection->client : "-";
+  if (ScoreRequestIsCheck(in)) {
+    // Set aside before the job can finish: the pool's thread resumes it
+    // once the reply is written, and the library calls this again.
+    request->suspended = true;
+    MHD_suspend_connection(c);
+    const std::string client = in.client;
+    auto job = [server, c, request, in = std::move(in)](bool cancelled) {
+      request->checkReply = cancelled ? Stopping() : server->handler(in);
+      MHD_resume_connection(c);
+    };
+    int64_t retryAfterMs = 0;
+    const CheckAdmit admitted = server->checks.Submit(client, std::move(job), NowMs(), &retryAfterMs);
+    if (admitted != CHECK_ADMITTED) {
+      request->checkReply = admitted == CHECK_CLIENT_FULL   ? ClientChecksBusy()
+                            : admitted == CHECK_CLIENT_RATE ? ClientChecksSpent(retryAfterMs)
+                                                            : ChecksBusy();
+      MHD_resume_connection(c);
+    }
+    return MHD_YES;
+  }
   ScoreReply reply = server->handler(in);
   in.body = std::string();  // the upload's memory goes before the reply's comes
   if (reply.body.size() > REPLY_UNCOUNTED_MAX) {
@@ -353,7 +399,8 @@ ScoredHttpServer* ScoredHttpStart(int listenFd, const ScoredHttpLimits& limits, 
   const int privateFd = PrivateListener();
   if (privateFd >= 0)
     server->daemon = MHD_start_daemon(
-        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC, 0, nullptr, nullptr, OnRequest, server,
+        MHD_USE_INTERNAL_POLLING_THREAD | MHD_USE_EPOLL | MHD_USE_ITC | MHD_ALLOW_SUSPEND_RESUME, 0, nullptr,
+        nullptr, OnRequest, server,
         MHD_OPTION_LISTEN_SOCKET, privateFd,
         MHD_OPTION_THREAD_POOL_SIZE, workers,
         MHD_OPTION_CONNECTION_LIMIT, connections,
@@ -390,6 +437,9 @@ void ScoredHttpStop(ScoredHttpServer* server) {
   }
   server->wake.notify_all();
   server->reaper.join();
+  // Every suspended connection is resumed (its check answered) before the
+  // library stops, as it must be.
+  server->checks.Stop();
   MHD_stop_daemon(server->daemon);
   if (server->privateFd >= 0) close(server->privateFd);
   // Handed over but never started: their places go with them.

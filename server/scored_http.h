@@ -20,17 +20,22 @@
 // - the bodies held in memory at once (uploads as announced, replay
 //   downloads) are at most bodyMemory bytes in all: a request that would
 //   pass it is answered 503 before its body is read, and what a request
-//   held is freed when it ends.
+//   held is freed when it ends;
+// - a request that plays a replay (ScoreRequestIsCheck) is handled on the
+//   checks' own pool (check_pool.h), its connection set aside meanwhile:
+//   past the pool's queue it is answered 503, past its client's share of
+//   the pool 429 (both without a marker, so the game tries again later).
 //
 // Waiting connections cost no thread: a request thread only works for a
-// request whose head (and body) are in. One log line per request
-// (scored_log.h) goes to the log descriptor.
+// request whose head (and body) are in, and never for a check. One log
+// line per request (scored_log.h) goes to the log descriptor.
 #pragma once
 
 #include <cstdint>
 #include <functional>
 #include <string>
 
+#include "server/check_pool.h"
 #include "server/score_request.h"
 
 constexpr int SCORED_WORKERS_MAX = 1024;
@@ -57,6 +62,7 @@ struct ScoredHttpLimits {
   int maxPerAddress = SCORED_PER_ADDRESS_DEFAULT;         // from one address or /64; 0: no cap (behind a proxy)
   int requestSeconds = SCORED_REQUEST_SECONDS_DEFAULT;    // the deadline of one request, 1 .. 3600
   int64_t bodyMemory = int64_t(SCORED_BODY_MEMORY_MB_DEFAULT) << 20;  // bytes of bodies held at once
+  CheckPoolLimits checks;                                 // the replay checks' threads and queue
 };
 
 // The default number of request threads: a quarter of the cores, 2 to 4.
@@ -73,12 +79,14 @@ struct ScoredHttpServer;
 
 // Starts serving on listenFd, a bound, listening TCP socket, which the
 // server owns from here on (closed by ScoredHttpStop, or at once on
-// failure). handler runs on the request threads, several at once. One log
-// line per request goes to logFd (-1: none). Returns nullptr with a reason
-// in *error on failure.
+// failure). handler runs on the request threads, several at once, and on
+// the check threads for the requests that play a replay; each request
+// carries its client (ClientKeyText). One log line per request goes to
+// logFd (-1: none). Returns nullptr with a reason in *error on failure.
 ScoredHttpServer* ScoredHttpStart(int listenFd, const ScoredHttpLimits& limits, ScoredHandler handler, int logFd,
                                   std::string* error);
 
-// Stops accepting, closes every connection, waits for the request threads
-// and frees server. Null is ignored.
+// Stops accepting, answers the checks still queued that the server is
+// going away, waits for the running ones, closes every connection, waits
+// for the request threads and frees server. Null is ignored.
 void ScoredHttpStop(ScoredHttpServer* server);

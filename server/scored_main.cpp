@@ -2,13 +2,14 @@
 //
 //   yolkshaper-scored [--listen ADDRESS] [--port N] [--db FILE|URI] [--verified-only] [--run-for SECONDS]
 //                     [--workers N] [--max-connections N] [--max-per-address N] [--request-timeout SECONDS]
-//                     [--body-memory MB]
+//                     [--body-memory MB] [--seeds-per-minute N] [--seeds-per-hour N] [--seed-hours N]
+//                     [--check-threads N] [--check-queue N] [--checks-per-address N] [--checks-per-minute N]
 //
-// Serves over plain HTTP the game's submissions (GET /sendscores.php) and
-// their replays (POST /sendreplay.php, played again before they count), the
-// online high-score page (GET /), the same table as JSON (GET /scores.json)
-// and the verified replays (GET /replay/ID.rpl); other methods on them get
-// 405. --port 0 picks a free port; the notice line on standard output names
+// Serves over plain HTTP the game's submissions (GET /sendscores.php), the
+// seeds of games to be verified (GET /seed) and their replays (POST
+// /sendreplay.php, played again before they count), the online high-score
+// page (GET /), the same table as JSON (GET /scores.json) and the verified
+// replays (GET /replay/ID.rpl); other methods on them get 405. --port 0 picks a free port; the notice line on standard output names
 // the one in use. One log line per request goes to standard error. Stops
 // cleanly on SIGINT and SIGTERM, or by itself after --run-for seconds.
 //
@@ -58,7 +59,8 @@ void Usage(FILE* out) {
   std::fprintf(out,
                "usage: %s [--listen ADDRESS] [--port N] [--db FILE|URI] [--verified-only] [--run-for SECONDS]\n"
                "       %*s [--workers N] [--max-connections N] [--max-per-address N] [--request-timeout SECONDS]\n"
-               "       %*s [--body-memory MB]\n"
+               "       %*s [--body-memory MB] [--seeds-per-minute N] [--seeds-per-hour N] [--seed-hours N]\n"
+               "       %*s [--check-threads N] [--check-queue N] [--checks-per-address N] [--checks-per-minute N]\n"
                "  --listen ADDRESS   address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
                "  --port N           TCP port, 0 picks a free one (default 8080)\n"
                "  --db FILE|URI      SQLite database file, created when missing (default scores.db), or a\n"
@@ -72,10 +74,23 @@ void Usage(FILE* out) {
                "                     address every client shares)\n"
                "  --request-timeout SECONDS  a whole request, from connecting to the last byte of the reply\n"
                "                     (default %d)\n"
-               "  --body-memory MB   uploads and replay downloads held in memory at once, in all (default %d)\n",
-               PROGRAM, int(std::strlen(PROGRAM)), "", int(std::strlen(PROGRAM)), "", ScoredDefaultWorkers(),
-               ScoreStoreWorkers("postgresql://"), SCORED_CONNECTIONS_DEFAULT, SCORED_PER_ADDRESS_DEFAULT,
-               SCORED_REQUEST_SECONDS_DEFAULT, SCORED_BODY_MEMORY_MB_DEFAULT);
+               "  --body-memory MB   uploads and replay downloads held in memory at once, in all (default %d)\n"
+               "  --seeds-per-minute N, --seeds-per-hour N  seeds one client address (an IPv6 /64 is one) may\n"
+               "                     ask for in any minute and any hour, 0 for no cap (defaults %d and %d)\n"
+               "  --seed-hours N     hours a seed verifies a game from its issue (default %d)\n"
+               "  --check-threads N  threads that play uploaded replays (default: a quarter of the cores,\n"
+               "                     1 to 4, here %d)\n"
+               "  --check-queue N    uploads waiting for a check thread, in all (default %d)\n"
+               "  --checks-per-address N  uploads of one client address waiting or checked at once, 0 for\n"
+               "                     no cap (default %d)\n"
+               "  --checks-per-minute N  uploads one client address may send in a minute, 0 for no cap\n"
+               "                     (default %d)\n",
+               PROGRAM, int(std::strlen(PROGRAM)), "", int(std::strlen(PROGRAM)), "", int(std::strlen(PROGRAM)), "",
+               ScoredDefaultWorkers(), ScoreStoreWorkers("postgresql://"), SCORED_CONNECTIONS_DEFAULT,
+               SCORED_PER_ADDRESS_DEFAULT, SCORED_REQUEST_SECONDS_DEFAULT, SCORED_BODY_MEMORY_MB_DEFAULT,
+               SCORED_SEEDS_PER_MINUTE_DEFAULT, SCORED_SEEDS_PER_HOUR_DEFAULT, SCORED_SEED_HOURS_DEFAULT,
+               CheckPoolDefaultThreads(), SCORED_CHECK_QUEUE_DEFAULT, SCORED_CHECKS_PER_CLIENT_DEFAULT,
+               SCORED_CHECKS_PER_MINUTE_DEFAULT);
 }
 
 bool ParseLong(const std::string& text, long low, long high, long* out) {
@@ -114,9 +129,14 @@ int ParseOptions(int argc, char** argv, Options* options, bool* help) {
       options->policy.verifiedOnly = true;
       continue;
     }
-    if (option != "--listen" && option != "--port" && option != "--db" && option != "--run-for" &&
-        option != "--workers" && option != "--max-connections" && option != "--max-per-address" &&
-        option != "--request-timeout" && option != "--body-memory") {
+    static const char* const VALUED[] = {
+        "--listen",          "--port",          "--db",           "--run-for",        "--workers",
+        "--max-connections", "--max-per-address", "--request-timeout", "--body-memory", "--seeds-per-minute",
+        "--seeds-per-hour",  "--seed-hours",    "--check-threads", "--check-queue",   "--checks-per-address",
+        "--checks-per-minute"};
+    bool known = false;
+    for (const char* name : VALUED) known = known || option == name;
+    if (!known) {
       std::fprintf(stderr, "%s: unknown option \"%s\" (see --help)\n", PROGRAM, argv[i]);
       return 2;
     }
@@ -182,6 +202,49 @@ int ParseOptions(int argc, char** argv, Options* options, bool* help) {
         return 2;
       }
       options->limits.bodyMemory = int64_t(number) << 20;
+    } else if (option == "--seeds-per-minute" || option == "--seeds-per-hour") {
+      if (!ParseLong(value, 0, 1000000, &number)) {
+        std::fprintf(stderr, "%s: %s must be a number from 0 (no cap) to 1000000, not \"%s\"\n", PROGRAM,
+                     option.c_str(), value.c_str());
+        return 2;
+      }
+      (option == "--seeds-per-minute" ? options->policy.seeds.perMinute : options->policy.seeds.perHour) =
+          int(number);
+    } else if (option == "--seed-hours") {
+      if (!ParseLong(value, 1, SCORED_SEED_HOURS_MAX, &number)) {
+        std::fprintf(stderr, "%s: --seed-hours must be a number from 1 to %d, not \"%s\"\n", PROGRAM,
+                     SCORED_SEED_HOURS_MAX, value.c_str());
+        return 2;
+      }
+      options->policy.seeds.validSeconds = int64_t(number) * 3600;
+    } else if (option == "--check-threads") {
+      if (!ParseLong(value, 1, SCORED_CHECK_THREADS_MAX, &number)) {
+        std::fprintf(stderr, "%s: --check-threads must be a number from 1 to %d, not \"%s\"\n", PROGRAM,
+                     SCORED_CHECK_THREADS_MAX, value.c_str());
+        return 2;
+      }
+      options->limits.checks.threads = int(number);
+    } else if (option == "--check-queue") {
+      if (!ParseLong(value, 1, SCORED_CHECK_QUEUE_MAX, &number)) {
+        std::fprintf(stderr, "%s: --check-queue must be a number from 1 to %d, not \"%s\"\n", PROGRAM,
+                     SCORED_CHECK_QUEUE_MAX, value.c_str());
+        return 2;
+      }
+      options->limits.checks.queue = int(number);
+    } else if (option == "--checks-per-address") {
+      if (!ParseLong(value, 0, SCORED_CHECK_QUEUE_MAX, &number)) {
+        std::fprintf(stderr, "%s: --checks-per-address must be a number from 0 (no cap) to %d, not \"%s\"\n",
+                     PROGRAM, SCORED_CHECK_QUEUE_MAX, value.c_str());
+        return 2;
+      }
+      options->limits.checks.perClient = int(number);
+    } else if (option == "--checks-per-minute") {
+      if (!ParseLong(value, 0, SCORED_CHECKS_PER_MINUTE_MAX, &number)) {
+        std::fprintf(stderr, "%s: --checks-per-minute must be a number from 0 (no cap) to %d, not \"%s\"\n",
+                     PROGRAM, SCORED_CHECKS_PER_MINUTE_MAX, value.c_str());
+        return 2;
+      }
+      options->limits.checks.perClientPerMinute = int(number);
     } else {
       if (!ParseLong(value, 1, 31536000, &number)) {
         std::fprintf(stderr, "%s: --run-for must be a number of seconds from 1 to 31536000, not \"%s\"\n", PROGRAM,

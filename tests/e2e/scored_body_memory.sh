@@ -3,7 +3,7 @@
 # with two uploads of 1 MB under way against 2 MB, a third upload is
 # answered 503 at once, before its body is read, while the page and
 # submissions go on; once one of the two is gone its memory serves the
-# next upload, which verifies. Usage: bash scored_body_memory.sh BUILD_DIR SOURCE_DIR
+# next upload, which is read and checked. Usage: bash scored_body_memory.sh BUILD_DIR SOURCE_DIR
 set -u
 BUILD_DIR=${1:?build folder}
 SOURCE_DIR=${2:-.}
@@ -109,9 +109,11 @@ for s in held:
 # One of the two goes: its memory serves the next upload.
 held[0].close()
 time.sleep(0.5)
+# Its replay is read and checked then (its start clock seeded it, so it
+# stays unverified), not refused for memory.
 again = exchange(upload_head(100, len(REPLAY)) + REPLAY)
-if b"[OK] [VERIFIED]" not in again:
-    fail("the upload after memory came free did not verify: %r" % again[-200:])
+if b"[BAD] the game did not start from a seed this server issued" not in again:
+    fail("the upload after memory came free was not checked: %r" % again[-200:])
 held[1].close()
 sys.exit(1 if failed else 0)
 EOF

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # yolkshaper-scored on a database of the first schema (the scores alone, no
-# schema version): it keeps every entry, brings the database to version 1
-# in place, and takes replays for the old entries; a database of a newer
-# version is refused with one line and left as it was.
+# schema version) and of the second (verified replays, no seeds): it keeps
+# every entry and replay, brings the database to version 2 in place, and
+# shows an entry verified before seeds as verified no more, with the
+# reason; a database of a newer version is refused with one line and left
+# as it was.
 # Usage: bash scored_upgrade.sh BUILD_DIR SOURCE_DIR
 set -u
 BUILD_DIR=${1:?build folder}
@@ -66,27 +68,68 @@ grep -q '"id": 1, "name": "Pip", "score": 742, "level": 5, "minutes": 1, "date":
 grep -q "\"name\": \"Ren$(printf '\xc3\xa9')\", \"score\": 500" <<<"$JSON" || fail "the Latin-1 name is not listed as UTF-8"
 X=$(( ((100 / 7) * 131 + 5 * 1031 + 742 * 17) % 65521 ))
 Q="g=Yolkshaper&s=742&n=Pip&l=5&t=2147483647&p=Linux&x=$X&i=100&x2=0&x3=1&d=Relaxed&d2=&v=111"
-reply=$(curl -s --max-time 10 -H 'Content-Type: application/octet-stream' \
-  --data-binary "@$SOURCE_DIR/tests/fixtures/replays/relaxed_to_end.rpl" "http://127.0.0.1:$PORT/sendreplay.php?$Q")
-case "$reply" in "[OK] [VERIFIED]"*) ;; *) fail "the old entry's replay: got '$reply'" ;; esac
+upload() {
+  curl -s --max-time 10 -H 'Content-Type: application/octet-stream' --data-binary "@$1" \
+    "http://127.0.0.1:$PORT/sendreplay.php?$Q"
+}
+# Its game's start clock seeded it: it is checked, and stays unverified.
+reply=$(upload "$SOURCE_DIR/tests/fixtures/replays/relaxed_to_end.rpl")
+case "$reply" in "[BAD] the game did not start from a seed this server issued"*) ;;
+  *) fail "the old entry's replay: got '$reply'" ;; esac
 stop
 
-[ "$(sql "$DB" 'PRAGMA user_version')" = 1 ] || fail "the database was not brought to version 1"
+[ "$(sql "$DB" 'PRAGMA user_version')" = 2 ] || fail "the database was not brought to version 2"
+[ "$(sql "$DB" 'SELECT MAX(version) FROM schema_version')" = 2 ] || fail "the version table does not say 2"
 [ "$(sql "$DB" 'SELECT COUNT(*) FROM scores')" = 2 ] || fail "entries were lost in the upgrade"
-[ "$(sql "$DB" 'SELECT entry FROM replays')" = 1 ] || fail "the replay is not kept with its entry"
+[ "$(sql "$DB" 'SELECT COUNT(*) FROM seeds')" = 0 ] || fail "the seeds table is missing or not empty"
+
+# A database of version 1, whose server verified the entry's replay (a
+# game whose start its player could choose): brought to version 2 in
+# place, the replay kept and served, the entry shown as verified no more,
+# with the reason, and its replay refused as a new proof.
+python3 - "$DB" "$SOURCE_DIR/tests/fixtures/replays/v1/relaxed_to_end.rpl" <<'PY'
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.executescript("""
+DROP TABLE seeds; DELETE FROM schema_version; INSERT INTO schema_version (version) VALUES (1);
+PRAGMA user_version = 1;
+""")
+c.execute("INSERT INTO replays (entry, game, bytes, verified) VALUES (1, 'Relaxed-742-5-41-0', ?, 1700000200)",
+          (open(sys.argv[2], "rb").read(),))
+c.commit()
+PY
+start || fail "the server does not start on the version 1 database: $(cat "$WORK/err")"
+if [ -n "$PID" ]; then
+  JSON=$(curl -s --max-time 5 "http://127.0.0.1:$PORT/scores.json")
+  grep -q '"name": "Pip", "score": 742, "level": 5, "minutes": 1, "date": "2023-11-14", "verified": false, "replay": null, "unverifiedReason": "verified before this server issued seeds' <<<"$JSON" \
+    || fail "the entry verified before seeds is not listed as verified no more, with the reason: $JSON"
+  case "$(curl -s --max-time 5 "http://127.0.0.1:$PORT/")" in
+    *"<td><span class=\"earlier\">no longer verified*</span></td>"*"* No longer verified: verified before this server issued seeds"*) ;;
+    *) fail "the page does not give the reason" ;;
+  esac
+  cmp -s <(curl -s --max-time 5 "http://127.0.0.1:$PORT/replay/1.rpl") "$SOURCE_DIR/tests/fixtures/replays/v1/relaxed_to_end.rpl" \
+    || fail "the kept replay is not served"
+  reply=$(upload "$SOURCE_DIR/tests/fixtures/replays/v1/relaxed_to_end.rpl")
+  case "$reply" in "[BAD] the entry keeps a replay verified before this server issued seeds"*) ;;
+    *) fail "the earlier replay sent again: got '$reply'" ;; esac
+  stop
+fi
+[ "$(sql "$DB" 'PRAGMA user_version')" = 2 ] || fail "the version 1 database was not brought to version 2"
+[ "$(sql "$DB" 'SELECT COUNT(*) FROM replays')" = 1 ] || fail "the earlier replay was not kept"
+[ "$(sql "$DB" 'SELECT COUNT(*) FROM scores')" = 2 ] || fail "entries were lost in the second upgrade"
 
 # Opened again: nothing to do, the replay still there.
 start || fail "the server does not start on the upgraded database: $(cat "$WORK/err")"
 [ -n "$PID" ] && cmp -s <(curl -s --max-time 5 "http://127.0.0.1:$PORT/replay/1.rpl") \
-  "$SOURCE_DIR/tests/fixtures/replays/relaxed_to_end.rpl" || fail "the kept replay is not served"
+  "$SOURCE_DIR/tests/fixtures/replays/v1/relaxed_to_end.rpl" || fail "the kept replay is not served"
 [ -n "$PID" ] && stop
 
 # A version this server does not know.
-python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("PRAGMA user_version = 2"); c.commit()' "$DB"
+python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("PRAGMA user_version = 3"); c.commit()' "$DB"
 cp "$DB" "$WORK/before.db"
 "$SERVER" --port 0 --db "$DB" >/dev/null 2>"$WORK/err"
 [ $? -eq 1 ] || fail "a newer database: expected exit status 1"
-grep -q "yolkshaper-scored: cannot open database \"$DB\": its schema version 2 is newer than this server's (1)" "$WORK/err" \
+grep -q "yolkshaper-scored: cannot open database \"$DB\": its schema version 3 is newer than this server's (2)" "$WORK/err" \
   || fail "a newer database: no error line ($(cat "$WORK/err"))"
 cmp -s "$DB" "$WORK/before.db" || fail "the newer database was changed"
 

@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (unsigned char c : escaped) Check(c != '<' && c != '>' && c != '"' && c != '\'' && c < 0x80);
   }
   if (!store.entries.empty() && (data[0] & 8) != 0) {
-    ScoreReply page = RenderScoresPage(store, false);
+    ScoreReply page = RenderScoresPage(store, false, SeedLimits());
     Check(page.status == 200 && page.body.find("<script") == std::string::npos);
   }
   return 0;

@@ -1,6 +1,7 @@
 // A ScoreStore in memory, for the score server's tests and fuzz targets:
 // the same answers as the SQLite store (the same key makes an entry known,
-// the same order of the best), without a file. One thread at a time.
+// the same order of the best, the same seed limits), without a file. One
+// thread at a time.
 #pragma once
 
 #include <algorithm>
@@ -18,12 +19,19 @@ class MemoryScoreStore : public ScoreStore {
     bool verified = false;
     std::string replay;
     std::string game;
+    bool earlierReplay = false;  // a replay kept from before seeds (verified no more)
+  };
+  struct Seed {
+    std::string token, client;
+    int64_t issued = 0;
+    bool checked = false;
+    int64_t entry = 0;
   };
 
   StoreResult Add(const ScoreRecord& r, int64_t received) override {
     if (failing || readOnly) return STORE_FAILED;
     if (FindEntry(r) != nullptr) return STORE_KNOWN;
-    entries.push_back({r, received, ++lastId, false, {}, {}});
+    entries.push_back({r, received, ++lastId, false, {}, {}, false});
     return STORE_ADDED;
   }
   LookupResult Find(const ScoreRecord& r, StoredEntry* out) override {
@@ -32,17 +40,22 @@ class MemoryScoreStore : public ScoreStore {
     if (e == nullptr) return LOOKUP_MISSING;
     out->id = e->id;
     out->verified = e->verified;
+    out->earlierReplay = e->earlierReplay;
     return LOOKUP_FOUND;
   }
-  StoreResult AddReplay(int64_t id, const std::string& replay, const std::string& game, int64_t) override {
-    if (failing || readOnly) return STORE_FAILED;
+  StoreResult AddReplay(int64_t id, const std::string& replay, const std::string& game, const std::string& token,
+                        int64_t) override {
+    if (failing || readOnly || failReplays) return STORE_FAILED;
     Entry* found = nullptr;
     for (Entry& e : entries)
       if (e.id == id) found = &e;
     if (found == nullptr) return STORE_FAILED;
-    if (found->verified) return STORE_KNOWN;
+    if (found->verified || found->earlierReplay) return STORE_KNOWN;
     for (const Entry& e : entries)
-      if (e.verified && e.game == game) return STORE_TAKEN;
+      if ((e.verified || e.earlierReplay) && e.game == game) return STORE_TAKEN;
+    Seed* seed = FindSeedRow(token);
+    if (seed == nullptr || seed->entry != 0) return STORE_TAKEN;
+    seed->entry = id;
     found->verified = true;
     found->replay = replay;
     found->game = game;
@@ -51,7 +64,7 @@ class MemoryScoreStore : public ScoreStore {
   LookupResult Replay(int64_t id, std::string* replay) override {
     if (failing) return LOOKUP_FAILED;
     for (const Entry& e : entries)
-      if (e.id == id && e.verified) {
+      if (e.id == id && (e.verified || e.earlierReplay)) {
         *replay = e.replay;
         return LOOKUP_FOUND;
       }
@@ -70,8 +83,45 @@ class MemoryScoreStore : public ScoreStore {
     for (const Entry* e : rows) {
       if (int(out->size()) >= limit) break;
       out->push_back({e->id, e->record.name, e->record.score, e->record.level, e->record.minutes, e->received,
-                      e->verified});
+                      e->verified, e->earlierReplay});
     }
+    return true;
+  }
+
+  SeedIssue IssueSeed(const std::string& token, const std::string& client, int64_t now, const SeedLimits& limits,
+                      int64_t* retryAfter) override {
+    if (failing || readOnly) return SEED_FAILED;
+    SeedWindows w;
+    for (const Seed& k : seeds) {
+      if (k.client != client || k.issued <= now - 3600) continue;
+      if (w.lastHour++ == 0 || k.issued < w.oldestOfHour) w.oldestOfHour = k.issued;
+      if (k.issued > now - 60 && (w.lastMinute++ == 0 || k.issued < w.oldestOfMinute)) w.oldestOfMinute = k.issued;
+    }
+    if (!SeedWindowsAllow(w, now, limits, retryAfter)) return SEED_LIMITED;
+    if (FindSeedRow(token) != nullptr) return SEED_FAILED;
+    seeds.push_back({token, client, now, false, 0});
+    return SEED_ISSUED;
+  }
+  LookupResult FindSeed(const std::string& token, StoredSeed* out) override {
+    if (failing) return LOOKUP_FAILED;
+    const Seed* k = FindSeedRow(token);
+    if (k == nullptr) return LOOKUP_MISSING;
+    *out = {k->issued, k->checked, k->entry};
+    return LOOKUP_FOUND;
+  }
+  StoreResult ClaimSeed(const std::string& token, int64_t) override {
+    if (failing || readOnly) return STORE_FAILED;
+    Seed* k = FindSeedRow(token);
+    if (k == nullptr) return STORE_FAILED;
+    if (k->checked) return STORE_KNOWN;
+    k->checked = true;
+    return STORE_ADDED;
+  }
+  bool ReleaseSeed(const std::string& token) override {
+    if (failing || readOnly) return false;
+    Seed* k = FindSeedRow(token);
+    if (k == nullptr || k->entry != 0 || !k->checked) return false;
+    k->checked = false;
     return true;
   }
 
@@ -82,11 +132,18 @@ class MemoryScoreStore : public ScoreStore {
   }
 
   std::vector<Entry> entries;
+  std::vector<Seed> seeds;
   int64_t lastId = 0;
   bool failing = false;   // every operation fails, as a store that cannot be read or written
   bool readOnly = false;  // reads work, writes fail, as a store on a full disk
+  bool failReplays = false;  // AddReplay alone fails, as a store failing at the last step
 
  private:
+  Seed* FindSeedRow(const std::string& token) {
+    for (Seed& k : seeds)
+      if (k.token == token) return &k;
+    return nullptr;
+  }
   const Entry* FindEntry(const ScoreRecord& r) const {
     for (const Entry& e : entries) {
       const ScoreRecord& s = e.record;

@@ -1,11 +1,14 @@
 // The database stores as several servers meet them: racing requests on
-// stores of their own over one database store an entry and a replay once;
-// the schema version is kept and a newer one refused; PostgreSQL URIs
-// with a password are refused and withheld from messages.
+// stores of their own over one database store an entry and a replay once,
+// issue a client no more seeds than its limits and spend a seed's check
+// once; the schema version is kept, an older one brought up to date with
+// its replays kept (and verified no more), a newer one refused; PostgreSQL
+// URIs with a password are refused and withheld from messages.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -77,28 +80,70 @@ TEST_P(ScoreStoreDatabaseTest, RacingRequestsStoreOnce) {
   EXPECT_EQ(added[STORE_ADDED], 1);
   EXPECT_EQ(added[STORE_KNOWN], all - 1);
 
+  // Seeds for one client, asked for by every thread at once: no more
+  // than its limits allow, however the requests race.
+  SeedLimits limits;
+  limits.perMinute = 5;
+  std::vector<std::string> tokens(static_cast<size_t>(all));
+  for (int i = 0; i < all; ++i) tokens[size_t(i)] = "seed" + std::to_string(i);
+  std::atomic<int> next{0};
+  int issued = 0, limited = 0;
+  std::mutex counting;
+  Race([&](ScoreStore& store, int) {
+    int64_t retry = 0;
+    const SeedIssue answer = store.IssueSeed(tokens[size_t(next++)], "203.0.113.7", 1767225600, limits, &retry);
+    std::lock_guard<std::mutex> hold(counting);
+    issued += answer == SEED_ISSUED;
+    limited += answer == SEED_LIMITED && retry == 60;
+    return STORE_ADDED;
+  });
+  EXPECT_EQ(issued, 5);
+  EXPECT_EQ(limited, all - 5);
+  std::vector<std::string> held;
+  for (const std::string& token : tokens) {
+    StoredSeed seed;
+    if (servers_[0]->FindSeed(token, &seed) == LOOKUP_FOUND) held.push_back(token);
+  }
+  ASSERT_EQ(held.size(), 5u);
+  // Its one check, spent by one of all that try.
+  std::vector<int> claimed = Race([&](ScoreStore& store, int) { return store.ClaimSeed(held[0], 1767225601); });
+  EXPECT_EQ(claimed[STORE_ADDED], 1);
+  EXPECT_EQ(claimed[STORE_KNOWN], all - 1);
+
   StoredEntry entry;
   ASSERT_EQ(servers_[1]->Find(same, &entry), LOOKUP_FOUND);
-  std::vector<int> verified =
-      Race([&](ScoreStore& store, int) { return store.AddReplay(entry.id, "replay", "game-1", 1767225601); });
+  std::vector<int> verified = Race(
+      [&](ScoreStore& store, int) { return store.AddReplay(entry.id, "replay", "game-1", held[0], 1767225601); });
   EXPECT_EQ(verified[STORE_ADDED], 1);
   EXPECT_EQ(verified[STORE_KNOWN], all - 1);
 
-  // One game, a copy of its entry under each thread's own name: one
-  // entry verified, every other refused as taken.
+  // One game, a copy of its entry under each thread's own name, each with
+  // a seed of its own: one entry verified, every other refused as taken.
+  // And a seed that verified an entry verifies no other.
   std::vector<int64_t> copies(THREADS);
+  std::vector<std::string> copySeeds(THREADS);
   for (int t = 0; t < THREADS; ++t) {
     const ScoreRecord copy = Entry(1000 + t, "Copy" + std::to_string(t));
     ASSERT_EQ(servers_[0]->Add(copy, 1767225602), STORE_ADDED);
     ASSERT_EQ(servers_[0]->Find(copy, &entry), LOOKUP_FOUND);
     copies[t] = entry.id;
+    int64_t retry = 0;
+    copySeeds[t] = "copy" + std::to_string(t);
+    ASSERT_EQ(servers_[0]->IssueSeed(copySeeds[t], "copier" + std::to_string(t), 1767225602, limits, &retry),
+              SEED_ISSUED);
   }
   std::vector<int> taken = Race([&](ScoreStore& store, int t) {
-    return store.AddReplay(copies[t], "replay", "game-2", 1767225603);
+    return store.AddReplay(copies[t], "replay", "game-2", copySeeds[t], 1767225603);
   });
   EXPECT_EQ(taken[STORE_ADDED], 1);
   EXPECT_EQ(taken[STORE_KNOWN] + taken[STORE_TAKEN], all - 1);
   EXPECT_EQ(taken[STORE_FAILED], 0);
+  EXPECT_EQ(servers_[0]->AddReplay(copies[0], "replay", "game-3", held[0], 1767225604), STORE_TAKEN);
+  StoredSeed seed;
+  ASSERT_EQ(servers_[2]->FindSeed(held[0], &seed), LOOKUP_FOUND);
+  EXPECT_TRUE(seed.checked);
+  EXPECT_NE(seed.entry, 0);
+  EXPECT_FALSE(servers_[2]->ReleaseSeed(held[0]));  // it verified an entry: its check stays spent
 
   std::vector<StoredScore> best;
   ASSERT_TRUE(servers_[2]->Best("Hard", 100, true, &best));
@@ -112,16 +157,66 @@ TEST_P(ScoreStoreDatabaseTest, ANewerSchemaIsRefused) {
   for (auto& server : servers_) server.reset();
   std::string error;
   if (GetParam() == BACKEND_POSTGRES) {
-    ASSERT_TRUE(TestPostgresRun("UPDATE schema_version SET version = 2;", &error)) << error;
+    ASSERT_TRUE(TestPostgresRun("UPDATE schema_version SET version = 3;", &error)) << error;
   } else {
-    // The table says newer while the header still says 1: the larger wins.
+    // The table says newer while the header still says 2: the larger wins.
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(backend_.SqlitePath().c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "UPDATE schema_version SET version = 2;", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE schema_version SET version = 3;", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
   }
   EXPECT_EQ(backend_.OpenAnother(&error), nullptr);
-  EXPECT_EQ(error, "its schema version 2 is newer than this server's (1)");
+  EXPECT_EQ(error, "its schema version 3 is newer than this server's (2)");
+}
+
+// A database of version 1 (verified replays, no seeds): brought to version
+// 2 in place, its entry and replay kept, the entry verified no more.
+TEST_P(ScoreStoreDatabaseTest, AVersionOneDatabaseKeepsItsReplaysUnverified) {
+  for (auto& server : servers_) server.reset();
+  const bool pg = GetParam() == BACKEND_POSTGRES;
+  const std::string v1 =
+      std::string(pg ? "DROP TABLE seeds;" : "DROP TABLE seeds; PRAGMA user_version = 1;") +
+      "UPDATE schema_version SET version = 1;"
+      "INSERT INTO scores (game, entry_id, name, score, level, extra, platform, spare, minutes, mode, note,"
+      " version, received) VALUES ('Yolkshaper', 2718, " + (pg ? "'\\x48656e'" : "X'48656e'") +
+      ", 4730, 9, 2147483647, 'Linux', 0, 14, 'Hard', " + (pg ? "''" : "X''") + ", '111', 1700000000);"
+      "INSERT INTO replays (entry, game, bytes, verified) VALUES (1, 'Hard-4730-9-80-01234567', " +
+      (pg ? "'\\x5953'" : "X'5953'") + ", 1700000001);";
+  std::string error;
+  if (pg) {
+    ASSERT_TRUE(TestPostgresRun(v1, &error)) << error;
+  } else {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(backend_.SqlitePath().c_str(), &db), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, v1.c_str(), nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+    sqlite3_close(db);
+  }
+  std::unique_ptr<ScoreStore> store = backend_.OpenAnother(&error);
+  ASSERT_NE(store, nullptr) << error;
+  StoredEntry entry;
+  ASSERT_EQ(store->Find(Entry(2718, "Hen"), &entry), LOOKUP_FOUND);
+  EXPECT_FALSE(entry.verified);
+  EXPECT_TRUE(entry.earlierReplay);
+  std::vector<StoredScore> best;
+  ASSERT_TRUE(store->Best("Hard", 10, false, &best));
+  ASSERT_EQ(best.size(), 1u);
+  EXPECT_FALSE(best[0].verified);
+  EXPECT_TRUE(best[0].earlierReplay);
+  ASSERT_TRUE(store->Best("Hard", 10, true, &best));
+  EXPECT_TRUE(best.empty());
+  std::string replay;
+  ASSERT_EQ(store->Replay(entry.id, &replay), LOOKUP_FOUND);
+  EXPECT_EQ(replay, "YS");
+  // Its seedless replay row keeps any later one out; seeds work.
+  int64_t retry = 0;
+  EXPECT_EQ(store->IssueSeed("s", "198.51.100.1", 1767225600, SeedLimits(), &retry), SEED_ISSUED);
+  EXPECT_EQ(store->AddReplay(entry.id, "later", "game-9", "s", 1767225601), STORE_KNOWN);
+  // Opened again: nothing to do, the version 2.
+  store.reset();
+  store = backend_.OpenAnother(&error);
+  ASSERT_NE(store, nullptr) << error;
+  ASSERT_EQ(store->Find(Entry(2718, "Hen"), &entry), LOOKUP_FOUND);
+  EXPECT_TRUE(entry.earlierReplay);
 }
 
 // The health check writes: a database that refuses writes (here by a
