@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The translation template, po/yolkshaper.pot, extracted from the game's
-# code: every text marked by Tr, TrIn (with a context) or TrMark, with the
-# comments "// TRANSLATORS: ..." written just before it.
+# code (every text marked by Tr, TrIn or TrMarkIn with a context, or TrMark,
+# with the comments "// TRANSLATORS: ..." written just before it), its
+# desktop entry and its AppStream metainfo.
 #   po-template.sh ROOT            writes ROOT/po/yolkshaper.pot (unchanged
 #                                  when only its creation date would change)
 #   po-template.sh --check ROOT    fails, naming what differs, when the
@@ -15,14 +16,20 @@ fresh=$(mktemp)
 trap 'rm -f "$fresh"' EXIT
 
 cd "$root"
-# Every source of the game, in a fixed order; file names without line
+# Every source of the game and of its art generator (the words of the
+# pictures), in a fixed order; file names without line
 # numbers, so moving code around leaves the template as it is.
-find game -name '*.cpp' -o -name '*.h' | LC_ALL=C sort |
+find game generators -name '*.cpp' -o -name '*.h' | LC_ALL=C sort |
   xgettext --files-from=- --output="$fresh" --language=C++ --from-code=UTF-8 \
-    --keyword --keyword=Tr --keyword=TrIn:1c,2 --keyword=TrMark \
+    --keyword --keyword=Tr --keyword=TrIn:1c,2 --keyword=TrMark --keyword=TrMarkIn:1c,2 \
     --add-comments=TRANSLATORS: --add-location=file \
     --package-name=Yolkshaper --package-version=1.0 --copyright-holder="the Yolkshaper authors" \
     --msgid-bugs-address="https://c-seed-2582d081.example/yolkshaper/"
+# The desktop entry's name, generic name, comment and keywords, and the
+# AppStream metainfo's texts (by the ITS rules appstream installs for
+# gettext), which the build writes back translated (msgfmt --desktop, --xml).
+xgettext --join-existing --output="$fresh" --language=Desktop --add-location=file dist/yolkshaper.desktop
+xgettext --join-existing --output="$fresh" --add-location=file dist/*.metainfo.xml
 sed -i '1s/.*/# The texts of Yolkshaper, the egg puzzle: the template of its translations./' "$fresh"
 
 # The same template but for the date it was made on.

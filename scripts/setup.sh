@@ -12,7 +12,7 @@ PACKAGES=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   xvfb xauth xdotool x11-utils imagemagick valgrind curl
-  debhelper dpkg-dev fakeroot lintian appstream
+  debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils
 )
 # The server's package makes its system user through systemd-sysusers; a
 # container without systemd needs it for the package's install test.

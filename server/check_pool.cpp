@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <iterator>
 
-int CheckPoolDefaultThreads() { return std::clamp(int(std::thread::hardware_concurrency()) / 4, 1, 4); }
+int CheckPoolDefaultThreads() { return std::clamp(int(std::thread::hardware_concurrency()) / 6, 1, 4); }
 
 CheckPool::CheckPool(const CheckPoolLimits& limits) : limits_(limits) {
   const int threads = std::clamp(limits.threads > 0 ? limits.threads : CheckPoolDefaultThreads(), 1,

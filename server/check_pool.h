@@ -43,8 +43,10 @@ struct CheckPoolLimits {
   int perClientPerMinute = SCORED_CHECKS_PER_MINUTE_DEFAULT;  // jobs started, per client; 0: no cap
 };
 
-// A quarter of the cores, 1 to 4: a check takes one core for at most some
-// 35 ms, a ten-minute game's some 3 ms.
+// A sixth of the cores, 1 to 4: a check takes one core for at most some
+// 35 ms (a ten-minute game's some 3 ms), so two threads check 60 of the
+// costliest uploads a second while the request threads keep the rest of
+// a 15-core machine (measured: README, "What a check costs").
 int CheckPoolDefaultThreads();
 
 // Runs a check; cancelled when the pool stopped before it ran (it should

@@ -69,8 +69,7 @@ struct ScoredHttpLimits {
 // Writes to the database take turns, so more threads only queue at its
 // lock, and the unlucky ones wait long (200 clients on 15 cores: p99
 // 28-38 ms with 3 or 4 threads, 45-57 ms with 7, over 100 ms with 15, at
-// the same rate), while a replay check keeps a core busy for a few
-// milliseconds.
+// the same rate); replay checks run on threads of their own.
 int ScoredDefaultWorkers();
 
 using ScoredHandler = std::function<ScoreReply(const ScoreRequest&)>;

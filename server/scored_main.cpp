@@ -78,7 +78,7 @@ void Usage(FILE* out) {
                "  --seeds-per-minute N, --seeds-per-hour N  seeds one client address (an IPv6 /64 is one) may\n"
                "                     ask for in any minute and any hour, 0 for no cap (defaults %d and %d)\n"
                "  --seed-hours N     hours a seed verifies a game from its issue (default %d)\n"
-               "  --check-threads N  threads that play uploaded replays (default: a quarter of the cores,\n"
+               "  --check-threads N  threads that play uploaded replays (default: a sixth of the cores,\n"
                "                     1 to 4, here %d)\n"
                "  --check-queue N    uploads waiting for a check thread, in all (default %d)\n"
                "  --checks-per-address N  uploads of one client address waiting or checked at once, 0 for\n"

@@ -211,7 +211,7 @@ bool EditTextLine(char* text, int maxLength) {
       if (len > 0) text[len - 1] = 0;
     } else if (c == 13) {
       return false;
-    } else if (c > 31 && len < maxLength) {
+    } else if (c > 31 && (c < 127 || c > 159) && len < maxLength) {
       text[len] = char(c);
       text[len + 1] = 0;
     }

@@ -110,8 +110,9 @@ void ClearMouseEvents();
 // Feeds typed characters into text (zero-terminated, at most maxLength
 // characters, so the buffer holds maxLength + 1 bytes). Backspace, "=" and
 // "\" remove the last character; characters 1-31 other than 8 and 13 are
-// ignored. Returns false when Return was typed (events behind it stay),
-// true when the ring ran empty.
+// ignored, and so are 127 to 159 (DEL and the C1 controls), which no font
+// draws, so a line holds only characters it shows. Returns false when
+// Return was typed (events behind it stay), true when the ring ran empty.
 bool EditTextLine(char* text, int maxLength);
 
 // Current logical mouse position, always on the screen.

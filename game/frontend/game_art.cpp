@@ -1,13 +1,17 @@
 // The game's sprite sheets: loading, cutting, the font and the background.
 #include "game/frontend/game_art.h"
 
+#include <cstdio>
+
 #include "engine/app/app_main.h"
 #include "engine/app/screen_manager.h"
 #include "engine/core/text.h"
 #include "engine/graphics/cut_sprite.h"
+#include "engine/graphics/draw.h"
 #include "engine/graphics/font.h"
 #include "engine/graphics/image_file.h"
 #include "engine/graphics/sprite.h"
+#include "game/lang/language.h"
 
 namespace {
 // Sheets load with flags 16, which selects no depth: the display's own.
@@ -46,6 +50,48 @@ bool LoadSheet(uint32_t id, GameSheet sheet) {
   TextFormat(reason, sizeof reason, "the game's art \"%s\" is missing or unreadable", path);
   AppReportStartFailure(reason);
   return false;
+}
+
+// The language whose words the pictures carry.
+int g_artLanguage = LANGUAGE_ENGLISH;
+
+// Copies a rectangle of the loaded sheet over the background at the score
+// board's place, through GAME_TEXTURE_SPRITE (free once the art is cut).
+void CopyBoardPatch(uint32_t sheet, int16_t x, int16_t y) {
+  if (!CutSprite(GAME_TEXTURE_SPRITE, sheet, uint16_t(x), uint16_t(y), LANGUAGE_BOARD_PATCH_WIDTH,
+                 LANGUAGE_BOARD_PATCH_HEIGHT, CUT_NO_TRIM, CUT_RADIUS, Colours().black))
+    return;
+  const uint32_t target = GetTarget();
+  SetTarget(GAME_BACKGROUND_SPRITE);
+  DrawSprite(GAME_TEXTURE_SPRITE, LANGUAGE_BOARD_PATCH_X, LANGUAGE_BOARD_PATCH_Y, DRAW_OPAQUE, Colours().white,
+             DRAW_ALPHA_DEFAULT);
+  SetTarget(target);
+  SpriteFree(GAME_TEXTURE_SPRITE);
+}
+
+// English: the pictures with words from the graphics sheet and the board
+// from the background's own sheet, as LoadGameArt cut them.
+bool CutEnglishArt() {
+  if (!LoadImage(GAME_SHEET_SPRITE, GAME_SHEET_PATHS[SHEET_GRAPHICS], SHEET_LOAD_FLAGS)) return false;
+  for (const SpriteGroup& g : LANGUAGE_ART_GROUPS) Cut(GAME_SHEET_SPRITE, FindSpriteCut(g.first));
+  SpriteFree(GAME_SHEET_SPRITE);
+  if (!LoadImage(GAME_SHEET_SPRITE, GAME_SHEET_PATHS[SHEET_DESKTOP], SHEET_LOAD_FLAGS)) return false;
+  CopyBoardPatch(GAME_SHEET_SPRITE, LANGUAGE_BOARD_PATCH_X, LANGUAGE_BOARD_PATCH_Y);
+  SpriteFree(GAME_SHEET_SPRITE);
+  return true;
+}
+
+bool CutLanguageArt(const char* path) {
+  if (!LoadImage(GAME_SHEET_SPRITE, path, SHEET_LOAD_FLAGS)) return false;
+  const Sprite* sheet = SpriteAt(GAME_SHEET_SPRITE);
+  if (!sheet || sheet->width != LANGUAGE_ART_WIDTH || sheet->height != LANGUAGE_ART_HEIGHT) {
+    SpriteFree(GAME_SHEET_SPRITE);
+    return false;
+  }
+  for (const SpriteGroup& g : LANGUAGE_ART_GROUPS) Cut(GAME_SHEET_SPRITE, SpriteCutOf(g, 0));
+  CopyBoardPatch(GAME_SHEET_SPRITE, LANGUAGE_BOARD_PATCH_SPOT.x, LANGUAGE_BOARD_PATCH_SPOT.y);
+  SpriteFree(GAME_SHEET_SPRITE);
+  return true;
 }
 
 void PaintBoardBox() {
@@ -109,5 +155,30 @@ bool LoadGameArt() {
   SpriteFree(GAME_TEXTURE_SPRITE);
 
   SetUiSprite(UI_SPRITE_TRANSITION, int32_t(GAME_TRANSITION_SPRITE));
+  g_artLanguage = LANGUAGE_ENGLISH;
+  return true;
+}
+
+bool UseLanguageArt(int language) {
+  if (language < 0 || language >= LANGUAGE_COUNT) language = LANGUAGE_ENGLISH;
+  if (language == g_artLanguage) return true;
+  const uint32_t target = GetTarget();
+  char path[LANGUAGE_FILE_CAPACITY];
+  bool cut = false;
+  if (language == LANGUAGE_ENGLISH) {
+    TextCopy(path, sizeof path, GAME_SHEET_PATHS[SHEET_GRAPHICS]);
+    cut = CutEnglishArt();
+  } else {
+    TextFormat(path, sizeof path, LANGUAGE_ART_PATH, LanguageAt(language).code);
+    TextToLower(path);
+    cut = CutLanguageArt(path);
+  }
+  SetTarget(target);
+  if (!cut) {
+    std::fprintf(stderr, "Yolkshaper: the %s pictures cannot be used: %s is missing or unreadable\n",
+                 LanguageAt(language).code, path);
+    return false;
+  }
+  g_artLanguage = language;
   return true;
 }

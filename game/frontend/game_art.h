@@ -25,3 +25,12 @@ constexpr uint8_t GAME_BOARD_RED = 129, GAME_BOARD_GREEN = 138, GAME_BOARD_BLUE 
 // or textures.vxp cannot be loaded (the reason is reported as the start-up
 // failure); a missing logo only leaves sprite 7 empty.
 bool LoadGameArt();
+
+// The pictures that carry words (the main menu's footer, the instruction
+// picture and two help pictures, the name entry's OK spot, the labels of the
+// play screen's score board) in the language language (an index of
+// game/lang/language.h): cut again from "data/art-LL.vxp", or for English
+// from the sheets above. The first call after LoadGameArt for English does
+// nothing. A language whose file cannot be read keeps the pictures in
+// use, with one line on standard error; false then.
+bool UseLanguageArt(int language);

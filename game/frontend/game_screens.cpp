@@ -10,6 +10,7 @@
 #include "game/frontend/game_sound.h"
 #include "game/frontend/save_report.h"
 #include "game/frontend/widgets.h"
+#include "game/lang/language.h"
 #include "game/rules/game_state.h"
 #include "game/rules/play_actions.h"
 #include "game/play/frame_clock.h"
@@ -70,22 +71,22 @@ bool GameChoiceOpen(uint8_t) {
   int b = 87;
   g_headingRow = 101;
   if (HasValidSave()) {
-    AddButton(CHOICE_CONTINUE, int16_t(W() / 2), int16_t(87 * s), CONTINUE_SAVED_PIECES, "Continue Saved Game",
+    AddButton(CHOICE_CONTINUE, int16_t(W() / 2), int16_t(87 * s), CONTINUE_SAVED_PIECES, Tr("Continue Saved Game"),
               WIDGET_NORMAL);
     b = 110;
     g_headingRow = 124;
   }
   const int16_t x1 = ColumnRegular(), x2 = ColumnSpecial();
-  AddButton(CHOICE_EASY, x1, int16_t((b + 30) * s), GAME_KIND_PIECES, "Easy Game", WIDGET_NORMAL);
-  AddButton(CHOICE_RELAXED, x2, int16_t((b + 30) * s), GAME_KIND_PIECES, "Relaxed Game", WIDGET_NORMAL);
-  AddButton(CHOICE_MEDIUM, x1, int16_t((b + 65) * s), GAME_KIND_PIECES, "Medium Game", WIDGET_NORMAL);
+  AddButton(CHOICE_EASY, x1, int16_t((b + 30) * s), GAME_KIND_PIECES, Tr("Easy Game"), WIDGET_NORMAL);
+  AddButton(CHOICE_RELAXED, x2, int16_t((b + 30) * s), GAME_KIND_PIECES, Tr("Relaxed Game"), WIDGET_NORMAL);
+  AddButton(CHOICE_MEDIUM, x1, int16_t((b + 65) * s), GAME_KIND_PIECES, Tr("Medium Game"), WIDGET_NORMAL);
   // The day's game, by the player's clock: the same formations for everyone.
   char daily[WIDGET_TEXT_CAPACITY];
   const bool dailyToday = DailyChoiceLabel(daily, sizeof daily);
   AddButton(CHOICE_DAILY, x2, int16_t((b + 65) * s), GAME_KIND_PIECES, daily,
             dailyToday ? WIDGET_NORMAL : WIDGET_DISABLED);
-  AddButton(CHOICE_HARD, x1, int16_t((b + 100) * s), GAME_KIND_PIECES, "Hard Game", WIDGET_NORMAL);
-  AddButton(CHOICE_BACK, int16_t(W() / 2), int16_t(H() - 50 * s), 4, "Back", WIDGET_NORMAL);
+  AddButton(CHOICE_HARD, x1, int16_t((b + 100) * s), GAME_KIND_PIECES, Tr("Hard Game"), WIDGET_NORMAL);
+  AddButton(CHOICE_BACK, int16_t(W() / 2), int16_t(H() - 50 * s), 4, Tr("Back"), WIDGET_NORMAL);
   SetBackButton(CHOICE_BACK);
   return true;
 }
@@ -96,9 +97,9 @@ void GameChoiceFrame() {
   DrawPanel(17, 16, PanelGreen(), 0, 0);
   DrawLogo();
   const uint8_t flags = TEXT_CENTRE | TEXT_SHADOW;
-  DrawText(int16_t(W() / 2), 140, "Choose Game to Play", flags, white, DRAW_ALPHA_DEFAULT);
-  DrawText(ColumnRegular(), int16_t(g_headingRow * S()), "New Regular Game", flags, white, DRAW_ALPHA_DEFAULT);
-  DrawText(ColumnSpecial(), int16_t(g_headingRow * S()), "New Special Game", flags, white, DRAW_ALPHA_DEFAULT);
+  DrawText(int16_t(W() / 2), 140, Tr("Choose Game to Play"), flags, white, DRAW_ALPHA_DEFAULT);
+  DrawText(ColumnRegular(), int16_t(g_headingRow * S()), Tr("New Regular Game"), flags, white, DRAW_ALPHA_DEFAULT);
+  DrawText(ColumnSpecial(), int16_t(g_headingRow * S()), Tr("New Special Game"), flags, white, DRAW_ALPHA_DEFAULT);
   const int16_t hot = UpdateWidgets();
   InputEvent event;
   PopMouseEvent(&event);
@@ -170,11 +171,12 @@ bool GameMenuOpen(uint8_t) {
       const char* text;
       int d;
     } buttons[MENU_ITEMS] = {
-        {MENU_CONTINUE, "Continue", -94}, {MENU_SAVE, "Save", -60},    {MENU_OPTIONS, "Options", -26},
-        {MENU_HELP, "Help & Tips", 8},    {MENU_RESTART, "Restart", 42}, {MENU_QUIT, "Quit", 76},
+        {MENU_CONTINUE, TrMark("Continue"), -94}, {MENU_SAVE, TrMark("Save"), -60},
+        {MENU_OPTIONS, TrMark("Options"), -26},   {MENU_HELP, TrMark("Help & Tips"), 8},
+        {MENU_RESTART, TrMark("Restart"), 42},    {MENU_QUIT, TrMark("Quit"), 76},
     };
     for (const auto& b : buttons)
-      AddButton(b.slot, int16_t(W() / 2 + 135), int16_t(H() / 2 + b.d * S()), 7, b.text, WIDGET_NORMAL);
+      AddButton(b.slot, int16_t(W() / 2 + 135), int16_t(H() / 2 + b.d * S()), 7, Tr(b.text), WIDGET_NORMAL);
     // The pad's B goes back to the game; Escape does through the game keys.
     SetBackButton(MENU_CONTINUE);
     // Back from help or options the menu was over the game all along.

@@ -9,6 +9,7 @@
 #include "engine/storage/mem_block.h"
 #include "engine/storage/settings_store.h"
 #include "engine/storage/settings_xml.h"
+#include "game/rules/text_mark.h"
 
 namespace {
 
@@ -22,11 +23,24 @@ struct OptionDefinition {
   const char* storeDefault;
 };
 
+// The value texts are what config.xml stores, in English whatever the
+// language; the options screen shows them translated in the option's
+// context (OptionContext).
 const OptionDefinition kOptions[OPTION_COUNT] = {
-    {"ScreenMode", {"Window Mode", "Fullscreen", "", "", ""}, 0, "WindowMode"},
-    {"SoundVolume", {"Loud", "Normal", "Lower", "Quiet", "Off"}, 1, "Normal"},
-    {"EffectsLevel", {"Full", "Reduced", "", "", ""}, 0, "Full"},
+    {"ScreenMode",
+     // TRANSLATORS: the values of the options screen's buttons "Display: %s",
+     // "Sound: %s" and "Effects: %s".
+     {TrMarkIn("display", "Window Mode"), TrMarkIn("display", "Fullscreen"), "", "", ""},
+     0,
+     "WindowMode"},
+    {"SoundVolume",
+     {TrMarkIn("sound", "Loud"), TrMarkIn("sound", "Normal"), TrMarkIn("sound", "Lower"), TrMarkIn("sound", "Quiet"),
+      TrMarkIn("sound", "Off")},
+     1,
+     "Normal"},
+    {"EffectsLevel", {TrMarkIn("effects", "Full"), TrMarkIn("effects", "Reduced"), "", "", ""}, 0, "Full"},
 };
+const char* const kContexts[OPTION_COUNT] = {"display", "sound", "effects"};
 
 constexpr const char* kLastNameKey = "LastNameEntry";
 constexpr uint8_t kReadFlags = FILE_USER;
@@ -218,6 +232,8 @@ const char* OptionValueText(int option, int32_t index) {
 }
 
 const char* OptionCurrentText(int option) { return OptionValueText(option, OptionIndex(option)); }
+
+const char* OptionContext(int option) { return ValidOption(option) ? kContexts[option] : ""; }
 
 char* LastNameBuffer() { return g_settings.lastName; }
 

@@ -58,6 +58,10 @@ int OptionValueCount(int option);
 const char* OptionValueText(int option, int32_t index);
 // Value text at the current index.
 const char* OptionCurrentText(int option);
+// The context its value texts are translated in ("display", "sound",
+// "effects"; "" for an unknown option): the screen shows
+// TrIn(OptionContext(option), text), config.xml keeps the English text.
+const char* OptionContext(int option);
 
 // The name buffer that name entry edits: LAST_NAME_CAPACITY bytes, always
 // terminated. Empty at program start.

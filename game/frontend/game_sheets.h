@@ -228,6 +228,61 @@ constexpr bool SpriteGroupsAreDisjoint() {
 }
 static_assert(SpriteGroupsAreDisjoint(), "a sprite id is in two groups of the sheet table");
 
+// --- the pictures with words, per language ----------------------------------------
+
+// A few pictures carry words: the main menu's footer, the instruction
+// picture (with help pictures 1 and 2 inside it), help picture 3, the name
+// entry's OK spot and the labels of the background's score board. The
+// sheets above hold them in English. For every other language the
+// generator draws the same pictures with that language's words (from its
+// catalog) into a sheet of their own, "data/art-ll.vxp" (the code of
+// po/LINGUAS in small letters, as the engine opens its images:
+// "art-pt_br.vxp"), and the game cuts those sprites from it while the
+// language is in use: the sprites below, with their rectangles on that
+// sheet, and the board's patch, copied over the background.
+constexpr const char* LANGUAGE_ART_PATH = "data/art-%s.vxp";  // %s: the language's code, small
+constexpr int LANGUAGE_ART_WIDTH = 734, LANGUAGE_ART_HEIGHT = 440;
+// Each picture stands where the one left of it on its row is key (or at the
+// row's start), as on the sheets above: the loader carries the error of
+// its colour rounding along a row and starts afresh after a key pixel, so
+// the pictures load into the very pixels they would from those sheets.
+inline constexpr SpriteGroup LANGUAGE_ART_GROUPS[] = {
+    {.first = SPRITE_INSTRUCTIONS, .width = 380, .height = 420, .colour = {197, 0}, .colourCut = 2},
+    // Where the instruction picture holds them, as on the graphics sheet.
+    {.first = SPRITE_HELP_PLACE, .width = 155, .height = 99, .colour = {197, 16}},
+    {.first = SPRITE_HELP_LINES, .width = 155, .height = 187, .colour = {197, 117}},
+    {.first = SPRITE_HELP_ROTATE, .width = 155, .height = 156, .colour = {578, 0}},
+    {.first = SPRITE_OK, .width = 50, .height = 25, .colour = {578, 157}},
+    {.first = SPRITE_FOOTER, .width = 300, .height = 18, .alpha = {0, 421}},
+};
+// The score board's labels: this rectangle of the background (the whole
+// board and its shadow, from the left edge, so that its rows load as the
+// background's do), drawn with the language's labels, lies on the
+// language's sheet at LANGUAGE_BOARD_PATCH_SPOT.
+constexpr int16_t LANGUAGE_BOARD_PATCH_X = 0, LANGUAGE_BOARD_PATCH_Y = 74;
+constexpr int16_t LANGUAGE_BOARD_PATCH_WIDTH = 196, LANGUAGE_BOARD_PATCH_HEIGHT = 202;
+constexpr SheetSpot LANGUAGE_BOARD_PATCH_SPOT = {0, 0};
+
+// A language's sprite i, as the graphics sheet's table has it: the same
+// size, cut and kind of rectangles.
+constexpr bool LanguageArtMatchesSheetTable() {
+  for (const SpriteGroup& g : LANGUAGE_ART_GROUPS) {
+    const SpriteCut c = FindSpriteCut(g.first);
+    if (g.count != 1 || c.id != g.first || c.sheet != SHEET_GRAPHICS || c.width != g.width ||
+        c.height != g.height || HasSpot(c.colour) != HasSpot(g.colour) || HasSpot(c.alpha) != HasSpot(g.alpha) ||
+        c.colourCut != g.colourCut)
+      return false;
+    const SheetSpot ends[] = {{int16_t(g.colour.x + g.width), int16_t(g.colour.y + g.height)},
+                              {int16_t(g.alpha.x + g.width), int16_t(g.alpha.y + g.height)}};
+    for (const SheetSpot& e : ends)
+      if (e.x > LANGUAGE_ART_WIDTH || e.y > LANGUAGE_ART_HEIGHT) return false;
+  }
+  return LANGUAGE_BOARD_PATCH_SPOT.x + LANGUAGE_BOARD_PATCH_WIDTH <= LANGUAGE_ART_WIDTH &&
+         LANGUAGE_BOARD_PATCH_SPOT.y + LANGUAGE_BOARD_PATCH_HEIGHT <= LANGUAGE_ART_HEIGHT &&
+         LANGUAGE_BOARD_PATCH_X + LANGUAGE_BOARD_PATCH_WIDTH < GAME_BOARD_BOX_LEFT;
+}
+static_assert(LanguageArtMatchesSheetTable(), "a language's picture differs from the sheet table's or leaves its sheet");
+
 // --- the font sheet -------------------------------------------------------------------
 
 // Glyph cells of the printable characters of Latin-1: 33 ("!") to 126 ("~")

@@ -98,6 +98,7 @@ bool GameStartup() {
   SetGameOverListener(DailyNoteGameOver);
   RegisterScreen(SCREEN_STATISTICS, StatsScreenOpen, StatsScreenFrame);
   if (!LoadGameArt()) return false;
+  UseLanguageArt(LanguageCurrent());
   LoadSoundBank();
   GameConnectScores();
   SetScoreListLength(SCORE_LIST_GAME);

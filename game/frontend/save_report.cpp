@@ -10,6 +10,7 @@
 #include "engine/storage/file_table.h"
 #include "game/frontend/game_settings.h"
 #include "game/frontend/widgets.h"
+#include "game/lang/language.h"
 #include "game/play/save_game.h"
 #include "game/rules/text_mark.h"
 #include "game/scores/daily_record.h"
@@ -27,10 +28,18 @@ struct FailureTexts {
   const char* folderAdvice;   // the same when a folder stands in a file's place
 };
 
+// The headings and advice are English here and translated where the
+// notice is made; the lines on standard error stay English.
 const FailureTexts kTexts[] = {
-    {"the game", "Game Not Saved", "Make room, then Save again.", "Move it away, then Save again."},
-    {"the high scores", "Scores Not Saved", "The table lasts until you quit.", "The table lasts until you quit."},
-    {"the options", "Options Not Saved", "They apply until you quit.", "They apply until you quit."},
+    // TRANSLATORS: a notice's heading and, after the cause ("The disk is
+    // full."), its advice, when a save failed; the last, when a folder
+    // stands where the game writes a file ("fruitback.dat is a folder.").
+    {"the game", TrMark("Game Not Saved"), TrMark("Make room, then Save again."),
+     TrMark("Move it away, then Save again.")},
+    {"the high scores", TrMark("Scores Not Saved"), TrMark("The table lasts until you quit."),
+     TrMark("The table lasts until you quit.")},
+    {"the options", TrMark("Options Not Saved"), TrMark("They apply until you quit."),
+     TrMark("They apply until you quit.")},
     {"the daily record", TrMark("Daily Record Not Saved"), TrMark("It lasts until you quit."),
      TrMark("It lasts until you quit.")},
 };
@@ -88,19 +97,20 @@ void FindCause(int error, const char* own, Cause& c) {
   if (error == EISDIR && FindFolderInTheWay(own, name, sizeof name)) {
     c.folderInTheWay = true;
     FolderPath(folder, sizeof folder);
-    TextFormat(c.cause, sizeof c.cause, "%s is a folder.", name);
+    // TRANSLATORS: %s is a file's name in the player's folder, as it is.
+    TextFormat(c.cause, sizeof c.cause, Tr("%s is a folder."), name);
     TextFormat(c.reason, sizeof c.reason, "%s%s is a folder, not a file", folder, name);
     return;
   }
   c.folderInTheWay = error == EISDIR;
-  TextCopy(c.cause, sizeof c.cause, SaveFailureCause(error));
+  TextCopy(c.cause, sizeof c.cause, Tr(SaveFailureCause(error)));
   TextCopy(c.reason, sizeof c.reason, error ? strerror(error) : "unknown reason");
 }
 
 void Notice(const char* heading, const Cause& c, const char* advice) {
   char text[NOTICE_TEXT_CAPACITY];
-  TextFormat(text, sizeof text, "%s %s", c.cause, advice);
-  ShowNotice(heading, text, CurrentScreenId() == SCREEN_GAME_MENU ? GAME_MENU_CENTRE_X : 0);
+  TextFormat(text, sizeof text, "%s %s", c.cause, Tr(advice));
+  ShowNotice(Tr(heading), text, CurrentScreenId() == SCREEN_GAME_MENU ? GAME_MENU_CENTRE_X : 0);
 }
 
 }  // namespace
@@ -109,15 +119,16 @@ const char* SaveFailureCause(int error) {
   switch (error) {
     case ENOSPC:
     case EDQUOT:
-      return "The disk is full.";
+      // TRANSLATORS: why a save failed, the first sentence of its notice.
+      return TrMark("The disk is full.");
     case EROFS:
     case EACCES:
     case EPERM:
-      return "The folder is read-only.";
+      return TrMark("The folder is read-only.");
     case EISDIR:
-      return "A folder is in a file's place.";
+      return TrMark("A folder is in a file's place.");
     default:
-      return "The folder cannot be written.";
+      return TrMark("The folder cannot be written.");
   }
 }
 
@@ -149,5 +160,5 @@ void ReportStartFiles(bool written, int writeError, bool folderFellBack, int fol
   TextFormat(line, sizeof line, "Yolkshaper cannot save anything in %s: %s%s%s", folder, c.reason,
              folderFellBack ? "; " : "", fallback);
   Os().OsShowError(line);
-  Notice("Nothing Can Be Saved", c, "Scores and games won't be kept.");
+  Notice(TrMark("Nothing Can Be Saved"), c, TrMark("Scores and games won't be kept."));
 }

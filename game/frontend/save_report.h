@@ -29,7 +29,8 @@ void ReportNotSaved(SaveFailure what, int error, bool atExit);
 // writes worked.
 void ReportStartFiles(bool written, int writeError, bool folderFellBack, int folderError);
 
-// The notice texts for an errno value: what went wrong, in a few words.
+// The notice texts for an errno value: what went wrong, in a few words
+// (English: the notice shows it through Tr).
 // (For EISDIR the notice names the folder in a file's place when it finds
 // one; this is the text when it does not.)
 const char* SaveFailureCause(int error);

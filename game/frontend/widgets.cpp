@@ -9,6 +9,7 @@
 #include "engine/graphics/font.h"
 #include "engine/graphics/sprite.h"
 #include "game/frontend/game_sprites.h"
+#include "game/lang/language.h"
 #include "game/rules/random.h"
 
 namespace {
@@ -336,7 +337,8 @@ void NoticeFrame(int16_t mx, int16_t my) {
   ok.pieces = NOTICE_OK_PIECES;
   ok.style = WIDGET_STYLE_STANDARD;
   ok.flags = WIDGET_NORMAL;
-  TextCopy(ok.text, sizeof ok.text, "OK");
+  // TRANSLATORS: the button that closes a notice.
+  TextCopy(ok.text, sizeof ok.text, Tr("OK"));
   const bool hot = DrawButton(ok, mx, my, false, KeysMovedLast(), true);
   InputEvent e;
   for (PopMouseEvent(&e); e.kind != EVENT_NONE; PopMouseEvent(&e))

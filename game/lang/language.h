@@ -11,8 +11,8 @@
 // (the options screen's choice: "System" or a language code); the system's,
 // as gettext takes it: LANGUAGE (a list such as "fr:de", read unless the
 // locale is C), then the first set of LC_ALL, LC_MESSAGES and LANG (a
-// locale such as "de_AT.UTF-8@euro"; the browser build sets LANG from the
-// browser's language). A locale names a language when its "ll_CC" or "ll"
+// locale such as "de_AT.UTF-8@euro"; a browser build is to set LANG from
+// navigator.language, "pt-BR" reading as pt_BR). A locale names a language when its "ll_CC" or "ll"
 // is one of the game's, or failing that another country's form of "ll"
 // (Portuguese finds pt_BR); anything else, "C" and "POSIX" are English.
 #pragma once

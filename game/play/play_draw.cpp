@@ -15,6 +15,7 @@
 #include "game/frontend/game_sound.h"
 #include "game/frontend/game_sprites.h"
 #include "game/frontend/widgets.h"
+#include "game/lang/language.h"
 #include "game/rules/board_geometry.h"
 #include "game/rules/moves.h"
 #include "game/rules/play_rules.h"
@@ -537,21 +538,21 @@ void DrawInstructionPanel() {
 
 void DrawGameOverBox() {
   DrawPanel(GAME_OVER_COLUMNS, GAME_OVER_ROWS, Colours().black, GAME_OVER_OFFSET, GAME_OVER_CENTRE_X);
-  DrawTextWrapped(GAME_OVER_TEXT_X, GAME_OVER_TEXT_Y, GAME_OVER_TEXT_WIDTH, Game().gameOverText,
+  DrawTextWrapped(GAME_OVER_TEXT_X, GAME_OVER_TEXT_Y, GAME_OVER_TEXT_WIDTH, Tr(Game().gameOverText),
                   TEXT_CENTRE | TEXT_SHADOW, Colours().white, DRAW_ALPHA_DEFAULT);
 }
 
 void DrawPausePanel() {
   const ScreenManager& screens = Screens();
   DrawPanel(10, 3, MakeColour(20, 50, 20), 0, 535);
-  DrawText(535, int16_t(screens.layoutHeight / 2 - 8 * screens.uiScale), "Game Paused...", TEXT_CENTRE | TEXT_SHADOW,
+  DrawText(535, int16_t(screens.layoutHeight / 2 - 8 * screens.uiScale), Tr("Game Paused..."), TEXT_CENTRE | TEXT_SHADOW,
            Colours().white, DRAW_ALPHA_DEFAULT);
 }
 
 void DrawGameMenuPanel() {
   const ScreenManager& screens = Screens();
   DrawPanel(9, 15, MakeColour(20, 50, 20), 0, 535);
-  DrawText(535, int16_t(screens.layoutHeight / 2 - 115 * screens.uiScale), "Game Menu", TEXT_CENTRE | TEXT_SHADOW,
+  DrawText(535, int16_t(screens.layoutHeight / 2 - 115 * screens.uiScale), Tr("Game Menu"), TEXT_CENTRE | TEXT_SHADOW,
            Colours().white, DRAW_ALPHA_DEFAULT);
 }
 
@@ -654,7 +655,7 @@ void StepLevelBanner() {
     const int rowsHeight = LEVEL_BANNER_ROWS * 16 * screens.uiScale;
     const int top = screens.layoutHeight / 2 - rowsHeight / 2 - LEVEL_BANNER_OFFSET * screens.uiScale;
     char text[24];
-    TextFormat(text, sizeof text, "Level %d", int(b.level));
+    TextFormat(text, sizeof text, Tr("Level %d"), int(b.level));
     DrawText(LEVEL_BANNER_CENTRE_X, int16_t(top + (rowsHeight - FontLineHeight()) / 2), text,
              TEXT_CENTRE | TEXT_SHADOW, Colours().white, DRAW_ALPHA_DEFAULT);
   }

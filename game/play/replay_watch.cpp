@@ -12,6 +12,7 @@
 #include "engine/graphics/sprite.h"
 #include "game/frontend/nav_input.h"
 #include "game/frontend/widgets.h"
+#include "game/lang/language.h"
 #include "game/play/play_draw.h"
 #include "game/play/play_events.h"
 #include "game/play/play_look.h"
@@ -152,14 +153,16 @@ void DrawBar() {
   DrawPanel(BAR_COLUMNS, BAR_ROWS, MakeColour(20, 50, 20), BAR_OFFSET, BAR_CENTRE_X);
   char text[48];
   if (w.ended)
-    TextCopy(text, sizeof text, "Replay ended");
+    TextCopy(text, sizeof text, Tr("Replay ended"));
   else if (w.paused)
-    TextCopy(text, sizeof text, "Replay paused");
+    TextCopy(text, sizeof text, Tr("Replay paused"));
   else
-    TextFormat(text, sizeof text, "Replay x%d", w.speed);
+    TextFormat(text, sizeof text, Tr("Replay x%d"), w.speed);
   const uint16_t white = Colours().white;
   DrawText(BAR_CENTRE_X, BAR_TEXT_Y, text, TEXT_CENTRE | TEXT_SHADOW, white, DRAW_ALPHA_DEFAULT);
-  DrawText(BAR_CENTRE_X, BAR_HINT_Y, "Space + - Esc", TEXT_CENTRE | TEXT_SHADOW, white, DRAW_ALPHA_DEFAULT);
+  // TRANSLATORS: the keys that work while a replay plays, by the names on
+  // the keys (Space: pause, + and -: faster and slower, Esc: leave).
+  DrawText(BAR_CENTRE_X, BAR_HINT_Y, Tr("Space + - Esc"), TEXT_CENTRE | TEXT_SHADOW, white, DRAW_ALPHA_DEFAULT);
 }
 
 void Draw() {

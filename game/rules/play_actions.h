@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/rules/text_mark.h"
+
 enum PlayActionKind : uint8_t {
   PLAY_ACTION_NEST = 1,     // a left press on nest `value` (0 to 2): pick up, put back, swap, hurry
   PLAY_ACTION_BOARD,        // a left press (or a release away from the nests) on the board at (x, y)
@@ -33,8 +35,9 @@ struct PlayAction {
   int16_t x, y;   // BOARD: the point on the screen, logical pixels; else 0
 };
 
-constexpr const char* GAME_OVER_QUIT_TEXT = "Game Over|(Player Quit)";
-constexpr const char* GAME_OVER_SAVED_TEXT = "Exit Game|(Game Saved)";
+// TRANSLATORS: the game-over box's text; "|" breaks the line.
+constexpr const char* GAME_OVER_QUIT_TEXT = TrMark("Game Over|(Player Quit)");
+constexpr const char* GAME_OVER_SAVED_TEXT = TrMark("Exit Game|(Game Saved)");
 
 // The input actions (NEST, BOARD, TURN, UNDO) on the game at nowMs, the game
 // clock: PressNest, PressBoard, TurnHand of play_rules.h, and the undo (not

@@ -4,6 +4,7 @@
 #include "game/rules/board_geometry.h"
 #include "game/rules/moves.h"
 #include "game/rules/supply.h"
+#include "game/rules/text_mark.h"
 
 namespace {
 
@@ -78,7 +79,8 @@ void PlayClockStep(uint32_t nowMs, bool playScreenCurrent, bool instructionsShow
 
 bool CheckOutOfSpace(uint32_t nowMs) {
   if (!IsOutOfSpace()) return false;
-  FinishGame("Game Over|(Out of Space)", 0, nowMs, true);
+  // TRANSLATORS: the game-over box's text; "|" breaks the line.
+  FinishGame(TrMark("Game Over|(Out of Space)"), 0, nowMs, true);
   return true;
 }
 

@@ -9,3 +9,6 @@
 #pragma once
 
 constexpr const char* TrMark(const char* english) { return english; }
+// The same with a context, for a text whose English means two things
+// ("Normal" a volume); it is drawn through TrIn with the same context.
+constexpr const char* TrMarkIn(const char*, const char* english) { return english; }

@@ -107,7 +107,9 @@ void Refresh() {
     DescribeTry(*day, s.result, s.detail);
   else
     TextCopy(s.result, sizeof s.result, Tr("Not played yet today."));
-  const char* play = s.savedToday ? Tr("Continue") : day ? Tr("Practice") : Tr("Play");
+  // TRANSLATORS: the daily screen's play button (5 pieces: short) when
+  // today's game is saved, when today's try is played, and before it.
+  const char* play = s.savedToday ? TrIn("daily", "Continue") : day ? Tr("Practice") : Tr("Play");
   SetWidgetText(DAILY_PLAY, play);
   SetWidgetFlags(DAILY_PLAY, s.today ? WIDGET_NORMAL : WIDGET_DISABLED);
   SetWidgetFlags(DAILY_COPY, day ? WIDGET_NORMAL : WIDGET_DISABLED);

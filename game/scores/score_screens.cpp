@@ -314,13 +314,13 @@ bool AskForName() {
     }
   }
   const int16_t s = S();
-  DrawCentred(int16_t(W() / 2), int16_t(170 * s), "Well done! A new High Score!");
+  DrawCentred(int16_t(W() / 2), int16_t(170 * s), Tr("Well done! A new High Score!"));
   // With a pad at hand the prompt names the letter picker and how it goes.
   const bool pad = NamePickerHinted();
-  DrawCentred(int16_t(W() / 2), int16_t(185 * s), pad ? NAME_PROMPT_PAD : NAME_PROMPT_KEYS);
+  DrawCentred(int16_t(W() / 2), int16_t(185 * s), Tr(pad ? NAME_PROMPT_PAD : NAME_PROMPT_KEYS));
   if (pad)
     for (int line = 0; line < 2; ++line)
-      DrawCentred(int16_t(W() / 2), int16_t(NAME_PICKER_HINT_Y + line * NAME_PICKER_HINT_STEP), NAME_PICKER_HINT[line]);
+      DrawCentred(int16_t(W() / 2), int16_t(NAME_PICKER_HINT_Y + line * NAME_PICKER_HINT_STEP), Tr(NAME_PICKER_HINT[line]));
   char label[PLAYER_NAME_MAX + 8];
   const bool blink = TextLength(name) < size_t(PLAYER_NAME_MAX) && (ElapsedSeconds() & 1u);
   TextFormat(label, sizeof label, blink ? "{%s_}" : "{%s }", name);
@@ -334,8 +334,8 @@ void OfferRestartOrEnd() {
   const int16_t s = S();
   RemoveWidget(NAME_FIELD);
   const int16_t hot = UpdateWidgets();
-  AddButton(NAME_RESTART, int16_t(W() / 2 - 50 * s), int16_t(H() - 50 * s), 5, "Restart", WIDGET_NORMAL);
-  AddButton(NAME_END, int16_t(W() / 2 + 50 * s), int16_t(H() - 50 * s), 5, "End", WIDGET_NORMAL);
+  AddButton(NAME_RESTART, int16_t(W() / 2 - 50 * s), int16_t(H() - 50 * s), 5, Tr("Restart"), WIDGET_NORMAL);
+  AddButton(NAME_END, int16_t(W() / 2 + 50 * s), int16_t(H() - 50 * s), 5, Tr("End"), WIDGET_NORMAL);
   InputEvent mouse;
   PopMouseEvent(&mouse);
   const int16_t chosen = ChosenWidget(hot, mouse);
@@ -376,12 +376,13 @@ void SetViewFlags() {
 void DrawTableFrame() {
   const uint16_t gold = MakeColour(212, 212, 40);
   DrawMenuBackground();
-  DrawCentred(int16_t(W() / 2), int16_t(10 * S()), "Yolkshaper High Scores");
+  DrawCentred(int16_t(W() / 2), int16_t(10 * S()), Tr("Yolkshaper High Scores"));
   DrawPanel(19, 15, MakeColour(20, 40, 20), 7, 0);
   const uint16_t white = Colours().white;
-  DrawText(160, 60, "Name", 0, white, DRAW_ALPHA_DEFAULT);
-  DrawText(480, 60, "Level", 0, white, DRAW_ALPHA_DEFAULT);
-  DrawText(580, 60, "Score", 0, white, DRAW_ALPHA_DEFAULT);
+  // TRANSLATORS: the high-score table's column headings.
+  DrawText(160, 60, Tr("Name"), 0, white, DRAW_ALPHA_DEFAULT);
+  DrawText(480, 60, Tr("Level"), 0, white, DRAW_ALPHA_DEFAULT);
+  DrawText(580, 60, Tr("Score"), 0, white, DRAW_ALPHA_DEFAULT);
   static const int16_t rules[] = {89, 90};
   static const int16_t columns[] = {157, 158, 477, 478, 577, 578};
   for (int16_t y : rules) DrawLine(130, y, 660, y, gold, DRAW_MODE_SOLID);
@@ -391,14 +392,15 @@ void DrawTableFrame() {
 const char* ShareMessageText(int code) {
   switch (code) {
     case SHARE_MESSAGE_ALL:
-      return "All scores shared with online server. Visit the Online Scores Page to see how your scores compare "
-             "with other players!";
+      return TrMark(
+          "All scores shared with online server. Visit the Online Scores Page to see how your scores compare "
+          "with other players!");
     case SHARE_MESSAGE_ERROR:
-      return "There was an error sending scores to the server. Please try again later.";
+      return TrMark("There was an error sending scores to the server. Please try again later.");
     case SHARE_MESSAGE_NO_SERVER:
       return SHARE_NO_SERVER_TEXT;
     default:
-      return "Not all scores could be submitted. Some scores may be from an old or incorrect version.";
+      return TrMark("Not all scores could be submitted. Some scores may be from an old or incorrect version.");
   }
 }
 
@@ -462,11 +464,11 @@ void DrawRows() {
     // Without a score server nothing can go anywhere: say where to set one.
     ScoreServerAddress server;
     if (!ParseScoreServer(SettingGet(SETTING_SCORE_SERVER), &server)) message = SHARE_MESSAGE_NO_SERVER;
-    g_shareMessage = ShareMessageText(message);
+    g_shareMessage = Tr(ShareMessageText(message));
     const uint16_t green = MakeColour(20, 50, 20);
     for (int k = 0; k < 3; ++k) DrawPanel(17, 7, green, 7, 0);
     DrawPanel(18, 8, green, 7, 0);
-    DrawTextWrapped(int16_t(W() / 2 - 250), ShareMessageY(message), 500, ShareMessageText(message), TEXT_STYLE,
+    DrawTextWrapped(int16_t(W() / 2 - 250), ShareMessageY(message), 500, g_shareMessage, TEXT_STYLE,
                     white, DRAW_ALPHA_DEFAULT);
   }
 }
@@ -510,7 +512,7 @@ bool NewHighScorePending() { return g_newHighScore; }
 
 const char* NamePromptShown() {
   if (CurrentScreenId() != SCREEN_NAME_ENTRY || !g_newHighScore) return "";
-  return NamePickerHinted() ? NAME_PROMPT_PAD : NAME_PROMPT_KEYS;
+  return Tr(NamePickerHinted() ? NAME_PROMPT_PAD : NAME_PROMPT_KEYS);
 }
 
 // --- screen 8 ----------------------------------------------------------------------
@@ -532,14 +534,14 @@ void NameEntryFrame() {
   DrawMenuBackground();
   DrawPanel(17, 17, MakeColour(10, 10, 20), 0, 0);
   DrawLogo();
-  DrawTextWrapped(int16_t(W() / 2 - 200), int16_t(75 * s), 400, game.endText, TEXT_STYLE, Colours().white,
+  DrawTextWrapped(int16_t(W() / 2 - 200), int16_t(75 * s), 400, Tr(game.endText), TEXT_STYLE, Colours().white,
                   DRAW_ALPHA_DEFAULT);
   char text[48];
-  TextFormat(text, sizeof text, "Score: %d", int(LastScore()));
+  TextFormat(text, sizeof text, Tr("Score: %d"), int(LastScore()));
   DrawCentred(int16_t(W() / 2), int16_t(117 * s), text);
-  TextFormat(text, sizeof text, "Level Reached: %d", int(game.level));
+  TextFormat(text, sizeof text, Tr("Level Reached: %d"), int(game.level));
   DrawCentred(int16_t(W() / 2), int16_t(132 * s), text);
-  TextFormat(text, sizeof text, "Minutes Played: %d", int(ScoreMinutesShown(game.ticks)));
+  TextFormat(text, sizeof text, Tr("Minutes Played: %d"), int(ScoreMinutesShown(game.ticks)));
   DrawCentred(int16_t(W() / 2), int16_t(147 * s), text);
   if (g_newHighScore) {
     if (AskForName()) return;
@@ -555,14 +557,18 @@ bool HighScoresOpen(uint8_t) {
   g_view = SCORES_VIEW_TABLE;
   g_shareGivenUp = false;
   const int16_t y = int16_t(H() - 38 * S());
-  AddButton(SCORES_BACK, 120, y, 4, "Back", WIDGET_NORMAL);
-  AddButton(SCORES_SHARE, 350, y, 7, "Share Scores", WIDGET_NORMAL);
-  AddButton(SCORES_RESET, 630, y, 7, "Reset Scores", WIDGET_NORMAL);
-  AddButton(SCORES_YES, 310, int16_t(145 * S()), 3, "Yes", WIDGET_NORMAL);
-  AddButton(SCORES_NO, 490, int16_t(145 * S()), 3, "No!", WIDGET_NORMAL);
-  AddButton(SCORES_VISIT, 480, y, 13, "Visit Online Scores Page", WIDGET_NORMAL);
+  AddButton(SCORES_BACK, 120, y, 4, Tr("Back"), WIDGET_NORMAL);
+  AddButton(SCORES_SHARE, 350, y, 7, Tr("Share Scores"), WIDGET_NORMAL);
+  AddButton(SCORES_RESET, 630, y, 7, Tr("Reset Scores"), WIDGET_NORMAL);
+  // TRANSLATORS: the answers to "Reset All High Scores" / "Are you sure?".
+  AddButton(SCORES_YES, 310, int16_t(145 * S()), 3, Tr("Yes"), WIDGET_NORMAL);
+  AddButton(SCORES_NO, 490, int16_t(145 * S()), 3, Tr("No!"), WIDGET_NORMAL);
+  AddButton(SCORES_VISIT, 480, y, 13, Tr("Visit Online Scores Page"), WIDGET_NORMAL);
   // The statistics, in the top right corner beside the title.
-  AddButton(SCORES_STATISTICS, STATISTICS_BUTTON_X, STATISTICS_BUTTON_Y, 5, Tr("Statistics"), WIDGET_NORMAL);
+  // TRANSLATORS: the high-score screen's small button to the statistics
+  // screen (room for about 8 letters; the screen's heading is "Statistics").
+  AddButton(SCORES_STATISTICS, STATISTICS_BUTTON_X, STATISTICS_BUTTON_Y, 5, TrIn("button", "Statistics"),
+            WIDGET_NORMAL);
   FocusPlaces places;
   places.take = TakeRowCommand;
   places.holds = RowFocusShown;
@@ -583,8 +589,8 @@ void HighScoresFrame() {
   DrawRows();
   if (g_view == SCORES_VIEW_CONFIRM_RESET) {
     for (int k = 0; k < 2; ++k) DrawPanel(12, 7, MakeColour(20, 20, 50), 7, 0);
-    DrawCentred(int16_t(W() / 2), 205, "Reset All High Scores");
-    DrawCentred(int16_t(W() / 2), 235, "Are you sure?");
+    DrawCentred(int16_t(W() / 2), 205, Tr("Reset All High Scores"));
+    DrawCentred(int16_t(W() / 2), 235, Tr("Are you sure?"));
   }
   const int16_t hot = UpdateWidgets();
   InputEvent mouse;

@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "game/rules/text_mark.h"
+
 // The game the screens report on: the one that ended last (or the state at
 // program start, score 0, before any).
 struct FinishedGame {
@@ -54,21 +56,29 @@ uint8_t ScoresView();
 // The row of the table whose replay the keys' and pads' focus is on (the
 // rank counted from 0), or -1 when the focus is not on a row (tests).
 int ScoresFocusedRow();
-// The sharing view's message as it was drawn last ("" in the other
-// views), for tests; and the one it shows when no score server is set (the
-// setting "ScoreServerHost" missing, empty or no host[:port]).
+// The sharing view's message as it was drawn last, in the language in use
+// ("" in the other views), for tests; and the one it shows when no score
+// server is set (the setting "ScoreServerHost" missing, empty or no
+// host[:port]), in English.
 const char* ShareMessageShown();
-constexpr const char* SHARE_NO_SERVER_TEXT =
+// TRANSLATORS: keep ScoreServerHost and config.xml as they are: the setting
+// and the file the player edits.
+constexpr const char* SHARE_NO_SERVER_TEXT = TrMark(
     "No score server is set, so nothing was sent. Set its address as ScoreServerHost in config.xml, among your "
-    "Yolkshaper files, while the game is closed.";
+    "Yolkshaper files, while the game is closed.");
 // True while screen 8 asks for a name.
 bool NewHighScorePending();
 // The longest player name name entry accepts.
 constexpr int PLAYER_NAME_MAX = 20;
 // Name entry's prompt: by the keyboard, and once a pad is connected (or its
-// letter picker shows), with the picker's controls below the name.
-constexpr const char* NAME_PROMPT_KEYS = "Type in your name...";
-constexpr const char* NAME_PROMPT_PAD = "Type or pick your name...";
-constexpr const char* NAME_PICKER_HINT[2] = {"Up, Down: letter  A: done", "Left, Right: move  B: erase"};
-// The prompt name entry shows now ("" on other screens), for tests.
+// letter picker shows), with the picker's controls below the name (English:
+// drawn through Tr).
+constexpr const char* NAME_PROMPT_KEYS = TrMark("Type in your name...");
+constexpr const char* NAME_PROMPT_PAD = TrMark("Type or pick your name...");
+// TRANSLATORS: the game pad's controls for picking a name's letters; A and
+// B are the pad's buttons, named as printed on it.
+constexpr const char* NAME_PICKER_HINT[2] = {TrMark("Up, Down: letter  A: done"),
+                                             TrMark("Left, Right: move  B: erase")};
+// The prompt name entry shows now, in the language in use ("" on other
+// screens), for tests.
 const char* NamePromptShown();

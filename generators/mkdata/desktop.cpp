@@ -1,6 +1,7 @@
 // The play screen's background: a meadow, the wooden tray of the board under
 // the 61 cells, the score and level sign and three straw nests.
 #include "generators/mkdata/shapes.h"
+#include "generators/mkdata/words.h"
 
 #include <algorithm>
 #include <cmath>
@@ -227,7 +228,7 @@ void Tray(cairo_t* cr) {
   cairo_fill(cr);
 }
 
-void Sign(cairo_t* cr) {
+void Sign(cairo_t* cr, const PictureWords& words) {
   // The wooden board that carries "Score" and "Level".
   for (int i = 6; i >= 1; --i) {
     RoundedRect(cr, 14 + 3 - i * 0.5, 80 + 5 - i * 0.5, 172 + i, 184 + i, 18);
@@ -262,9 +263,8 @@ void Sign(cairo_t* cr) {
   struct Field {
     const char* label;
     double labelY, boxY;
-  } fields[] = {{"Score", 112, 131}, {"Level", 194, 212}};
-  cairo_set_font_face(cr, BoldFace());
-  cairo_set_font_size(cr, 21);
+  } fields[] = {{words.score.c_str(), 112, 131}, {words.level.c_str(), 194, 212}};
+  SetWordStyle(cr, BOARD_STYLE);
   for (const Field& f : fields) {
     CentredTextPath(cr, f.label, 101.5, f.labelY + 1.5);
     cairo_set_source_rgba(cr, 0.25, 0.12, 0.03, 0.7);
@@ -298,14 +298,16 @@ void Wordmark(cairo_t* cr) {
 }
 }  // namespace
 
-Sheet MakeDesktop() {
+Sheet MakeDesktop() { return MakeDesktop(EnglishWords()); }
+
+Sheet MakeDesktop(const PictureWords& words) {
   Img front = DrawNestFront();
   const Pt nests[3] = {{125, 310}, {145, 410}, {275, 495}};
   Img picture = RenderCairo(800, 600, [&](cairo_t* cr) {
     Grass(cr);
     Flowers(cr);
     Tray(cr);
-    Sign(cr);
+    Sign(cr, words);
     Wordmark(cr);
     for (int i = 0; i < 3; ++i) DrawNestBack(cr, nests[i].x, nests[i].y, 310 + i);
   });

@@ -1,14 +1,18 @@
 // The graphics sheet: cursors, menu pieces, buttons, the nest front, cracks,
 // sparkles, arrows, cells, the help and instruction pictures.
 #include "generators/mkdata/shapes.h"
+#include "generators/mkdata/words.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 constexpr double PI = 3.14159265358979323846;
 constexpr int SHEET_W = 1088, SHEET_H = 1096;
+constexpr Rgb OK_MATTE = {24, 80, 28};
 
 // Colour + mask pair from one picture.
 void PutPair(Sheet& s, const Box& colour, const Box& alpha, const Img& img, Rgb bg) {
@@ -77,18 +81,17 @@ Img Holding() {
 
 // --- small menu pieces ------------------------------------------------------------------
 
-Img Footer() {
-  return RenderCairo(300, 18, [](cairo_t* cr) {
-    cairo_set_font_face(cr, RegularFace());
-    cairo_set_font_size(cr, 12.5);
+Img Footer(const PictureWords& words) {
+  return RenderCairo(300, 18, [&](cairo_t* cr) {
+    SetWordStyle(cr, FOOTER_STYLE);
     cairo_set_source_rgb(cr, 1, 1, 1);
-    CentredTextPath(cr, "drag  \xc2\xb7  turn  \xc2\xb7  fill a row from edge to edge", 150, 11.5);
+    CentredTextPath(cr, words.footer.c_str(), 150, 11.5);
     cairo_fill(cr);
   });
 }
 
-Img OkBadge() {
-  return RenderCairo(50, 25, [](cairo_t* cr) {
+Img OkBadge(const PictureWords& words) {
+  return RenderCairo(50, 25, [&](cairo_t* cr) {
     RoundedRect(cr, 0, 0, 50, 25, 12.5);
     VerticalGradient(cr, 0, 25, {126, 206, 86}, {46, 140, 52});
     cairo_fill_preserve(cr);
@@ -98,15 +101,14 @@ Img OkBadge() {
     RoundedRect(cr, 4, 2.5, 42, 9, 4.5);
     cairo_set_source_rgba(cr, 1, 1, 1, 0.28);
     cairo_fill(cr);
-    cairo_set_font_face(cr, BoldFace());
-    cairo_set_font_size(cr, 15);
-    CentredTextPath(cr, "OK", 25, 13);
+    SetWordStyle(cr, OK_STYLE);
+    CentredTextPath(cr, words.ok.c_str(), 25, 13);
     cairo_set_source_rgba(cr, 0.1, 0.3, 0.1, 0.6);
     cairo_save(cr);
     cairo_translate(cr, 1, 1);
     cairo_fill(cr);
     cairo_restore(cr);
-    CentredTextPath(cr, "OK", 25, 12.5);
+    CentredTextPath(cr, words.ok.c_str(), 25, 12.5);
     cairo_set_source_rgb(cr, 1, 1, 1);
     cairo_fill(cr);
   });
@@ -930,8 +932,8 @@ Img HelpMove() {  // 155 x 99: from the nest onto the board
   });
 }
 
-Img HelpRotate() {  // 155 x 156: the right button turns the formation
-  return RenderCairo(155, 156, [](cairo_t* cr) {
+Img HelpRotate(const PictureWords& words) {  // 155 x 156: the right button turns the formation
+  return RenderCairo(155, 156, [&](cairo_t* cr) {
     PaperCard(cr, 155, 156);
     // A mouse with its right button lit.
     double mx = 44, my = 78;
@@ -978,16 +980,15 @@ Img HelpRotate() {  // 155 x 156: the right button turns the formation
     cairo_line_to(cr, ex - 8, ey - 2);
     cairo_close_path(cr);
     cairo_fill(cr);
-    cairo_set_font_face(cr, BoldFace());
-    cairo_set_font_size(cr, 13);
+    SetWordStyle(cr, TURN_STYLE);
     SetRgb(cr, INK);
-    CentredTextPath(cr, "turn!", 114, 136);
+    CentredTextPath(cr, words.turn.c_str(), 114, 136);
     cairo_fill(cr);
   });
 }
 
-Img HelpLines() {  // 155 x 187: a full row disappears
-  return RenderCairo(155, 187, [](cairo_t* cr) {
+Img HelpLines(const PictureWords& words) {  // 155 x 187: a full row disappears
+  return RenderCairo(155, 187, [&](cairo_t* cr) {
     PaperCard(cr, 155, 187);
     // A column of hex cells, the full row glowing.
     double cx = 77.5;
@@ -1015,9 +1016,8 @@ Img HelpLines() {  // 155 x 187: a full row disappears
       cairo_set_line_width(cr, 1);
       cairo_stroke(cr);
     }
-    cairo_set_font_face(cr, BoldFace());
-    cairo_set_font_size(cr, 16);
-    CentredTextPath(cr, "+ points!", cx, 176);
+    SetWordStyle(cr, POINTS_STYLE);
+    CentredTextPath(cr, words.points.c_str(), cx, 176);
     cairo_set_source_rgb(cr, 0.1, 0.55, 0.15);
     cairo_fill(cr);
   });
@@ -1037,39 +1037,7 @@ Img ColourfulRow() {  // 340 x 47: eggs of many colours and patterns
   });
 }
 
-void WrapText(cairo_t* cr, const char* text, double x, double y, double width, double lineHeight) {
-  // Greedy word wrap of a short text with the current font.
-  std::string line, word;
-  std::string all = text;
-  all += ' ';
-  double yy = y;
-  for (char c : all) {
-    if (c != ' ') {
-      word += c;
-      continue;
-    }
-    std::string trial = line;
-    if (!trial.empty()) trial += ' ';
-    trial += word;
-    cairo_text_extents_t e;
-    cairo_text_extents(cr, trial.c_str(), &e);
-    if (e.x_advance > width && !line.empty()) {
-      cairo_move_to(cr, x, yy);
-      cairo_show_text(cr, line.c_str());
-      yy += lineHeight;
-      line = word;
-    } else {
-      line = trial;
-    }
-    word.clear();
-  }
-  if (!line.empty()) {
-    cairo_move_to(cr, x, yy);
-    cairo_show_text(cr, line.c_str());
-  }
-}
-
-Img Instructions(const Img& move, const Img& lines) {
+Img Instructions(const Img& move, const Img& lines, const PictureWords& words) {
   // 380 x 420; the two help pictures sit in its left column, where the
   // sheet's own rectangles for them lie.
   const Box whole = ColourOf(SPRITE_INSTRUCTIONS);
@@ -1088,29 +1056,20 @@ Img Instructions(const Img& move, const Img& lines) {
     cairo_scale(cr, 0.9, 0.9);
     PaintImg(cr, egg, 0, 0);
     cairo_restore(cr);
-    cairo_set_font_face(cr, BoldFace());
-    cairo_set_font_size(cr, 26);
+    SetWordStyle(cr, HEADING_STYLE);
     SetRgb(cr, {196, 96, 14});
     cairo_move_to(cr, 172, 40);
-    cairo_show_text(cr, "How to play");
-    cairo_set_font_face(cr, RegularFace());
-    cairo_set_font_size(cr, 14.5);
-    struct Para {
-      const char* text;
-      double y;
-    } paras[] = {
-        {"Drag a formation of eggs from a nest onto the board.", 80},
-        {"The right mouse button or the wheel turns it.", 150},
-        {"A straight row of eggs from edge to edge is cleared for points.", 204},
-        {"Eggs that wait too long crack and block their cell for good.", 274},
-        {"Keep room: when no formation fits, the game is over.", 340},
-    };
+    cairo_show_text(cr, words.heading.c_str());
+    SetWordStyle(cr, PARAGRAPH_STYLE);
     SetRgb(cr, INK);
-    for (const Para& p : paras) WrapText(cr, p.text, 172, p.y, 196, 19);
-    cairo_set_font_face(cr, BoldFace());
-    cairo_set_font_size(cr, 15);
+    for (const Paragraph& p : LayOutParagraphs(cr, words))
+      for (size_t i = 0; i < p.lines.size(); ++i) {
+        cairo_move_to(cr, PARAGRAPH_X, p.y + PARAGRAPH_LINE * double(i));
+        cairo_show_text(cr, p.lines[i].c_str());
+      }
+    SetWordStyle(cr, START_STYLE);
     SetRgb(cr, {40, 130, 50});
-    CentredTextPath(cr, "Click to start!", 270, 404);
+    CentredTextPath(cr, words.start.c_str(), 270, 404);
     cairo_fill(cr);
     cairo_rectangle(cr, 164, 60, 1.5, 320);
     SetRgb(cr, {226, 206, 160});
@@ -1161,14 +1120,15 @@ Img CellLook(int level) {
 }  // namespace
 
 Sheet MakeGraphics() {
+  const PictureWords words = EnglishWords();
   Sheet s(SHEET_W, SHEET_H);
   const Rgb shadowMatte = {40, 28, 14};
 
-  PutMask(s, AlphaOf(SPRITE_FOOTER), Footer());
+  PutMask(s, AlphaOf(SPRITE_FOOTER), Footer(words));
   PutKeyed(s, ColourOf(SPRITE_CURSOR_POINTER), Pointer(), INK, 0.5f);
   PutKeyed(s, ColourOf(SPRITE_CURSOR_HOLDING), Holding(), INK, 0.5f);
   PutKeyed(s, ColourOf(SPRITE_SPARE_ICON), EggBadge(), {70, 116, 58});
-  PutKeyed(s, ColourOf(SPRITE_OK), OkBadge(), {24, 80, 28});
+  PutKeyed(s, ColourOf(SPRITE_OK), OkBadge(words), OK_MATTE);
   PutMask(s, AlphaOf(SPRITE_PANEL, SPRITE_PANEL + 8), PanelFrame());
   for (int k = 0; k < 12; ++k) PutVersionGlyph(s, ColourOf(SPRITE_VERSION_V + k), k);
   for (int k = 0; k < 9; ++k) PutMask(s, AlphaOf(SPRITE_GLINT + k), Glint(k));
@@ -1221,11 +1181,11 @@ Sheet MakeGraphics() {
   PutMask(s, AlphaOf(SPRITE_CRACK_MARKS), CrackMarks(0));
   PutMask(s, AlphaOf(SPRITE_CRACK_MARKS + 1), CrackMarks(1));
   PutPair(s, ColourOf(SPRITE_SOURCE_MARKER), AlphaOf(SPRITE_SOURCE_MARKER), SourceMarker(), {255, 220, 110});
-  Img move = HelpMove(), lines = HelpLines();
-  PutOpaque(s, ColourOf(SPRITE_INSTRUCTIONS), Instructions(move, lines), PAPER);  // with two help pictures inside
+  Img move = HelpMove(), lines = HelpLines(words);
+  PutOpaque(s, ColourOf(SPRITE_INSTRUCTIONS), Instructions(move, lines, words), PAPER);  // with two help pictures inside
   PutPair(s, ColourOf(SPRITE_PANEL_TILE, SPRITE_PANEL_TILE + 8), AlphaOf(SPRITE_PANEL_TILE, SPRITE_PANEL_TILE + 8),
           InstructionFrame(), WOOD_DARK);
-  PutOpaque(s, ColourOf(SPRITE_HELP_ROTATE), HelpRotate(), PAPER);
+  PutOpaque(s, ColourOf(SPRITE_HELP_ROTATE), HelpRotate(words), PAPER);
   PutKeyed(s, ColourOf(SPRITE_HELP_LEVELS), ColourfulRow(), {30, 50, 30});
   for (int k = 0; k < 6; ++k) {
     const Box end = ColourOf(SPRITE_HINT_END + k), middle = ColourOf(SPRITE_HINT_MIDDLE + k);
@@ -1238,6 +1198,34 @@ Sheet MakeGraphics() {
   PutMask(s, AlphaOf(SPRITE_NEST_FOCUS), NestFocus());
   for (int k = 0; k < 16; ++k) PutColour(s, ColourOf(SPRITE_EMPTY_CELL + k), CellLook(k + 1), CellHue(k + 1));
   PutClearEffects(s);
+  KeepArtAwayFromKey(s);
+  return s;
+}
+
+Sheet MakeLanguageArt(const PictureWords& words) {
+  // The same pictures as on the graphics sheet, placed the same way, at
+  // the language sheet's rectangles (game_sheets.h); the board's patch is
+  // cut from the background drawn with the language's labels.
+  Sheet s(LANGUAGE_ART_WIDTH, LANGUAGE_ART_HEIGHT);
+  auto at = [](uint32_t id) {
+    for (const SpriteGroup& g : LANGUAGE_ART_GROUPS)
+      if (g.first == id) {
+        const SheetSpot spot = HasSpot(g.colour) ? g.colour : g.alpha;
+        return Box{spot.x, spot.y, g.width, g.height};
+      }
+    std::fprintf(stderr, "mkdata: sprite %u is no language picture\n", unsigned(id));
+    std::exit(1);
+  };
+  Img move = HelpMove(), lines = HelpLines(words);
+  PutOpaque(s, at(SPRITE_INSTRUCTIONS), Instructions(move, lines, words), PAPER);
+  PutOpaque(s, at(SPRITE_HELP_ROTATE), HelpRotate(words), PAPER);
+  PutKeyed(s, at(SPRITE_OK), OkBadge(words), OK_MATTE);
+  PutMask(s, at(SPRITE_FOOTER), Footer(words));
+  const Sheet desktop = MakeDesktop(words);
+  for (int y = 0; y < LANGUAGE_BOARD_PATCH_HEIGHT; ++y)
+    for (int x = 0; x < LANGUAGE_BOARD_PATCH_WIDTH; ++x)
+      s.Set(LANGUAGE_BOARD_PATCH_SPOT.x + x, LANGUAGE_BOARD_PATCH_SPOT.y + y,
+            desktop.Get(LANGUAGE_BOARD_PATCH_X + x, LANGUAGE_BOARD_PATCH_Y + y));
   KeepArtAwayFromKey(s);
   return s;
 }

@@ -15,6 +15,8 @@
 
 #include "game/frontend/game_sheets.h"
 
+struct PictureWords;  // words.h
+
 // --- colours ------------------------------------------------------------------
 struct Rgb {
   uint8_t r, g, b;
@@ -145,6 +147,11 @@ Sheet MakeGraphics();
 // its rectangles of the graphics sheet.
 void PutClearEffects(Sheet& s);
 Sheet MakeDesktop();
+// The background with the words of another language on its score board.
+Sheet MakeDesktop(const PictureWords& words);
+// The pictures that carry words, with a language's words, on the language
+// sheet (game_sheets.h: LANGUAGE_ART_GROUPS and the board's patch).
+Sheet MakeLanguageArt(const PictureWords& words);
 Sheet MakeFontSheet();
 Sheet MakeLogo();
 

@@ -97,6 +97,23 @@ mkdir "$work/home"
 (cd / && /usr/bin/yolkshaper-drive --game /usr/games/yolkshaper --out "$work/drive" --home "$work/home" \
    "$work/menu.drive" -- --nosound) >"$work/drive.log" 2>&1 ||
   { cat "$work/drive.log"; fail "the installed game did not reach its main menu through the installed driver"; }
+# The catalogs and the pictures of every language ship with the game, which
+# speaks them: the installed game in German (its first button) and with a
+# German system.
+for lang in $(grep -v '^#' "${2:?source folder}/po/LINGUAS"); do
+  small=$(echo "$lang" | tr 'A-Z' 'a-z')
+  for f in "lang-$lang.mo" "art-$small.vxp"; do
+    [ -f "/usr/share/games/yolkshaper/data/$f" ] || fail "the package ships no data/$f"
+  done
+done
+printf 'frames 30\nexpect screen 4\nexpect widget 0 Spiel starten\n' >"$work/german.drive"
+(cd / && /usr/bin/yolkshaper-drive --game /usr/games/yolkshaper --out "$work/drive-de" --home "$work/home" \
+   "$work/german.drive" -- --nosound --lang de) >"$work/drive.log" 2>&1 ||
+  { cat "$work/drive.log"; fail "the installed game did not speak German with --lang de"; }
+(cd / && env -u LANGUAGE -u LC_ALL -u LC_MESSAGES LANG=de_DE.UTF-8 /usr/bin/yolkshaper-drive --game /usr/games/yolkshaper \
+   --out "$work/drive-de2" --home "$work/home" "$work/german.drive" -- --nosound) >"$work/drive.log" 2>&1 ||
+  { cat "$work/drive.log"; fail "the installed game did not follow a German system"; }
+grep -q '^Comment\[de\]=' /usr/share/applications/yolkshaper.desktop || fail "the installed desktop entry has no German comment"
 /usr/games/yolkshaper-sim --games 1 --seed 1 >/dev/null 2>&1 || fail "the installed yolkshaper-sim did not play a game"
 /usr/bin/vantor-data sounds-list /usr/share/games/yolkshaper/data/sounds.var >/dev/null 2>&1 ||
   fail "the installed vantor-data cannot read the installed sound archive"

@@ -207,6 +207,8 @@ TEST_F(Input, EditTextLineKeepsTheLimitAndTreatsEqualsAsDelete) {
       {"delete on empty", "==", "", "", true},
       {"control characters ignored", "a\x01\tb", "", "ab", true},
       {"latin-1 kept", "\xe9t\xe9", "", "\xe9t\xe9", true},
+      // DEL and the C1 controls have no glyph; 160 (no-break space) on are kept.
+      {"127 to 159 ignored", "a\x7f\x80\x9f" "b\xa0\xa1\xff", "", "ab\xa0\xa1\xff", true},
       {"return ends", "ab\rcd", "", "ab", false},
   };
   for (const Case& c : cases) {

@@ -104,7 +104,8 @@ TEST_F(Focus, OptionsStartOnTheFirstValueAndEscapeGoesBack) {
   static const Move moves[] = {
       {"display to sound", 1, VK_DOWN, 2},
       {"sound to effects", 2, VK_DOWN, 3},
-      {"effects to Back", 3, VK_DOWN, 0},
+      {"effects to language", 3, VK_DOWN, 4},
+      {"language to Back", 4, VK_DOWN, 0},
       {"Back wraps to display", 0, VK_DOWN, 1},
       {"up from display wraps to Back", 1, VK_UP, 0},
   };

@@ -2,6 +2,7 @@
 // the font, the background's recoloured box, the logo, the failure rule.
 #include "game/frontend/game_art.h"
 
+#include <dirent.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -17,6 +18,7 @@
 #include "engine/graphics/image_file.h"
 #include "engine/graphics/sprite.h"
 #include "game/frontend/game_sheets.h"
+#include "game/lang/language.h"
 #include "game/rules/board_geometry.h"
 #include "tests/support/test_support.h"
 
@@ -228,11 +230,15 @@ class PartialData {
   explicit PartialData(const char* missing) {
     std::string data = folder.file("data");
     EXPECT_EQ(mkdir(data.c_str(), 0755), 0);
-    for (const char* path : GAME_SHEET_PATHS) {
-      if (std::string(path) == std::string("data/") + missing) continue;
-      std::string from = std::string(YS_BUILD_DIR) + "/" + path;
-      EXPECT_EQ(symlink(from.c_str(), folder.file(path).c_str()), 0);
+    const std::string built = std::string(YS_BUILD_DIR) + "/data";
+    DIR* dir = opendir(built.c_str());
+    EXPECT_NE(dir, nullptr);
+    for (dirent* e; dir && (e = readdir(dir)) != nullptr;) {
+      const std::string name = e->d_name;
+      if (name == "." || name == ".." || name == missing) continue;
+      EXPECT_EQ(symlink((built + "/" + name).c_str(), (data + "/" + name).c_str()), 0);
     }
+    if (dir) closedir(dir);
   }
   TempFolder folder;
 };
@@ -311,3 +317,61 @@ TEST_F(GameArt, CutsTheFocusOutlines) {
 }
 
 }  // namespace
+
+namespace {
+
+// A sprite's pixels and alpha plane, to compare one cut with another.
+std::vector<uint8_t> Picture(uint32_t id) {
+  const Sprite* s = SpriteAt(id);
+  std::vector<uint8_t> out;
+  if (!s) return out;
+  if (s->pixels) out.assign(s->pixels, s->pixels + size_t(s->width) * s->height * s->bytesPerPixel);
+  if (s->alpha) out.insert(out.end(), s->alpha, s->alpha + s->alphaBytes);
+  out.push_back(uint8_t(s->originX));
+  out.push_back(uint8_t(s->originY));
+  return out;
+}
+
+std::vector<std::vector<uint8_t>> LanguagePictures() {
+  std::vector<std::vector<uint8_t>> out;
+  for (const SpriteGroup& g : LANGUAGE_ART_GROUPS) out.push_back(Picture(g.first));
+  out.push_back(Picture(GAME_BACKGROUND_SPRITE));
+  return out;
+}
+
+}  // namespace
+
+// Another language's words come from its own sheet, over the same sprites
+// and the background's board; English brings the sheets' own back, to the
+// pixel; a language without its sheet keeps the pictures in use.
+TEST_F(GameArt, TheWordsOfThePicturesFollowTheLanguage) {
+  ASSERT_TRUE(LoadGameArt());
+  const auto english = LanguagePictures();
+  EXPECT_TRUE(UseLanguageArt(LANGUAGE_ENGLISH));  // already English: nothing to do
+  EXPECT_TRUE(LanguagePictures() == english);
+  const int german = LanguageIndex("de");
+  ASSERT_TRUE(UseLanguageArt(german));
+  const auto words = LanguagePictures();
+  for (size_t k = 0; k < english.size(); ++k) {
+    SCOPED_TRACE(k);
+    // The OK spot may say "OK" in German too; help picture 1 has no words.
+    if (k < std::size(LANGUAGE_ART_GROUPS) &&
+        (LANGUAGE_ART_GROUPS[k].first == SPRITE_OK || LANGUAGE_ART_GROUPS[k].first == SPRITE_HELP_PLACE))
+      continue;
+    EXPECT_TRUE(words[k] != english[k]);
+  }
+  EXPECT_EQ(SpriteWidth(SPRITE_INSTRUCTIONS), 380);
+  EXPECT_EQ(SpriteWidth(SPRITE_FOOTER), 300);
+  EXPECT_EQ(GetTarget(), uint32_t(SPRITE_SCREEN));
+  ASSERT_TRUE(UseLanguageArt(LanguageIndex("pt_BR")));  // its file in small letters
+  ASSERT_TRUE(UseLanguageArt(LANGUAGE_ENGLISH));
+  EXPECT_TRUE(LanguagePictures() == english);
+
+  PartialData data("art-fr.vxp");
+  Enter(data.folder.path());
+  EXPECT_FALSE(UseLanguageArt(LanguageIndex("fr")));
+  EXPECT_TRUE(LanguagePictures() == english);
+  EXPECT_TRUE(UseLanguageArt(german));
+  EXPECT_TRUE(LanguagePictures() == words);
+  Enter(YS_BUILD_DIR);
+}
