@@ -119,6 +119,7 @@ const GameField FIELDS[] = {
     {"nest2-placements", [] { return long(Game().nest[2].placements); }},
     {"kind", [] { return long(Game().gameKind); }},
     {"ticks", [] { return long(Game().ticks); }},
+    {"seeded", [] { return long(Game().seededByToken); }},
     {"cursor", [] { return long(Screens().uiSprites[UI_SPRITE_CURSOR]); }},
 };
 

@@ -7,7 +7,8 @@
 //                             placed, level, score (shown plus pending), over,
 //                             mode, instructions, refills, formations,
 //                             next-nest, hand-placements, nest0-placements ..,
-//                             kind, ticks; cursor pointer|holding
+//                             kind, ticks, seeded (1: from the score
+//                             server's seed); cursor pointer|holding
 //   expect game-over TEXT     the game-over text, "|" included
 //   board remember            keeps the game (cells, scores, level, nests,
 //                             hand, queue) in memory
