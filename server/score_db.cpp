@@ -43,6 +43,18 @@ constexpr const char* SCHEMA_2 =
     "CREATE INDEX IF NOT EXISTS seeds_by_client ON seeds (client, issued);"
     "CREATE INDEX IF NOT EXISTS seeds_unused_by_issue ON seeds (issued) WHERE entry IS NULL;";
 
+// Version 3: the day's tables, one row per entry: its day (YYYYMMDD), the
+// name that sent it (bytes), what its verified replay played to, when it
+// came (seconds since 1970), the game it plays and the replay itself. A
+// name has one entry a day, and a game is one name's entry of its day.
+constexpr const char* SCHEMA_3 =
+    "CREATE TABLE IF NOT EXISTS daily ("
+    " row INTEGER PRIMARY KEY, day INTEGER NOT NULL, name BLOB NOT NULL,"
+    " score INTEGER NOT NULL, level INTEGER NOT NULL, placements INTEGER NOT NULL,"
+    " received INTEGER NOT NULL, game TEXT NOT NULL, bytes BLOB NOT NULL,"
+    " UNIQUE (day, name), UNIQUE (day, game));"
+    "CREATE INDEX IF NOT EXISTS daily_by_rank ON daily (day, score DESC, placements, received, row);";
+
 // Where the schema version is kept, the same table on every back end; the
 // file's header (user_version) carries the same number, which is all a
 // server from before the table reads.
@@ -92,6 +104,22 @@ constexpr const char* STATEMENTS[] = {
     "UPDATE seeds SET checked = ?2 WHERE token = ?1 AND checked IS NULL;",
     // S_SEED_RELEASE
     "UPDATE seeds SET checked = NULL WHERE token = ?1 AND entry IS NULL;",
+    // S_DAILY_INSERT
+    "INSERT INTO daily (day, name, score, level, placements, received, game, bytes)"
+    " VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8) ON CONFLICT DO NOTHING;",
+    // S_DAILY_HELD: why S_DAILY_INSERT wrote nothing: the name's entry, the game's.
+    "SELECT EXISTS (SELECT 1 FROM daily WHERE day = ?1 AND name = ?2),"
+    " EXISTS (SELECT 1 FROM daily WHERE day = ?1 AND game = ?3);",
+    // S_DAILY_FIND: the entry and the entries ranked before it.
+    "SELECT d.score, d.level, d.placements, d.received, d.bytes, 1 + (SELECT COUNT(*) FROM daily o"
+    " WHERE o.day = d.day AND (o.score > d.score OR (o.score = d.score AND (o.placements < d.placements"
+    " OR (o.placements = d.placements AND (o.received < d.received OR (o.received = d.received AND o.row < d.row)))))))"
+    " FROM daily d WHERE d.day = ?1 AND d.name = ?2;",
+    // S_DAILY_BEST
+    "SELECT name, score, level, placements, received FROM daily WHERE day = ?1"
+    " ORDER BY score DESC, placements, received, row LIMIT ?2;",
+    // S_DAILY_DAYS
+    "SELECT DISTINCT day FROM daily WHERE day < ?1 ORDER BY day DESC LIMIT ?2;",
 };
 
 void BindText(sqlite3_stmt* statement, int index, const std::string& text) {
@@ -183,7 +211,7 @@ bool SqliteScoreStore::Upgrade(std::string* error) {
   }
   // Every version's tables are made when missing: a database of an older
   // version gains the newer ones, keeping every row.
-  for (const char* schema : {SCHEMA_0, SCHEMA_1, SCHEMA_2, SCHEMA_VERSION_TABLE})
+  for (const char* schema : {SCHEMA_0, SCHEMA_1, SCHEMA_2, SCHEMA_3, SCHEMA_VERSION_TABLE})
     if (sqlite3_exec(db_, schema, nullptr, nullptr, &message) != SQLITE_OK) return failed();
   if (version < SCORE_DB_VERSION || !hasTable || tableVersion != SCORE_DB_VERSION) {
     const std::string number = std::to_string(SCORE_DB_VERSION);
@@ -435,6 +463,97 @@ bool SqliteScoreStore::ReleaseSeed(const std::string& token) {
   if (release == nullptr) return false;
   BindText(release, 1, token);
   return Run(release) && sqlite3_changes(db_) != 0;
+}
+
+StoreResult SqliteScoreStore::AddDaily(const DailyRecord& entry, const std::string& game,
+                                       const std::string& replay) {
+  std::lock_guard<std::mutex> hold(lock_);
+  sqlite3_stmt* insert = statements_[S_DAILY_INSERT];
+  if (insert == nullptr) return STORE_FAILED;
+  sqlite3_bind_int64(insert, 1, entry.day);
+  BindBytes(insert, 2, entry.name);
+  sqlite3_bind_int(insert, 3, entry.score);
+  sqlite3_bind_int(insert, 4, entry.level);
+  sqlite3_bind_int(insert, 5, entry.placements);
+  sqlite3_bind_int64(insert, 6, entry.received);
+  BindText(insert, 7, game);
+  BindBytes(insert, 8, replay);
+  if (!Run(insert)) return STORE_FAILED;
+  if (sqlite3_changes(db_) != 0) return STORE_ADDED;
+  // Rows are never removed, so what stood in the way still does.
+  sqlite3_stmt* held = statements_[S_DAILY_HELD];
+  sqlite3_bind_int64(held, 1, entry.day);
+  BindBytes(held, 2, entry.name);
+  BindText(held, 3, game);
+  StoreResult answer = STORE_FAILED;
+  if (sqlite3_step(held) == SQLITE_ROW)
+    answer = sqlite3_column_int(held, 0) != 0 ? STORE_KNOWN : sqlite3_column_int(held, 1) != 0 ? STORE_TAKEN
+                                                                                              : STORE_FAILED;
+  sqlite3_reset(held);
+  sqlite3_clear_bindings(held);
+  return answer;
+}
+
+LookupResult SqliteScoreStore::FindDaily(uint32_t day, const std::string& name, StoredDaily* entry,
+                                         std::string* replay) {
+  std::lock_guard<std::mutex> hold(lock_);
+  sqlite3_stmt* find = statements_[S_DAILY_FIND];
+  if (find == nullptr) return LOOKUP_FAILED;
+  sqlite3_bind_int64(find, 1, day);
+  BindBytes(find, 2, name);
+  const int result = sqlite3_step(find);
+  if (result == SQLITE_ROW) {
+    entry->entry.day = day;
+    entry->entry.name = name;
+    entry->entry.score = sqlite3_column_int(find, 0);
+    entry->entry.level = sqlite3_column_int(find, 1);
+    entry->entry.placements = sqlite3_column_int(find, 2);
+    entry->entry.received = sqlite3_column_int64(find, 3);
+    if (replay != nullptr) *replay = ColumnBytes(find, 4);
+    entry->rank = sqlite3_column_int64(find, 5);
+  }
+  sqlite3_reset(find);
+  sqlite3_clear_bindings(find);
+  if (result == SQLITE_ROW) return LOOKUP_FOUND;
+  return result == SQLITE_DONE ? LOOKUP_MISSING : LOOKUP_FAILED;
+}
+
+bool SqliteScoreStore::DailyBest(uint32_t day, int limit, std::vector<StoredDaily>* out) {
+  std::lock_guard<std::mutex> hold(lock_);
+  out->clear();
+  sqlite3_stmt* best = statements_[S_DAILY_BEST];
+  if (best == nullptr) return false;
+  sqlite3_bind_int64(best, 1, day);
+  sqlite3_bind_int(best, 2, limit);
+  int result;
+  while ((result = sqlite3_step(best)) == SQLITE_ROW) {
+    StoredDaily row;
+    row.entry.day = day;
+    row.entry.name = ColumnBytes(best, 0);
+    row.entry.score = sqlite3_column_int(best, 1);
+    row.entry.level = sqlite3_column_int(best, 2);
+    row.entry.placements = sqlite3_column_int(best, 3);
+    row.entry.received = sqlite3_column_int64(best, 4);
+    row.rank = int64_t(out->size()) + 1;
+    out->push_back(row);
+  }
+  sqlite3_reset(best);
+  sqlite3_clear_bindings(best);
+  return result == SQLITE_DONE;
+}
+
+bool SqliteScoreStore::DailyDays(uint32_t before, int limit, std::vector<uint32_t>* out) {
+  std::lock_guard<std::mutex> hold(lock_);
+  out->clear();
+  sqlite3_stmt* days = statements_[S_DAILY_DAYS];
+  if (days == nullptr) return false;
+  sqlite3_bind_int64(days, 1, before);
+  sqlite3_bind_int(days, 2, limit);
+  int result;
+  while ((result = sqlite3_step(days)) == SQLITE_ROW) out->push_back(uint32_t(sqlite3_column_int64(days, 0)));
+  sqlite3_reset(days);
+  sqlite3_clear_bindings(days);
+  return result == SQLITE_DONE;
 }
 
 bool SqliteScoreStore::Ping() {

@@ -4,7 +4,7 @@
 // The schema carries its version in the table schema_version, as on every
 // back end, and in the database header (user_version), which servers from
 // before the table read: 0 is the first one (the scores alone), 1 adds the
-// verified replays, 2 the seeds. Open brings an older database up to date in place, in
+// verified replays, 2 the seeds, 3 the day's tables. Open brings an older database up to date in place, in
 // one transaction; a database of a newer version is refused, so an older
 // server never writes into a layout it does not know. The database runs in write-ahead-log
 // mode (files FILE-wal and FILE-shm beside it while it is open): a commit
@@ -51,6 +51,10 @@ class SqliteScoreStore : public ScoreStore {
   LookupResult FindSeed(const std::string& token, StoredSeed* seed) override;
   StoreResult ClaimSeed(const std::string& token, int64_t now) override;
   bool ReleaseSeed(const std::string& token) override;
+  StoreResult AddDaily(const DailyRecord& entry, const std::string& game, const std::string& replay) override;
+  LookupResult FindDaily(uint32_t day, const std::string& name, StoredDaily* entry, std::string* replay) override;
+  bool DailyBest(uint32_t day, int limit, std::vector<StoredDaily>* out) override;
+  bool DailyDays(uint32_t before, int limit, std::vector<uint32_t>* out) override;
   // A read, a write that changes nothing, and SCORE_DB_ROOM_BYTES free on
   // the file's file system.
   bool Ping() override;
@@ -59,7 +63,8 @@ class SqliteScoreStore : public ScoreStore {
   // The prepared statements, by their place in the source's table.
   enum Statement {
     S_INSERT, S_FIND, S_ADD_REPLAY, S_REPLAY_HELD, S_SEED_TO_ENTRY, S_REPLAY, S_BEST, S_PING, S_TOUCH,
-    S_SEEDS_OF_CLIENT, S_SEED_INSERT, S_SEED_PURGE, S_SEED_FIND, S_SEED_CLAIM, S_SEED_RELEASE, S_COUNT
+    S_SEEDS_OF_CLIENT, S_SEED_INSERT, S_SEED_PURGE, S_SEED_FIND, S_SEED_CLAIM, S_SEED_RELEASE,
+    S_DAILY_INSERT, S_DAILY_HELD, S_DAILY_FIND, S_DAILY_BEST, S_DAILY_DAYS, S_COUNT
   };
 
   bool Upgrade(std::string* error);

@@ -135,7 +135,8 @@ ScoreReply RenderScoresPage(ScoreStore& store, bool verifiedOnly, const SeedLimi
       "</style>\n</head>\n<body>\n<h1>Yolkshaper Online High Scores</h1>\n<p class=\"about\">";
   if (verifiedOnly) page += "Only verified scores are shown. ";
   page += HtmlEscape(VerifiedPromises()) + " " + HtmlEscape(VerifiedDoesNotPromise(seeds));
-  page += " The table is also at <a href=\"/scores.json\">/scores.json</a>.</p>\n<div class=\"modes\">\n";
+  page += " The table is also at <a href=\"/scores.json\">/scores.json</a>. The day's game, the same for "
+          "every player, has its own table: <a href=\"/daily\">the daily table</a>.</p>\n<div class=\"modes\">\n";
   bool earlier = false;
   for (int m = 0; m < SCORED_MODE_COUNT; ++m) {
     page += "<section>\n<h2>";

@@ -38,6 +38,15 @@ constexpr const char* SCHEMA_2 =
     "CREATE INDEX IF NOT EXISTS seeds_by_client ON seeds (client, issued);"
     "CREATE INDEX IF NOT EXISTS seeds_unused_by_issue ON seeds (issued) WHERE entry IS NULL;";
 
+// Version 3: the day's tables, as in the SQLite store (score_db.cpp).
+constexpr const char* SCHEMA_3 =
+    "CREATE TABLE IF NOT EXISTS daily ("
+    " row BIGSERIAL PRIMARY KEY, day INTEGER NOT NULL, name BYTEA NOT NULL,"
+    " score INTEGER NOT NULL, level INTEGER NOT NULL, placements INTEGER NOT NULL,"
+    " received BIGINT NOT NULL, game TEXT NOT NULL, bytes BYTEA NOT NULL,"
+    " UNIQUE (day, name), UNIQUE (day, game));"
+    "CREATE INDEX IF NOT EXISTS daily_by_rank ON daily (day, score DESC, placements, received, row);";
+
 // Servers opening one database side by side take turns at its schema
 // (a transaction-scoped advisory lock; the number is this program's own).
 constexpr const char* SCHEMA_LOCK = "SELECT pg_advisory_xact_lock(7955374641690731601);";
@@ -100,6 +109,25 @@ const Statement STATEMENTS[] = {
      "UPDATE seeds SET checked = $2::bigint WHERE token = $1::text AND checked IS NULL RETURNING issued"},
     {"seed_release",
      "UPDATE seeds SET checked = NULL WHERE token = $1::text AND entry IS NULL RETURNING issued"},
+    {"daily_add",
+     "INSERT INTO daily (day, name, score, level, placements, received, game, bytes) VALUES ($1::integer,"
+     " $2::bytea, $3::integer, $4::integer, $5::integer, $6::bigint, $7::text, $8::bytea)"
+     " ON CONFLICT DO NOTHING RETURNING row"},
+    // Why daily_add wrote nothing: the name's entry, the game's. Rows are
+    // never removed, so what it finds still holds.
+    {"daily_held",
+     "SELECT EXISTS (SELECT 1 FROM daily WHERE day = $1::integer AND name = $2::bytea),"
+     " EXISTS (SELECT 1 FROM daily WHERE day = $1::integer AND game = $3::text)"},
+    {"daily_find",
+     "SELECT d.score, d.level, d.placements, d.received, d.bytes, 1 + (SELECT COUNT(*) FROM daily o"
+     " WHERE o.day = d.day AND (o.score, -o.placements, -o.received, -o.row) >"
+     " (d.score, -d.placements, -d.received, -d.row))"
+     " FROM daily d WHERE d.day = $1::integer AND d.name = $2::bytea"},
+    {"daily_best",
+     "SELECT name, score, level, placements, received FROM daily WHERE day = $1::integer"
+     " ORDER BY score DESC, placements, received, row LIMIT $2::integer"},
+    {"daily_days",
+     "SELECT DISTINCT day FROM daily WHERE day < $1::integer ORDER BY day DESC LIMIT $2::integer"},
     // Reads a table and writes it without a change: a database that
     // refuses writes (a read-only standby, a full disk) fails it.
     {"ping", "UPDATE schema_version SET version = version RETURNING version"},
@@ -213,7 +241,9 @@ bool Upgrade(PGconn* connection, std::string* error) {
   if (version > SCORE_DB_VERSION)
     return failed("its schema version " + std::to_string(version) + " is newer than this server's (" +
                   std::to_string(SCORE_DB_VERSION) + ")");
-  if (!Run(connection, SCHEMA_1, &message) || !Run(connection, SCHEMA_2, &message)) return failed(message);
+  if (!Run(connection, SCHEMA_1, &message) || !Run(connection, SCHEMA_2, &message) ||
+      !Run(connection, SCHEMA_3, &message))
+    return failed(message);
   if (version != SCORE_DB_VERSION) {
     const std::string set = "DELETE FROM schema_version; INSERT INTO schema_version (version) VALUES (" +
                             std::to_string(SCORE_DB_VERSION) + ");";
@@ -658,4 +688,98 @@ bool PgScoreStore::ReleaseSeed(const std::string& token) {
 
 bool PgScoreStore::Ping() {
   return WithConnection([&](PGconn* connection) { return Rows(Exec(connection, "ping", Params())); });
+}
+
+StoreResult PgScoreStore::AddDaily(const DailyRecord& entry, const std::string& game, const std::string& replay) {
+  StoreResult answer = STORE_FAILED;
+  WithConnection([&](PGconn* connection) {
+    Params p;
+    p.Int(entry.day);
+    p.Bytes(entry.name);
+    p.Int(entry.score);
+    p.Int(entry.level);
+    p.Int(entry.placements);
+    p.Int(entry.received);
+    p.Text(game);
+    p.Bytes(replay);
+    const Result added = Exec(connection, "daily_add", p);
+    if (!Rows(added)) return false;
+    if (PQntuples(added.get()) == 1) {
+      answer = STORE_ADDED;
+      return true;
+    }
+    Params held;
+    held.Int(entry.day);
+    held.Bytes(entry.name);
+    held.Text(game);
+    const Result why = Exec(connection, "daily_held", held);
+    if (!Rows(why) || PQntuples(why.get()) != 1) return false;
+    answer = Flag(why.get(), 0, 0) ? STORE_KNOWN : Flag(why.get(), 0, 1) ? STORE_TAKEN : STORE_FAILED;
+    return true;
+  });
+  return answer;
+}
+
+LookupResult PgScoreStore::FindDaily(uint32_t day, const std::string& name, StoredDaily* entry, std::string* replay) {
+  LookupResult answer = LOOKUP_FAILED;
+  WithConnection([&](PGconn* connection) {
+    Params p;
+    p.Int(day);
+    p.Bytes(name);
+    const Result result = Exec(connection, "daily_find", p);
+    if (!Rows(result)) return false;
+    if (PQntuples(result.get()) == 0) {
+      answer = LOOKUP_MISSING;
+      return true;
+    }
+    entry->entry.day = day;
+    entry->entry.name = name;
+    entry->entry.score = int32_t(Number(result.get(), 0, 0));
+    entry->entry.level = int32_t(Number(result.get(), 0, 1));
+    entry->entry.placements = int32_t(Number(result.get(), 0, 2));
+    entry->entry.received = Number(result.get(), 0, 3);
+    if (replay != nullptr) *replay = Bytes(result.get(), 0, 4);
+    entry->rank = Number(result.get(), 0, 5);
+    answer = LOOKUP_FOUND;
+    return true;
+  });
+  return answer;
+}
+
+bool PgScoreStore::DailyBest(uint32_t day, int limit, std::vector<StoredDaily>* out) {
+  out->clear();
+  return WithConnection([&](PGconn* connection) {
+    Params p;
+    p.Int(day);
+    p.Int(limit);
+    const Result result = Exec(connection, "daily_best", p);
+    if (!Rows(result)) return false;
+    out->clear();
+    for (int row = 0; row < PQntuples(result.get()); ++row) {
+      StoredDaily daily;
+      daily.entry.day = day;
+      daily.entry.name = Bytes(result.get(), row, 0);
+      daily.entry.score = int32_t(Number(result.get(), row, 1));
+      daily.entry.level = int32_t(Number(result.get(), row, 2));
+      daily.entry.placements = int32_t(Number(result.get(), row, 3));
+      daily.entry.received = Number(result.get(), row, 4);
+      daily.rank = row + 1;
+      out->push_back(daily);
+    }
+    return true;
+  });
+}
+
+bool PgScoreStore::DailyDays(uint32_t before, int limit, std::vector<uint32_t>* out) {
+  out->clear();
+  return WithConnection([&](PGconn* connection) {
+    Params p;
+    p.Int(before);
+    p.Int(limit);
+    const Result result = Exec(connection, "daily_days", p);
+    if (!Rows(result)) return false;
+    out->clear();
+    for (int row = 0; row < PQntuples(result.get()); ++row) out->push_back(uint32_t(Number(result.get(), row, 0)));
+    return true;
+  });
 }

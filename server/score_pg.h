@@ -69,6 +69,10 @@ class PgScoreStore : public ScoreStore {
   LookupResult FindSeed(const std::string& token, StoredSeed* seed) override;
   StoreResult ClaimSeed(const std::string& token, int64_t now) override;
   bool ReleaseSeed(const std::string& token) override;
+  StoreResult AddDaily(const DailyRecord& entry, const std::string& game, const std::string& replay) override;
+  LookupResult FindDaily(uint32_t day, const std::string& name, StoredDaily* entry, std::string* replay) override;
+  bool DailyBest(uint32_t day, int limit, std::vector<StoredDaily>* out) override;
+  bool DailyDays(uint32_t before, int limit, std::vector<uint32_t>* out) override;
   // A write that changes nothing, committed: false also on a read-only
   // standby or a database that cannot write.
   bool Ping() override;

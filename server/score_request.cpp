@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "protocol/score_check.h"
+#include "server/daily_request.h"
 #include "server/replay_check.h"
 #include "server/score_page.h"
 #include "server/seed_token.h"
@@ -404,6 +405,14 @@ ScoreReply HandleScoreRequest(const ScoreRequest& request, ScoreStore& store, co
     if (request.method != "GET") return NotAllowed("GET", true);
     return ServeSeed(request, store, policy);
   }
+  if (IsDailyPath(path)) {
+    if (IsDailyEntryPath(path)) {
+      if (request.method != "POST") return NotAllowed("POST", true);
+      return ServeDailyEntry(query, request.body, request.now, policy.dailyGraceSeconds, store);
+    }
+    if (!IsRead(request.method)) return NotAllowed("GET, HEAD", true);
+    return ServeDailyTable(path, query, request.now, store);
+  }
   const bool page = path == "/" || path == "/index.html";
   const bool json = path == "/scores.json";
   const bool health = path == SCORED_HEALTH_PATH;
@@ -419,5 +428,6 @@ ScoreReply HandleScoreRequest(const ScoreRequest& request, ScoreStore& store, co
 
 bool ScoreRequestIsCheck(const ScoreRequest& request) {
   const std::string& target = request.target;
-  return request.method == "POST" && target.compare(0, target.find('?'), SCORE_REPLAY_PATH) == 0;
+  return request.method == "POST" && (target.compare(0, target.find('?'), SCORE_REPLAY_PATH) == 0 ||
+                                      target.compare(0, target.find('?'), DAILY_ENTRY_PATH) == 0);
 }

@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <string>
 
+#include "protocol/daily_entry.h"
 #include "server/score_reply.h"
 #include "server/score_store.h"
 #include "server/seed_token.h"
@@ -34,6 +35,7 @@ constexpr int32_t SCORED_VALUE_MAX = 2147483646;  // below the empty marker
 struct ScoredPolicy {
   bool verifiedOnly = false;  // the page and the JSON list show verified entries only
   SeedLimits seeds;           // how many seeds a client may ask for, how long one verifies
+  int64_t dailyGraceSeconds = DAILY_GRACE_SECONDS;  // a day's entries are taken this long after it ends
 };
 
 struct ScoreRequest {
@@ -67,12 +69,16 @@ bool ParseScoreQuery(const std::string& query, ScoreRecord* record, std::string*
 //   "[VERIFIED]" after it when the entry is verified already);
 // - GET /replay/ID.rpl: a verified entry's replay;
 // - GET / (the page) and GET /scores.json (the same table as JSON);
+// - POST /daily/entry?name=NAME with a replay of the day's game, GET
+//   /daily and /daily/YYYY-MM-DD (?format=json): the day's tables
+//   (daily_request.h);
 // - GET /health: 200 "ok" when the store's database answers (Ping), 503
 //   otherwise, for load balancers and service monitors.
 // A store that fails gives 503 without a marker, so the game reports an
 // error and the player retries later. Other methods get 405, other paths 404.
 ScoreReply HandleScoreRequest(const ScoreRequest& request, ScoreStore& store, const ScoredPolicy& policy);
 
-// True for the requests that play a replay (POST /sendreplay.php): the
+// True for the requests that play a replay (POST /sendreplay.php and
+// POST /daily/entry): the
 // ones a front end runs apart from the others.
 bool ScoreRequestIsCheck(const ScoreRequest& request);

@@ -28,8 +28,9 @@ constexpr int SCORED_MODE_COUNT = 4;
 // schema_version): 0 the scores alone, 1 with the verified replays, 2 with
 // the seeds the server issues (an entry is verified from then on only by a
 // replay of a game started from one; replays kept before stay, and their
-// entries show as verified no more).
-constexpr int SCORE_DB_VERSION = 2;
+// entries show as verified no more), 3 with the day's tables (the entries
+// of the daily game, one per name and day).
+constexpr int SCORE_DB_VERSION = 3;
 
 // One submitted entry, as the query carries it.
 struct ScoreRecord {
@@ -76,6 +77,24 @@ struct StoredSeed {
   int64_t issued = 0;    // seconds since 1970
   bool checked = false;  // an upload's check was run with it (its one check is spent)
   int64_t entry = 0;     // the entry it verified, 0 for none
+};
+
+// An entry of a day's table: the day's game (YYYYMMDD) as its verified
+// replay played, under the name that sent it.
+struct DailyRecord {
+  uint32_t day = 0;       // YYYYMMDD, UTC
+  std::string name;       // Latin-1 bytes
+  int32_t score = 0;
+  int32_t level = 0;
+  int32_t placements = 0;
+  int64_t received = 0;   // seconds since 1970, UTC
+};
+
+// A stored entry of a day's table, with its place in it (from 1): best
+// score first, then fewer placements, then the earlier entry.
+struct StoredDaily {
+  DailyRecord entry;
+  int64_t rank = 0;
 };
 
 // STORE_TAKEN: the replay's game verifies another entry already.
@@ -126,6 +145,21 @@ class ScoreStore {
   // Gives a spent check back, for a check that passed and could not be
   // kept (the store failed): false when nothing changed.
   virtual bool ReleaseSeed(const std::string& token) = 0;
+  // Keeps entry in its day's table with its verified replay; game names
+  // the game it plays (replay_check.h). All or nothing: STORE_KNOWN when
+  // the name has an entry of that day already (its day's try is taken),
+  // STORE_TAKEN when the game is another name's entry of that day,
+  // STORE_FAILED when the store cannot be written.
+  virtual StoreResult AddDaily(const DailyRecord& entry, const std::string& game, const std::string& replay) = 0;
+  // The name's entry of day with its rank, and its replay when replay is
+  // given.
+  virtual LookupResult FindDaily(uint32_t day, const std::string& name, StoredDaily* entry, std::string* replay) = 0;
+  // The best at most limit entries of day, in rank order. False when the
+  // store cannot be read.
+  virtual bool DailyBest(uint32_t day, int limit, std::vector<StoredDaily>* out) = 0;
+  // The latest at most limit days before day that have entries, latest
+  // first. False when the store cannot be read.
+  virtual bool DailyDays(uint32_t before, int limit, std::vector<uint32_t>* out) = 0;
   // True when the store can be read and written now (the health check):
   // false while the database is away, refuses writes or has no room to
   // store. A store whose database went away reconnects by itself, so Ping

@@ -18,6 +18,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
+#include "protocol/daily_entry.h"
 #include "protocol/score_check.h"
 #include "server/client_shares.h"
 #include "server/connection_gate.h"
@@ -266,6 +267,7 @@ MHD_Result OnRequest(void* cls, MHD_Connection* c, const char*, const char* meth
     request->suspended = true;
     MHD_suspend_connection(c);
     const std::string client = in.client;
+    const bool daily = in.target.compare(0, in.target.find('?'), DAILY_ENTRY_PATH) == 0;
     auto job = [server, c, request, in = std::move(in)](bool cancelled) {
       request->checkReply = cancelled ? Stopping() : server->handler(in);
       MHD_resume_connection(c);
@@ -276,6 +278,12 @@ MHD_Result OnRequest(void* cls, MHD_Connection* c, const char*, const char* meth
       request->checkReply = admitted == CHECK_CLIENT_FULL   ? ClientChecksBusy()
                             : admitted == CHECK_CLIENT_RATE ? ClientChecksSpent(retryAfterMs)
                                                             : ChecksBusy();
+      // The day's entries are refused with a marker (protocol/daily_entry.h),
+      // and a wait to try again after.
+      if (daily && request->checkReply.status == 429) {
+        request->checkReply.body = std::string(SCORE_MARKER_BAD) + " " + request->checkReply.body;
+        if (request->checkReply.headers.empty()) request->checkReply.headers.emplace_back("Retry-After", "1");
+      }
       MHD_resume_connection(c);
     }
     return MHD_YES;

@@ -4,12 +4,14 @@
 //                     [--workers N] [--max-connections N] [--max-per-address N] [--request-timeout SECONDS]
 //                     [--body-memory MB] [--seeds-per-minute N] [--seeds-per-hour N] [--seed-hours N]
 //                     [--check-threads N] [--check-queue N] [--checks-per-address N] [--checks-per-minute N]
+//                     [--daily-grace-hours N]
 //
 // Serves over plain HTTP the game's submissions (GET /sendscores.php), the
 // seeds of games to be verified (GET /seed) and their replays (POST
 // /sendreplay.php, played again before they count), the online high-score
 // page (GET /), the same table as JSON (GET /scores.json) and the verified
-// replays (GET /replay/ID.rpl); other methods on them get 405. --port 0 picks a free port; the notice line on standard output names
+// replays (GET /replay/ID.rpl), and the day's game's entries (POST
+// /daily/entry) and tables (GET /daily); other methods on them get 405. --port 0 picks a free port; the notice line on standard output names
 // the one in use. One log line per request goes to standard error. Stops
 // cleanly on SIGINT and SIGTERM, or by itself after --run-for seconds.
 //
@@ -61,6 +63,7 @@ void Usage(FILE* out) {
                "       %*s [--workers N] [--max-connections N] [--max-per-address N] [--request-timeout SECONDS]\n"
                "       %*s [--body-memory MB] [--seeds-per-minute N] [--seeds-per-hour N] [--seed-hours N]\n"
                "       %*s [--check-threads N] [--check-queue N] [--checks-per-address N] [--checks-per-minute N]\n"
+               "       %*s [--daily-grace-hours N]\n"
                "  --listen ADDRESS   address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
                "  --port N           TCP port, 0 picks a free one (default 8080)\n"
                "  --db FILE|URI      SQLite database file, created when missing (default scores.db), or a\n"
@@ -84,13 +87,16 @@ void Usage(FILE* out) {
                "  --checks-per-address N  uploads of one client address waiting or checked at once, 0 for\n"
                "                     no cap (default %d)\n"
                "  --checks-per-minute N  uploads one client address may send in a minute, 0 for no cap\n"
+               "                     (default %d)\n"
+               "  --daily-grace-hours N  hours after a UTC day ends that its game's entries are still taken\n"
                "                     (default %d)\n",
                PROGRAM, int(std::strlen(PROGRAM)), "", int(std::strlen(PROGRAM)), "", int(std::strlen(PROGRAM)), "",
+               int(std::strlen(PROGRAM)), "",
                ScoredDefaultWorkers(), ScoreStoreWorkers("postgresql://"), SCORED_CONNECTIONS_DEFAULT,
                SCORED_PER_ADDRESS_DEFAULT, SCORED_REQUEST_SECONDS_DEFAULT, SCORED_BODY_MEMORY_MB_DEFAULT,
                SCORED_SEEDS_PER_MINUTE_DEFAULT, SCORED_SEEDS_PER_HOUR_DEFAULT, SCORED_SEED_HOURS_DEFAULT,
                CheckPoolDefaultThreads(), SCORED_CHECK_QUEUE_DEFAULT, SCORED_CHECKS_PER_CLIENT_DEFAULT,
-               SCORED_CHECKS_PER_MINUTE_DEFAULT);
+               SCORED_CHECKS_PER_MINUTE_DEFAULT, int(DAILY_GRACE_SECONDS / 3600));
 }
 
 bool ParseLong(const std::string& text, long low, long high, long* out) {
@@ -133,7 +139,7 @@ int ParseOptions(int argc, char** argv, Options* options, bool* help) {
         "--listen",          "--port",          "--db",           "--run-for",        "--workers",
         "--max-connections", "--max-per-address", "--request-timeout", "--body-memory", "--seeds-per-minute",
         "--seeds-per-hour",  "--seed-hours",    "--check-threads", "--check-queue",   "--checks-per-address",
-        "--checks-per-minute"};
+        "--checks-per-minute", "--daily-grace-hours"};
     bool known = false;
     for (const char* name : VALUED) known = known || option == name;
     if (!known) {
@@ -217,6 +223,13 @@ int ParseOptions(int argc, char** argv, Options* options, bool* help) {
         return 2;
       }
       options->policy.seeds.validSeconds = int64_t(number) * 3600;
+    } else if (option == "--daily-grace-hours") {
+      if (!ParseLong(value, 0, 24, &number)) {
+        std::fprintf(stderr, "%s: --daily-grace-hours must be a number from 0 to 24, not \"%s\"\n", PROGRAM,
+                     value.c_str());
+        return 2;
+      }
+      options->policy.dailyGraceSeconds = int64_t(number) * 3600;
     } else if (option == "--check-threads") {
       if (!ParseLong(value, 1, SCORED_CHECK_THREADS_MAX, &number)) {
         std::fprintf(stderr, "%s: --check-threads must be a number from 1 to %d, not \"%s\"\n", PROGRAM,

@@ -1,7 +1,7 @@
 // A ScoreStore in memory, for the score server's tests and fuzz targets:
 // the same answers as the SQLite store (the same key makes an entry known,
-// the same order of the best, the same seed limits), without a file. One
-// thread at a time.
+// the same order of the best, the same seed limits, the same day's tables),
+// without a file. One thread at a time.
 #pragma once
 
 #include <algorithm>
@@ -125,20 +125,80 @@ class MemoryScoreStore : public ScoreStore {
     return true;
   }
 
+  StoreResult AddDaily(const DailyRecord& entry, const std::string& game, const std::string& replay) override {
+    if (failing || readOnly) return STORE_FAILED;
+    for (const Daily& d : daily)
+      if (d.entry.day == entry.day && d.entry.name == entry.name) return STORE_KNOWN;
+    for (const Daily& d : daily)
+      if (d.entry.day == entry.day && d.game == game) return STORE_TAKEN;
+    daily.push_back({entry, game, replay, int64_t(daily.size()) + 1});
+    return STORE_ADDED;
+  }
+  LookupResult FindDaily(uint32_t day, const std::string& name, StoredDaily* out, std::string* replay) override {
+    if (failing) return LOOKUP_FAILED;
+    const std::vector<const Daily*> rows = Ranked(day);
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i]->entry.name == name) {
+        *out = {rows[i]->entry, int64_t(i) + 1};
+        if (replay != nullptr) *replay = rows[i]->replay;
+        return LOOKUP_FOUND;
+      }
+    return LOOKUP_MISSING;
+  }
+  bool DailyBest(uint32_t day, int limit, std::vector<StoredDaily>* out) override {
+    out->clear();
+    if (failing) return false;
+    for (const Daily* d : Ranked(day)) {
+      if (int(out->size()) >= limit) break;
+      out->push_back({d->entry, int64_t(out->size()) + 1});
+    }
+    return true;
+  }
+  bool DailyDays(uint32_t before, int limit, std::vector<uint32_t>* out) override {
+    out->clear();
+    if (failing) return false;
+    for (const Daily& d : daily)
+      if (d.entry.day < before && std::find(out->begin(), out->end(), d.entry.day) == out->end())
+        out->push_back(d.entry.day);
+    std::sort(out->rbegin(), out->rend());
+    if (int(out->size()) > limit) out->resize(size_t(limit));
+    return true;
+  }
+
   bool Ping() override { return !failing && !readOnly; }
 
   int VerifiedCount() const {
     return int(std::count_if(entries.begin(), entries.end(), [](const Entry& e) { return e.verified; }));
   }
 
+  struct Daily {
+    DailyRecord entry;
+    std::string game, replay;
+    int64_t row = 0;
+  };
+
   std::vector<Entry> entries;
   std::vector<Seed> seeds;
+  std::vector<Daily> daily;
   int64_t lastId = 0;
   bool failing = false;   // every operation fails, as a store that cannot be read or written
   bool readOnly = false;  // reads work, writes fail, as a store on a full disk
   bool failReplays = false;  // AddReplay alone fails, as a store failing at the last step
 
  private:
+  // A day's entries in rank order: best score, fewer placements, earlier.
+  std::vector<const Daily*> Ranked(uint32_t day) const {
+    std::vector<const Daily*> rows;
+    for (const Daily& d : daily)
+      if (d.entry.day == day) rows.push_back(&d);
+    std::sort(rows.begin(), rows.end(), [](const Daily* a, const Daily* b) {
+      if (a->entry.score != b->entry.score) return a->entry.score > b->entry.score;
+      if (a->entry.placements != b->entry.placements) return a->entry.placements < b->entry.placements;
+      if (a->entry.received != b->entry.received) return a->entry.received < b->entry.received;
+      return a->row < b->row;
+    });
+    return rows;
+  }
   Seed* FindSeedRow(const std::string& token) {
     for (Seed& k : seeds)
       if (k.token == token) return &k;

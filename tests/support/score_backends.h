@@ -78,7 +78,7 @@ class ScoreBackendFixture {
 
   std::unique_ptr<ScoreStore> OpenFresh(std::string* error) {
     if (backend_ == BACKEND_POSTGRES &&
-        !TestPostgresRun("DROP TABLE IF EXISTS seeds, replays, scores, schema_version CASCADE;", error))
+        !TestPostgresRun("DROP TABLE IF EXISTS daily, seeds, replays, scores, schema_version CASCADE;", error))
       return nullptr;
     return OpenAnother(error);
   }

@@ -157,25 +157,25 @@ TEST_P(ScoreStoreDatabaseTest, ANewerSchemaIsRefused) {
   for (auto& server : servers_) server.reset();
   std::string error;
   if (GetParam() == BACKEND_POSTGRES) {
-    ASSERT_TRUE(TestPostgresRun("UPDATE schema_version SET version = 3;", &error)) << error;
+    ASSERT_TRUE(TestPostgresRun("UPDATE schema_version SET version = 4;", &error)) << error;
   } else {
-    // The table says newer while the header still says 2: the larger wins.
+    // The table says newer while the header still says 3: the larger wins.
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(backend_.SqlitePath().c_str(), &db), SQLITE_OK);
-    EXPECT_EQ(sqlite3_exec(db, "UPDATE schema_version SET version = 3;", nullptr, nullptr, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(db, "UPDATE schema_version SET version = 4;", nullptr, nullptr, nullptr), SQLITE_OK);
     sqlite3_close(db);
   }
   EXPECT_EQ(backend_.OpenAnother(&error), nullptr);
-  EXPECT_EQ(error, "its schema version 3 is newer than this server's (2)");
+  EXPECT_EQ(error, "its schema version 4 is newer than this server's (3)");
 }
 
 // A database of version 1 (verified replays, no seeds): brought to version
-// 2 in place, its entry and replay kept, the entry verified no more.
+// 3 in place, its entry and replay kept, the entry verified no more.
 TEST_P(ScoreStoreDatabaseTest, AVersionOneDatabaseKeepsItsReplaysUnverified) {
   for (auto& server : servers_) server.reset();
   const bool pg = GetParam() == BACKEND_POSTGRES;
   const std::string v1 =
-      std::string(pg ? "DROP TABLE seeds;" : "DROP TABLE seeds; PRAGMA user_version = 1;") +
+      std::string(pg ? "DROP TABLE daily; DROP TABLE seeds;" : "DROP TABLE daily; DROP TABLE seeds; PRAGMA user_version = 1;") +
       "UPDATE schema_version SET version = 1;"
       "INSERT INTO scores (game, entry_id, name, score, level, extra, platform, spare, minutes, mode, note,"
       " version, received) VALUES ('Yolkshaper', 2718, " + (pg ? "'\\x48656e'" : "X'48656e'") +
@@ -211,12 +211,120 @@ TEST_P(ScoreStoreDatabaseTest, AVersionOneDatabaseKeepsItsReplaysUnverified) {
   int64_t retry = 0;
   EXPECT_EQ(store->IssueSeed("s", "198.51.100.1", 1767225600, SeedLimits(), &retry), SEED_ISSUED);
   EXPECT_EQ(store->AddReplay(entry.id, "later", "game-9", "s", 1767225601), STORE_KNOWN);
-  // Opened again: nothing to do, the version 2.
+  // Opened again: nothing to do, the version 3.
   store.reset();
   store = backend_.OpenAnother(&error);
   ASSERT_NE(store, nullptr) << error;
   ASSERT_EQ(store->Find(Entry(2718, "Hen"), &entry), LOOKUP_FOUND);
   EXPECT_TRUE(entry.earlierReplay);
+}
+
+// The day's tables as servers side by side meet them: one name's entry
+// of a day is taken once however its requests race, and a game is one
+// name's entry of its day; another day takes both again.
+TEST_P(ScoreStoreDatabaseTest, RacingDailyEntriesAreTakenOnce) {
+  const int all = SERVERS * THREADS;
+  DailyRecord entry;
+  entry.day = 20270102;
+  entry.name = "Hen";
+  entry.score = 1950;
+  entry.level = 6;
+  entry.placements = 41;
+  entry.received = 1798891200;
+  std::vector<int> added = Race([&](ScoreStore& store, int t) {
+    return store.AddDaily(entry, "daily-game-" + std::to_string(t), "replay " + std::to_string(t));
+  });
+  EXPECT_EQ(added[STORE_ADDED], 1);
+  EXPECT_EQ(added[STORE_KNOWN], all - 1);
+  // One game under THREADS names (each sent by a thread of every server):
+  // one entry.
+  std::vector<int> copies = Race([&](ScoreStore& store, int t) {
+    DailyRecord copy = entry;
+    copy.name = "Copy" + std::to_string(t);
+    return store.AddDaily(copy, "daily-game-copied", "replay");
+  });
+  EXPECT_EQ(copies[STORE_ADDED], 1);
+  EXPECT_EQ(copies[STORE_TAKEN] + copies[STORE_KNOWN], all - 1);
+  EXPECT_EQ(copies[STORE_FAILED], 0);
+  DailyRecord nextDay = entry;
+  nextDay.day = 20270103;
+  EXPECT_EQ(servers_[1]->AddDaily(nextDay, "daily-game-copied", "replay"), STORE_ADDED);
+  StoredDaily found;
+  std::string replay;
+  ASSERT_EQ(servers_[2]->FindDaily(20270102, "Hen", &found, &replay), LOOKUP_FOUND);
+  EXPECT_EQ(found.rank, 1);
+  EXPECT_EQ(found.entry.score, 1950);
+  EXPECT_EQ(found.entry.placements, 41);
+  EXPECT_EQ(replay.rfind("replay ", 0), 0u);
+  EXPECT_EQ(servers_[2]->FindDaily(20270103, "Owl", &found, nullptr), LOOKUP_MISSING);
+  std::vector<StoredDaily> rows;
+  ASSERT_TRUE(servers_[0]->DailyBest(20270102, 100, &rows));
+  EXPECT_EQ(rows.size(), 2u);
+  std::vector<uint32_t> days;
+  ASSERT_TRUE(servers_[0]->DailyDays(20270104, 10, &days));
+  EXPECT_EQ(days, (std::vector<uint32_t>{20270103, 20270102}));
+}
+
+// A database of version 2 (scores, replays, seeds, no day's tables):
+// brought to version 3 in place, every row kept as it was (a verified
+// entry still verified, a seed still spent), the day's tables working.
+TEST_P(ScoreStoreDatabaseTest, AVersionTwoDatabaseGainsTheDaysTablesKeepingEverything) {
+  int64_t retry = 0;
+  ASSERT_EQ(servers_[0]->Add(Entry(2718, "Hen"), 1767225600), STORE_ADDED);
+  ASSERT_EQ(servers_[0]->Add(Entry(2719, "Owl"), 1767225601), STORE_ADDED);
+  ASSERT_EQ(servers_[0]->IssueSeed("seed-a", "198.51.100.1", 1767225600, SeedLimits(), &retry), SEED_ISSUED);
+  ASSERT_EQ(servers_[0]->IssueSeed("seed-b", "198.51.100.1", 1767225600, SeedLimits(), &retry), SEED_ISSUED);
+  ASSERT_EQ(servers_[0]->ClaimSeed("seed-a", 1767225700), STORE_ADDED);
+  ASSERT_EQ(servers_[0]->AddReplay(1, "YSRP bytes", "Hard-4730-9-80-01234567", "seed-a", 1767225700), STORE_ADDED);
+  for (auto& server : servers_) server.reset();
+  const bool pg = GetParam() == BACKEND_POSTGRES;
+  const std::string v2 = std::string("DROP TABLE daily; UPDATE schema_version SET version = 2;") +
+                         (pg ? "" : "PRAGMA user_version = 2;");
+  auto run = [&](const std::string& sql, std::string* error) {
+    if (pg) return TestPostgresRun(sql, error);
+    sqlite3* db = nullptr;
+    const bool done = sqlite3_open(backend_.SqlitePath().c_str(), &db) == SQLITE_OK &&
+                      sqlite3_exec(db, sql.c_str(), nullptr, nullptr, nullptr) == SQLITE_OK;
+    if (!done) *error = sqlite3_errmsg(db);
+    sqlite3_close(db);
+    return done;
+  };
+  std::string error;
+  ASSERT_TRUE(run(v2, &error)) << error;
+  std::unique_ptr<ScoreStore> store = backend_.OpenAnother(&error);
+  ASSERT_NE(store, nullptr) << error;
+  StoredEntry entry;
+  ASSERT_EQ(store->Find(Entry(2718, "Hen"), &entry), LOOKUP_FOUND);
+  EXPECT_TRUE(entry.verified);
+  ASSERT_EQ(store->Find(Entry(2719, "Owl"), &entry), LOOKUP_FOUND);
+  EXPECT_FALSE(entry.verified);
+  std::string replay;
+  ASSERT_EQ(store->Replay(1, &replay), LOOKUP_FOUND);
+  EXPECT_EQ(replay, "YSRP bytes");
+  StoredSeed seed;
+  ASSERT_EQ(store->FindSeed("seed-a", &seed), LOOKUP_FOUND);
+  EXPECT_TRUE(seed.checked);
+  EXPECT_EQ(seed.entry, 1);
+  ASSERT_EQ(store->FindSeed("seed-b", &seed), LOOKUP_FOUND);
+  EXPECT_FALSE(seed.checked);
+  std::vector<StoredScore> best;
+  ASSERT_TRUE(store->Best("Hard", 10, false, &best));
+  EXPECT_EQ(best.size(), 2u);
+  DailyRecord daily;
+  daily.day = 20270102;
+  daily.name = "Hen";
+  EXPECT_EQ(store->AddDaily(daily, "daily-game", "replay"), STORE_ADDED);
+  // The version is 3 now, in the table (and the SQLite file's header):
+  // making it 2 again and 4 shows which one the server reads.
+  store.reset();
+  ASSERT_TRUE(run("UPDATE schema_version SET version = 4;", &error)) << error;
+  EXPECT_EQ(backend_.OpenAnother(&error), nullptr);
+  EXPECT_EQ(error, "its schema version 4 is newer than this server's (3)");
+  ASSERT_TRUE(run("UPDATE schema_version SET version = 3;", &error)) << error;
+  store = backend_.OpenAnother(&error);
+  ASSERT_NE(store, nullptr) << error;
+  StoredDaily found;
+  EXPECT_EQ(store->FindDaily(20270102, "Hen", &found, nullptr), LOOKUP_FOUND);
 }
 
 // The health check writes: a database that refuses writes (here by a
