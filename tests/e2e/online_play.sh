@@ -31,7 +31,6 @@ cleanup() {
   rm -rf "$WORK"
 }
 trap cleanup EXIT
-[ -n "${KEEP:-}" ] && trap - EXIT
 FAILED=0
 fail() { echo "FAIL: $*"; FAILED=1; }
 
@@ -52,13 +51,17 @@ done
 [ -n "$PORT" ] || { fail "no notice line: $(cat "$WORK/out" "$WORK/err")"; exit 1; }
 get() { curl -s -g --max-time 10 "http://127.0.0.1:$PORT$1"; }
 
-mkdir -p "$WORK/home/Yolkshaper"
-cat >"$WORK/home/Yolkshaper/config.xml" <<EOF
+# A fresh per-user folder that names the server.
+new_home() {
+  rm -rf "$WORK/home"
+  mkdir -p "$WORK/home/Yolkshaper"
+  cat >"$WORK/home/Yolkshaper/config.xml" <<EOF
 <?xml version="1.0" encoding="UTF-8" ?>
 <VantorXML>
 	<ScoreServerHost>127.0.0.1:$PORT</ScoreServerHost>
 </VantorXML>
 EOF
+}
 run_drive() {
   timeout 250 "$DRIVE" --game "$GAME" --out "$OUT" --home "$WORK/home" "$WORK/$1" -- --nosound \
     || fail "the driver script $1 failed (status $?)"
@@ -91,7 +94,18 @@ expect screen high-scores
 replay export easy.rpl
 close
 EOF
-run_drive easy.drive
+# A game of the seed's numbers may score too little for the table (the
+# name is not asked then): another one, from another seed (three at most,
+# within the server's four seeds a minute with the daily part's one).
+for attempt in 1 2 3; do
+  new_home
+  rm -f "$OUT/easy.rpl"
+  timeout 250 "$DRIVE" --game "$GAME" --out "$OUT" --home "$WORK/home" "$WORK/easy.drive" -- --nosound 2>"$WORK/easy.err"
+  status=$?
+  [ "$status" -eq 0 ] && break
+  grep -q 'easy.drive:2[01]: ' "$WORK/easy.err" || break
+done
+[ "$status" -eq 0 ] || fail "the driver script easy.drive failed (status $status): $(cat "$WORK/easy.err")"
 [ -s "$OUT/easy.rpl" ] || { fail "the driver exported no replay"; exit 1; }
 "$SIM" --replay "$OUT/easy.rpl" >/dev/null || fail "the Easy game's replay does not play back"
 # Its seed issued two hours ago: the game's play time fits since then.
@@ -116,9 +130,6 @@ close
 EOF
 run_drive share.drive
 JSON=$(get /scores.json)
-python3 -c 'import json, sys
-rows = [e for mode in json.loads(sys.argv[1])["modes"] for e in mode["entries"]] if "modes" in json.loads(sys.argv[1]) else []
-' "$JSON" 2>/dev/null
 grep -q '"name": "Hen", "score": [0-9]*, "level": [0-9]*, "minutes": [0-9]*, "date": "[0-9-]*", "verified": true' <<<"$JSON" \
   || fail "Hen's Easy game is not listed verified: $JSON"
 
