@@ -116,7 +116,7 @@ bool StartChainedSession(ReplayPlayer* p, const ReplaySession& s, char* reason, 
                         : s.timerDivider != g.timerDivider    ? "timer divider"
                         : s.lastRefillTime != g.lastRefillTime ? "time of the last refill"
                         : s.clockStartTime != g.clockStartTime ? "play clock"
-                        : !RandomHistoriesEqual(s.random, random) ? "random numbers"
+                        : !RandomHistoriesEqual(s.random, random) ? "state of the random generator"
                                                                   : nullptr;
   if (differs) {
     TextFormat(reason, capacity, "session %u starts with another %s than the game %s", unsigned(p->sessions + 1),

@@ -334,7 +334,7 @@ TEST_P(ScoreRequestTest, EveryForgeryIsRefusedWithItsOwnReasonAndNothingIsStored
   Recorded drawn = fresh(206);
   drawn.bytes[SESSION_DRAWS] = char(drawn.bytes[SESSION_DRAWS] + 7);
   cases.push_back({"a chosen generator state", drawn.query, drawn.bytes, 422,
-                   "session 1 starts with another random numbers than the game starts with"});
+                   "session 1 starts with another state of the random generator than the game starts with"});
   // Undo re-rolls: only the first version's games re-drew the nests at an undo.
   cases.push_back({"an undo that re-rolled (first version)", Query(207, "Fox", 4235, 11, 8, "Easy"),
                    Fixture("v1/easy_pause_undo.rpl"), 422, "a replay of the first version"});

@@ -489,8 +489,8 @@ TEST(ReplayPlayer, ASessionMustStartWhereTheChainOfPlayIs) {
       {"a continued game's timer divider", 1, 4, "another timer divider"},
       {"a continued game's refill wait", 1, 12, "another time of the last refill"},
       {"a continued game's play clock", 1, 16, "another play clock"},
-      {"a continued game's generator, seeded otherwise", 1, 20, "another random numbers"},
-      {"a continued game's generator, further on", 1, 24, "another random numbers"},
+      {"a continued game's generator, seeded otherwise", 1, 20, "another state of the random generator"},
+      {"a continued game's generator, further on", 1, 24, "another state of the random generator"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
