@@ -34,7 +34,7 @@ for servers in 1 3; do
   : >"$WORK/rate"
   : >"$WORK/p99"
   for round in $(seq "$ROUNDS"); do
-    pg_sql "DROP TABLE IF EXISTS replays, scores, schema_version CASCADE" >/dev/null 2>&1
+    pg_sql "DROP TABLE IF EXISTS daily, seeds, replays, scores, schema_version CASCADE" >/dev/null 2>&1
     ports=
     for n in $(seq "$servers"); do
       # Every client comes from loopback: no per-address cap, as behind a proxy.

@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # yolkshaper-scored on a database of the first schema (the scores alone, no
-# schema version) and of the second (verified replays, no seeds): it keeps
-# every entry and replay, brings the database to version 2 in place, and
-# shows an entry verified before seeds as verified no more, with the
-# reason; a database of a newer version is refused with one line and left
-# as it was.
+# schema version), of the second (verified replays, no seeds) and of the
+# third (seeds, no day's tables): it keeps every entry, replay and seed,
+# brings the database to version 3 in place, and shows an entry verified
+# before seeds as verified no more, with the reason; a database of a newer
+# version is refused with one line and left as it was.
 # Usage: bash scored_upgrade.sh BUILD_DIR SOURCE_DIR
 set -u
 BUILD_DIR=${1:?build folder}
@@ -78,20 +78,20 @@ case "$reply" in "[BAD] the game did not start from a seed this server issued"*)
   *) fail "the old entry's replay: got '$reply'" ;; esac
 stop
 
-[ "$(sql "$DB" 'PRAGMA user_version')" = 2 ] || fail "the database was not brought to version 2"
-[ "$(sql "$DB" 'SELECT MAX(version) FROM schema_version')" = 2 ] || fail "the version table does not say 2"
+[ "$(sql "$DB" 'PRAGMA user_version')" = 3 ] || fail "the database was not brought to version 3"
+[ "$(sql "$DB" 'SELECT MAX(version) FROM schema_version')" = 3 ] || fail "the version table does not say 3"
 [ "$(sql "$DB" 'SELECT COUNT(*) FROM scores')" = 2 ] || fail "entries were lost in the upgrade"
 [ "$(sql "$DB" 'SELECT COUNT(*) FROM seeds')" = 0 ] || fail "the seeds table is missing or not empty"
 
 # A database of version 1, whose server verified the entry's replay (a
-# game whose start its player could choose): brought to version 2 in
+# game whose start its player could choose): brought to version 3 in
 # place, the replay kept and served, the entry shown as verified no more,
 # with the reason, and its replay refused as a new proof.
 python3 - "$DB" "$SOURCE_DIR/tests/fixtures/replays/v1/relaxed_to_end.rpl" <<'PY'
 import sqlite3, sys
 c = sqlite3.connect(sys.argv[1])
 c.executescript("""
-DROP TABLE seeds; DELETE FROM schema_version; INSERT INTO schema_version (version) VALUES (1);
+DROP TABLE daily; DROP TABLE seeds; DELETE FROM schema_version; INSERT INTO schema_version (version) VALUES (1);
 PRAGMA user_version = 1;
 """)
 c.execute("INSERT INTO replays (entry, game, bytes, verified) VALUES (1, 'Relaxed-742-5-41-0', ?, 1700000200)",
@@ -114,7 +114,7 @@ if [ -n "$PID" ]; then
     *) fail "the earlier replay sent again: got '$reply'" ;; esac
   stop
 fi
-[ "$(sql "$DB" 'PRAGMA user_version')" = 2 ] || fail "the version 1 database was not brought to version 2"
+[ "$(sql "$DB" 'PRAGMA user_version')" = 3 ] || fail "the version 1 database was not brought to version 3"
 [ "$(sql "$DB" 'SELECT COUNT(*) FROM replays')" = 1 ] || fail "the earlier replay was not kept"
 [ "$(sql "$DB" 'SELECT COUNT(*) FROM scores')" = 2 ] || fail "entries were lost in the second upgrade"
 
@@ -124,12 +124,38 @@ start || fail "the server does not start on the upgraded database: $(cat "$WORK/
   "$SOURCE_DIR/tests/fixtures/replays/v1/relaxed_to_end.rpl" || fail "the kept replay is not served"
 [ -n "$PID" ] && stop
 
+# A database of version 2, with a seed issued and a day's table to come:
+# brought to version 3 in place, the seed kept, the day's table served.
+python3 - "$DB" <<'PY'
+import sqlite3, sys
+c = sqlite3.connect(sys.argv[1])
+c.executescript("""
+DROP TABLE daily; DELETE FROM schema_version; INSERT INTO schema_version (version) VALUES (2);
+PRAGMA user_version = 2;
+INSERT INTO seeds (token, client, issued) VALUES ('5f3c9a0e7b21d4486e0f13a9c2b75d11', '198.51.100.7', 1700000300);
+""")
+c.commit()
+PY
+start || fail "the server does not start on the version 2 database: $(cat "$WORK/err")"
+if [ -n "$PID" ]; then
+  case "$(curl -s --max-time 5 "http://127.0.0.1:$PORT/daily/2026-01-01?format=json")" in
+    '{"date":"2026-01-01","entries":[]}') ;;
+    *) fail "the day's table is not served after the upgrade" ;;
+  esac
+  stop
+fi
+[ "$(sql "$DB" 'PRAGMA user_version')" = 3 ] || fail "the version 2 database was not brought to version 3"
+[ "$(sql "$DB" 'SELECT COUNT(*) FROM daily')" = 0 ] || fail "the day's table is missing or not empty"
+[ "$(sql "$DB" 'SELECT COUNT(*) FROM seeds')" = 1 ] || fail "the seed was not kept"
+[ "$(sql "$DB" 'SELECT COUNT(*) FROM replays')" = 1 ] || fail "the replay was not kept in the third upgrade"
+[ "$(sql "$DB" 'SELECT COUNT(*) FROM scores')" = 2 ] || fail "entries were lost in the third upgrade"
+
 # A version this server does not know.
-python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("PRAGMA user_version = 3"); c.commit()' "$DB"
+python3 -c 'import sqlite3, sys; c = sqlite3.connect(sys.argv[1]); c.execute("PRAGMA user_version = 4"); c.commit()' "$DB"
 cp "$DB" "$WORK/before.db"
-"$SERVER" --port 0 --db "$DB" >/dev/null 2>"$WORK/err"
+"$SERVER" --port 0 --db "$DB" --run-for 5 >/dev/null 2>"$WORK/err"
 [ $? -eq 1 ] || fail "a newer database: expected exit status 1"
-grep -q "yolkshaper-scored: cannot open database \"$DB\": its schema version 3 is newer than this server's (2)" "$WORK/err" \
+grep -q "yolkshaper-scored: cannot open database \"$DB\": its schema version 4 is newer than this server's (3)" "$WORK/err" \
   || fail "a newer database: no error line ($(cat "$WORK/err"))"
 cmp -s "$DB" "$WORK/before.db" || fail "the newer database was changed"
 

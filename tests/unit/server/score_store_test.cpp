@@ -138,7 +138,14 @@ TEST_P(ScoreStoreDatabaseTest, RacingRequestsStoreOnce) {
   EXPECT_EQ(taken[STORE_ADDED], 1);
   EXPECT_EQ(taken[STORE_KNOWN] + taken[STORE_TAKEN], all - 1);
   EXPECT_EQ(taken[STORE_FAILED], 0);
-  EXPECT_EQ(servers_[0]->AddReplay(copies[0], "replay", "game-3", held[0], 1767225604), STORE_TAKEN);
+  // A copy the race left without a replay (whichever thread won it).
+  int64_t unverified = 0;
+  for (int64_t id : copies) {
+    std::string kept;
+    if (unverified == 0 && servers_[0]->Replay(id, &kept) == LOOKUP_MISSING) unverified = id;
+  }
+  ASSERT_NE(unverified, 0);
+  EXPECT_EQ(servers_[0]->AddReplay(unverified, "replay", "game-3", held[0], 1767225604), STORE_TAKEN);
   StoredSeed seed;
   ASSERT_EQ(servers_[2]->FindSeed(held[0], &seed), LOOKUP_FOUND);
   EXPECT_TRUE(seed.checked);
