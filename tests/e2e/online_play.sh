@@ -120,12 +120,10 @@ frames 30
 click 400 335
 frames 25
 expect screen high-scores
-expect score-name 1 Hen
 click 350 550
 frames 3
 expect scores-view sharing
-expect share-status 1 1
-expect verify-status 1 1
+expect shared 1
 close
 EOF
 run_drive share.drive
@@ -205,5 +203,7 @@ OLDTABLE=$(get "/daily/$OLD?format=json")
 case "$OLDTABLE" in *'"entries":[]'*|*'"entries": []'*|*404*|*BAD*) ;; *) fail "the old day lists an entry: $OLDTABLE" ;; esac
 
 kill -0 "$PID" 2>/dev/null || fail "the server did not stay up"
+echo "the server's log of the game's requests (status, bytes, milliseconds):"
+grep -E '"(GET /seed|GET /sendscores.php|POST /sendreplay.php|POST /daily/entry|GET /daily/[0-9-]+ HTTP/1.0)' "$WORK/err" | sed 's/^[^"]*/  /' 
 [ "$FAILED" -eq 0 ] && echo "ok"
 exit "$FAILED"

@@ -379,13 +379,20 @@ TEST_F(OnlineTest, ASilentServerIsGivenUpOnTheClock) {
   close(peer);
 }
 
+// The driver's frames do not poll: a request nobody polls sends nothing,
+// and the frames' turn moves it once they poll again.
 TEST_F(OnlineTest, ARequestNeverPolledSendsNothing) {
   Listener listener;
   UseServer(listener);
   OnlineSeedFetch();
+  OnlinePollOnFrames(false);
+  OnlinePollOnFrame();
   EXPECT_TRUE(OnlineBusy());
   EXPECT_EQ(listener.Waiting(), 0);
   EXPECT_EQ(NetOpenCount(), 0);
+  OnlinePollOnFrames(true);
+  OnlinePollOnFrame();
+  EXPECT_EQ(NetOpenCount(), 1);
 }
 
 }  // namespace
