@@ -138,19 +138,10 @@ ScoreReply ServeDailyEntry(const std::string& query, const std::string& body, in
                                                "as a high score"
                                              : "not the day's game: its start clock seeded it");
 
-  // The day, by the server's clock.
   const uint32_t day = header.dailyDate;
   const std::string date = DailyDayText(day);
-  const int64_t start = DailyDayStart(day);
-  if (now < start)
-    return Refused(403, "the day " + date + " has not begun on this server's clock (UTC), which says " +
-                            DailyDayText(DailyDayOf(now)));
-  if (now >= start + 86400 + graceSeconds)
-    return Refused(403, "the day " + date + " is over: its entries were taken until " + Seconds(graceSeconds) +
-                            " after its end (UTC); today is " + DailyDayText(DailyDayOf(now)));
-
-  // The name's one try of the day: the same replay again is a resend, any
-  // other a practice game.
+  // The name's one try of the day: the same replay again is a resend (told
+  // its rank even once the day is over), any other a practice game.
   StoredDaily taken;
   std::string kept;
   switch (store.FindDaily(day, name, &taken, &kept)) {
@@ -163,6 +154,15 @@ ScoreReply ServeDailyEntry(const std::string& query, const std::string& body, in
     case LOOKUP_FAILED:
       return Unavailable();
   }
+
+  // The day, by the server's clock.
+  const int64_t start = DailyDayStart(day);
+  if (now < start)
+    return Refused(403, "the day " + date + " has not begun on this server's clock (UTC), which says " +
+                            DailyDayText(DailyDayOf(now)));
+  if (now >= start + 86400 + graceSeconds)
+    return Refused(403, "the day " + date + " is over: its entries were taken until " + Seconds(graceSeconds) +
+                            " after its end (UTC); today is " + DailyDayText(DailyDayOf(now)));
 
   ReplayInfo info;
   if (!ReplayInspect(bytes, body.size(), limits, &info, why, sizeof why))

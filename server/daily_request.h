@@ -36,7 +36,8 @@ bool ParseDailyQuery(const std::string& query, std::string* name, std::string* r
 // POST DAILY_ENTRY_PATH?query with the replay as body, at now (seconds
 // since 1970, the server's clock), the day before taken for graceSeconds
 // after it ends. One line: "[OK] [VERIFIED] RANK SCORE LEVEL PLACEMENTS",
-// "[BAD_GOT] RANK SCORE LEVEL PLACEMENTS" for the name's entry sent again,
+// "[BAD_GOT] RANK SCORE LEVEL PLACEMENTS" for the name's entry sent again
+// (byte for byte, at any time),
 // or "[BAD] reason" (400 malformed or not verified, 403 not the day's game
 // of a day that takes entries now, 409 the name's try or the game taken,
 // 413 too large); 503 without a marker when the store fails.

@@ -265,6 +265,8 @@ TEST_P(DailyRequestTest, EveryRefusalHasItsOwnReasonAndStoresNothing) {
   EXPECT_TRUE(StartsWith(Enter("Fox", yesterday, DAY_START + 10799).body, "[OK] [VERIFIED] 1 "));
   EXPECT_TRUE(StartsWith(Enter("Fox", mine, over - 1).body, "[OK] [VERIFIED] "));
   EXPECT_EQ(Count(DAY), 2u);
+  // A resend is told its rank whenever it comes.
+  EXPECT_TRUE(StartsWith(Enter("Hen", taken, over + 86400).body, "[BAD_GOT] ")) << Enter("Hen", taken, over).body;
   // With no grace, the day ends at midnight.
   policy_.dailyGraceSeconds = 0;
   EXPECT_EQ(Enter("Owl", RecordDaily(DAY, 8), DAY_START + 86400).status, 403);
