@@ -306,6 +306,16 @@ TEST_F(OnlineTest, TheTableIsAskedOnceTheEntryHasItsAnswer) {
   std::thread server([&] {
     int peer = listener.Accept();
     entryHead = ReadRequestHead(peer);
+    // The body read whole before the close: unread bytes would make the
+    // close a reset, which may reach the game before the answer does.
+    const size_t end = entryHead.find("\r\n\r\n");
+    size_t got = end == std::string::npos ? 0 : entryHead.size() - (end + 4);
+    char buffer[64];
+    while (got < sizeof replay && WaitReadable(peer)) {
+      const ssize_t n = read(peer, buffer, sizeof buffer);
+      if (n <= 0) break;
+      got += size_t(n);
+    }
     // The table is not asked while the entry waits for its answer.
     EXPECT_EQ(listener.Waiting(), 0);
     SendAll(peer, "HTTP/1.0 200 OK\r\n\r\n[OK] [VERIFIED] 1 5 1 2\n");
