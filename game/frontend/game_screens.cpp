@@ -20,6 +20,7 @@
 #include "game/rules/play_rules.h"
 #include "game/rules/supply.h"
 #include "game/scores/daily_screen.h"
+#include "game/scores/score_online.h"
 
 namespace {
 
@@ -67,6 +68,9 @@ void StartGameOfKind(int16_t kind, int16_t difficulty) {
 // --- game choice ------------------------------------------------------------------
 
 bool GameChoiceOpen(uint8_t) {
+  // A seed for the game about to be chosen, when a score server is set: it
+  // comes while the player chooses; a game chosen before it plays as ever.
+  OnlineSeedFetch();
   const int16_t s = S();
   int b = 87;
   g_headingRow = 101;

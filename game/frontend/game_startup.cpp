@@ -29,6 +29,7 @@
 #include "game/scores/daily_record.h"
 #include "game/scores/daily_screen.h"
 #include "game/scores/player_stats.h"
+#include "game/scores/score_online.h"
 #include "game/scores/score_screens.h"
 #include "game/scores/score_table.h"
 #include "game/scores/stats_screen.h"
@@ -78,6 +79,36 @@ bool WatchReplayFile(const char* argument, bool thenMenu) {
   return true;
 }
 
+// Every screen's frame gives the score server's requests their turn first,
+// so a seed, the day's entry or its table arrive whatever screen shows.
+ScreenFrameFunction g_screenFrames[SCREEN_SLOT_COUNT] = {};
+
+template <int ID>
+void FrameWithOnline() {
+  OnlinePollOnFrame();
+  g_screenFrames[ID]();
+}
+
+template <int ID>
+void Register(ScreenEnterFunction enter, ScreenFrameFunction frame) {
+  static_assert(ID >= 0 && ID < SCREEN_SLOT_COUNT);
+  g_screenFrames[ID] = frame;
+  RegisterScreen(ID, enter, FrameWithOnline<ID>);
+}
+
+// A day's counted try goes to the score server as the day's entry, with
+// the replay that ended it; practice games stay at home.
+void NoteGameOver(const GameState& game) {
+  DailyNoteGameOver(game);
+  const DailyLastGame& last = DailyLastEnded();
+  if (!game.daily || game.gameOverMode != 0 || last.outcome != DAILY_COUNTED || !OnlineServerSet()) return;
+  size_t size = 0;
+  const uint8_t* replay = FinishedReplay(&size);
+  OnlineDailySend(last.date, replay, size, LastNameBuffer());
+}
+
+static_assert(RANDOM_TOKEN_BYTES == SCORE_SEED_BYTES);
+
 }  // namespace
 
 bool GameStartup() {
@@ -100,18 +131,20 @@ bool GameStartup() {
   RandomSeed(seed);
   EffectsRandomSeed(seed);
   SetWidgetRemover(RemoveAllWidgets);
-  RegisterScreen(SCREEN_PLAY, PlayScreenOpen, PlayScreenFrame);
-  RegisterScreen(SCREEN_PAUSE, PauseOpen, PauseFrame);
-  RegisterScreen(SCREEN_GAME_MENU, GameMenuOpen, GameMenuFrame);
-  RegisterScreen(SCREEN_GAME_CHOICE, GameChoiceOpen, GameChoiceFrame);
-  RegisterScreen(SCREEN_MAIN_MENU, MainMenuOpen, MainMenuFrame);
-  RegisterScreen(SCREEN_HIGH_SCORES, HighScoresOpen, HighScoresFrame);
-  RegisterScreen(SCREEN_NAME_ENTRY, NameEntryOpen, NameEntryFrame);
-  RegisterScreen(SCREEN_HELP, HelpOpen, HelpFrame);
-  RegisterScreen(SCREEN_OPTIONS, OptionsOpen, OptionsFrame);
-  RegisterScreen(SCREEN_DAILY, DailyScreenOpen, DailyScreenFrame);
-  SetGameOverListener(DailyNoteGameOver);
-  RegisterScreen(SCREEN_STATISTICS, StatsScreenOpen, StatsScreenFrame);
+  Register<SCREEN_PLAY>(PlayScreenOpen, PlayScreenFrame);
+  Register<SCREEN_PAUSE>(PauseOpen, PauseFrame);
+  Register<SCREEN_GAME_MENU>(GameMenuOpen, GameMenuFrame);
+  Register<SCREEN_GAME_CHOICE>(GameChoiceOpen, GameChoiceFrame);
+  Register<SCREEN_MAIN_MENU>(MainMenuOpen, MainMenuFrame);
+  Register<SCREEN_HIGH_SCORES>(HighScoresOpen, HighScoresFrame);
+  Register<SCREEN_NAME_ENTRY>(NameEntryOpen, NameEntryFrame);
+  Register<SCREEN_HELP>(HelpOpen, HelpFrame);
+  Register<SCREEN_OPTIONS>(OptionsOpen, OptionsFrame);
+  Register<SCREEN_DAILY>(DailyScreenOpen, DailyScreenFrame);
+  SetGameOverListener(NoteGameOver);
+  DailyUseTableFetch(OnlineDailyTableFetch());
+  SetNewGameSeedSource(OnlineSeedTake);
+  Register<SCREEN_STATISTICS>(StatsScreenOpen, StatsScreenFrame);
   if (!LoadGameArt()) return false;
   UseLanguageArt(LanguageCurrent());
   LoadSoundBank();

@@ -61,6 +61,7 @@ BoardCursor g_cursor;
 
 // Who hears of a game's end, and whether this game's end was told.
 void (*g_gameOverListener)(const GameState& game) = nullptr;
+bool (*g_seedSource)(uint8_t token[RANDOM_TOKEN_BYTES]) = nullptr;
 bool g_endTold = false;
 
 // The cursor that matches the hand: holding while a formation is carried.
@@ -316,6 +317,9 @@ bool PlayScreenOpen(uint8_t argument) {
   g_endTold = false;
   const uint32_t now = ElapsedMs();
   const ReplaySession session = RecordSessionBefore(now, g_instructionsShowing);
+  uint8_t token[RANDOM_TOKEN_BYTES];
+  if (argument == PLAY_OPEN_NEW && !Game().dailyForNextGame && g_seedSource && g_seedSource(token))
+    ChooseGameSeed(token);
   StartGame(argument == PLAY_OPEN_CONTINUE, now);
   const bool continued = StartedContinued();
   size_t savedSize = 0;
@@ -327,6 +331,8 @@ bool PlayScreenOpen(uint8_t argument) {
 }
 
 void SetGameOverListener(void (*listener)(const GameState& game)) { g_gameOverListener = listener; }
+
+void SetNewGameSeedSource(bool (*take)(uint8_t token[RANDOM_TOKEN_BYTES])) { g_seedSource = take; }
 
 void PlayScreenFrame() {
   ScreenKeepRunning();  // the game's clock and timers move on whatever the player does

@@ -39,6 +39,7 @@
 
 #include "game/play/board_cursor.h"
 #include "game/rules/game_state.h"
+#include "game/rules/random.h"
 #include "game/rules/play_actions.h"
 
 // PlayScreenOpen's argument.
@@ -58,6 +59,11 @@ void PlayScreenFrame();
 // saved), once, on the frame its game-over box first shows, before the
 // hand-over; null: nobody. The game connects the daily record here.
 void SetGameOverListener(void (*listener)(const GameState& game));
+// Where a new game (not a day's, not continued) gets the score server's
+// seed from: take fills token and is true when one is held, which that game
+// then starts from (ChooseGameSeed); null, or false: the game's clock seeds
+// it as ever. The game connects its online side here.
+void SetNewGameSeedSource(bool (*take)(uint8_t token[RANDOM_TOKEN_BYTES]));
 // One frame of a screen over the game (pause, game menu): its game keys and
 // the pointer cursor, the board drawn between the nests' rules, the events
 // shown, sparkles and popups; then afterRules (the screen's own mouse and

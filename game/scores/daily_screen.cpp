@@ -62,6 +62,7 @@ struct DailyScreenState {
   char detail[LINE_CAPACITY] = "";
   char note[LINE_CAPACITY] = "";          // the last game's outcome, or "Copied"
   int16_t noteFrames = -1;                // frames left for a passing note (-1: it stays)
+  bool noteCounted = false;               // the note tells the last game counted: the entry's answer joins it
   DailyFetchState fetch = DAILY_FETCH_OFF;
   DailyOnlineRow rows[DAILY_ONLINE_ROWS] = {};
   int rowCount = 0;
@@ -129,12 +130,43 @@ void NoteLastGame() {
   if (!CalendarDayText(g_lastEnded.date, date, sizeof date)) return;
   DailyFormatNumber(g_lastEnded.result.score, score, sizeof score);
   const bool today = g_lastEnded.date == s.today;
+  s.noteCounted = g_lastEnded.outcome == DAILY_COUNTED;
   if (g_lastEnded.outcome == DAILY_COUNTED && today)
     TextCopy(s.note, sizeof s.note, Tr("Counted as today's try"));
   else if (g_lastEnded.outcome == DAILY_COUNTED)
     TextFormat(s.note, sizeof s.note, Tr("Counted for %s"), date);
   else if (g_lastEnded.outcome == DAILY_PRACTICE)
     TextFormat(s.note, sizeof s.note, today ? Tr("Practice: %s points") : Tr("Practice for %s"), today ? score : date);
+}
+
+// The day's entry of the last counted game, once it is on its way: the note
+// says how the score server took it.
+void NoteEntry() {
+  DailyScreenState& s = g_screen;
+  const DailyEntryReply* entry = g_fetch.entry ? g_fetch.entry() : nullptr;
+  if (!s.noteCounted || !entry || entry->date != g_lastEnded.date) return;
+  switch (entry->state) {
+    case DAILY_ENTRY_SENDING:
+      TextCopy(s.note, sizeof s.note, Tr("Counted, sending online..."));
+      break;
+    case DAILY_ENTRY_TAKEN:
+    case DAILY_ENTRY_KNOWN:
+      // TRANSLATORS: the day's counted game was taken by the score server; %d is its place in the day's table.
+      TextFormat(s.note, sizeof s.note, Tr("Counted, online rank %d"), int(entry->rank));
+      break;
+    case DAILY_ENTRY_REFUSED:
+      TextCopy(s.note, sizeof s.note, Tr("Counted, refused online"));
+      break;
+    case DAILY_ENTRY_FAILED:
+      TextCopy(s.note, sizeof s.note, Tr("Counted, not sent online"));
+      break;
+    case DAILY_ENTRY_NO_NAME:
+      // TRANSLATORS: the daily game goes online under the name typed for a high score; none was typed yet.
+      TextCopy(s.note, sizeof s.note, Tr("Counted, no name to send"));
+      break;
+    default:
+      break;
+  }
 }
 
 void Copy() {
@@ -145,6 +177,7 @@ void Copy() {
   const bool copied = WindowSetClipboardText(line);
   TextCopy(s.note, sizeof s.note, copied ? Tr("Copied to the clipboard.") : Tr("No clipboard to copy to."));
   s.noteFrames = COPIED_FRAMES;
+  s.noteCounted = false;
   PlayGameSound(SOUND_SELECT2, 0);
 }
 
@@ -327,7 +360,15 @@ bool DailyScreenOpen(uint8_t) {
   AddButton(DAILY_BACK, int16_t(W() / 2), int16_t(H() - 100), BACK_PIECES, Tr("Back"), WIDGET_NORMAL);
   SetBackButton(DAILY_BACK);
   Refresh();
+  s.noteCounted = false;
   NoteLastGame();
+  // An entry that got no answer goes again (before the table is asked, so
+  // the table waits for it).
+  if (g_fetch.retry) g_fetch.retry();
+  // Back on the screen later, the note still says how the entry went.
+  const DailyEntryReply* entry = g_fetch.entry ? g_fetch.entry() : nullptr;
+  if (!s.note[0] && entry && entry->state != DAILY_ENTRY_NONE && g_lastEnded.outcome == DAILY_COUNTED)
+    s.noteCounted = true;
   s.rowCount = 0;
   s.fetch = s.today && g_fetch.start ? g_fetch.start(s.today) : DAILY_FETCH_OFF;
   return true;
@@ -346,6 +387,7 @@ void DailyScreenFrame() {
   else
     TextCopy(text, sizeof text, Tr("Daily Game"));
   Draw(int16_t(W() / 2), HEADING_Y, text);
+  NoteEntry();
   const char* under = s.online ? Tr("Today's best online") : Tr("Same eggs for all today");
   Draw(int16_t(W() / 2), NOTE_Y, s.note[0] ? s.note : under);
   if (s.noteFrames > 0 && --s.noteFrames == 0) s.note[0] = 0;
@@ -384,6 +426,10 @@ void DailyScreenFrame() {
 const char* DailyResultShown() { return g_screen.result; }
 const char* DailyNoteShown() { return g_screen.note; }
 DailyFetchState DailyFetchShown() { return g_screen.fetch; }
+const DailyOnlineRow* DailyOnlineRowsShown(int* count) {
+  *count = g_screen.rowCount;
+  return g_screen.rows;
+}
 
 void DailyScreenResetForTest() {
   g_screen = DailyScreenState();

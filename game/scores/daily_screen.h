@@ -68,6 +68,25 @@ enum DailyFetchState : uint8_t {
   DAILY_FETCH_DONE,        // the rows came (there may be none)
   DAILY_FETCH_FAILED,      // no answer within the bounded waits, or one that is no table
 };
+// The day's counted try sent to the score server as the day's entry
+// (score_online.h), as the screen tells it.
+enum DailyEntryState : uint8_t {
+  DAILY_ENTRY_NONE = 0,   // nothing sent in this run
+  DAILY_ENTRY_SENDING,
+  DAILY_ENTRY_TAKEN,      // "[OK] [VERIFIED]": in the day's table at rank
+  DAILY_ENTRY_KNOWN,      // "[BAD_GOT]": the server had it already, at rank
+  DAILY_ENTRY_REFUSED,    // "[BAD]": another day, too late, the name's try taken, not verified...
+  DAILY_ENTRY_FAILED,     // no answer within the waits, or one without a marker
+  DAILY_ENTRY_NO_NAME,    // the player has typed no name yet: nothing can be sent
+  DAILY_ENTRY_NO_SERVER,  // no score server is set
+};
+constexpr int DAILY_ENTRY_LINE_CHARS = 5000;
+struct DailyEntryReply {
+  DailyEntryState state = DAILY_ENTRY_NONE;
+  uint32_t date = 0;        // the day of the game sent, YYYYMMDD
+  int32_t rank = 0;         // TAKEN, KNOWN: from 1
+  char line[DAILY_ENTRY_LINE_CHARS + 1] = "";  // the server's reply line (English; tests and the terminal)
+};
 struct DailyTableFetch {
   // Starts fetching date's table (GET /daily/YYYY-MM-DD?format=json) and
   // returns at once: DAILY_FETCH_OFF without a server, else WAITING.
@@ -77,6 +96,10 @@ struct DailyTableFetch {
   DailyFetchState (*poll)(DailyOnlineRow* rows, int capacity, int* count) = nullptr;
   // The screen closes: whatever is still on its way is dropped.
   void (*stop)() = nullptr;
+  // The day's entry sent last (null: none), and its sending again when it
+  // got no answer (the screen opens).
+  const DailyEntryReply* (*entry)() = nullptr;
+  void (*retry)() = nullptr;
 };
 void DailyUseTableFetch(const DailyTableFetch& fetch);
 
@@ -86,5 +109,7 @@ void DailyUseTableFetch(const DailyTableFetch& fetch);
 const char* DailyResultShown();
 const char* DailyNoteShown();
 DailyFetchState DailyFetchShown();
+// The online rows as they came (best first), their number in *count.
+const DailyOnlineRow* DailyOnlineRowsShown(int* count);
 // Back to the state of program load (tests).
 void DailyScreenResetForTest();

@@ -22,6 +22,7 @@
 #include "game/frontend/widgets.h"
 #include "game/lang/language.h"
 #include "game/scores/name_picker.h"
+#include "game/scores/score_online.h"
 #include "game/scores/score_submit.h"
 #include "game/scores/score_table.h"
 
@@ -482,8 +483,10 @@ void DrawRows() {
 // row.
 void ShareRows() {
   const uint32_t shown = uint32_t(ScoreListLength() < SCORE_SHOWN ? ScoreListLength() : SCORE_SHOWN);
+  bool sent = false;
   for (uint32_t i = 0; i < shown; ++i) {
     if (ScoreValue(i, SCORE_VALUE_LEVEL) <= 0 || ScoreShareStatus(i) != SHARE_NOT_SENT) continue;
+    sent = true;
     if (g_shareGivenUp) {
       SetScoreShareStatus(i, SHARE_FAILED);
       continue;
@@ -497,6 +500,8 @@ void ShareRows() {
                       3);
     if (SubmitScore(i, "Yolkshaper") == SHARE_FAILED || ScoreVerifyStatus(i) == VERIFY_FAILED) g_shareGivenUp = true;
   }
+  // The next game's seed, asked for while the player looks at the table.
+  if (sent && !g_shareGivenUp) OnlineSeedFetch();
 }
 
 }  // namespace

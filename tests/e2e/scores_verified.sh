@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Verified sharing end to end on loopback. A real game played to its end in
 # the game and shared through "Share Scores": stored, and its replay, whose
-# start clock seeded it, refused as proof (the game fetches no seed yet).
+# start clock seeded it, refused as proof (under the driver no request moves
+# without "online wait", so this game fetches no seed; online_play.sh plays one that does).
 # A game started from a seed the server issued (GET /seed), recorded by the
 # simulator's bot at a person's pace: refused while its play time is longer
 # than the time since the seed's issue, then verified (on the page, in

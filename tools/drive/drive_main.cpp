@@ -28,6 +28,7 @@
 #include "tools/common/whole_file.h"
 #include "tools/drive/daily_commands.h"
 #include "tools/drive/game_commands.h"
+#include "tools/drive/online_commands.h"
 #include "tools/drive/play_commands.h"
 #include "tools/drive/png_file.h"
 
@@ -119,6 +120,7 @@ int main(int argc, char** argv) {
   PlayDriveInstall();  // the play screen's expectations and player
   AddGameCommands();   // the score screens' and the user folder's
   AddDailyCommands();  // the daily record's
+  AddOnlineCommands(); // the score server's requests, which only these lines move
   if (!DriveCheckScript(options, message, sizeof message)) {
     fprintf(stderr, "%s\n", message);
     return 2;

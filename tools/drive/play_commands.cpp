@@ -119,6 +119,7 @@ const GameField FIELDS[] = {
     {"nest2-placements", [] { return long(Game().nest[2].placements); }},
     {"kind", [] { return long(Game().gameKind); }},
     {"ticks", [] { return long(Game().ticks); }},
+    {"seeded", [] { return long(Game().seededByToken); }},
     {"cursor", [] { return long(Screens().uiSprites[UI_SPRITE_CURSOR]); }},
 };
 
@@ -584,15 +585,23 @@ bool RunMoves(DriveCall& call) {
   return true;
 }
 
+bool CheckToEnd(DriveCall& call) {
+  int32_t n;
+  if (call.argCount == 2 && !DriveParseInt(call.args[1], 0, TO_END_LIMIT, &n))
+    return Fail(call, "the pause \"%s\" is not 0 to 1000000 frames", call.args[1]);
+  return CheckCount(call);
+}
 bool RunToEnd(DriveCall& call) {
-  int32_t limit = 0;
+  int32_t limit = 0, pause = 0;
   DriveParseInt(call.args[0], 0, TO_END_LIMIT, &limit);
+  if (call.argCount == 2) DriveParseInt(call.args[1], 0, TO_END_LIMIT, &pause);
   const uint32_t start = ElapsedMs();
   while (!Game().gameOver) {
     if ((ElapsedMs() - start) / FRAME_TIME_MS > uint32_t(limit))
       return Fail(call, "the game still runs after %s frames", call.args[0]);
     if (MovableNest() >= 0 && CurrentScreenId() == SCREEN_PLAY) {
       if (!Pick(call) || !Drop(call, true)) return false;
+      if (pause > 0 && !Game().gameOver && !Frames(pause)) return Fail(call, "the program closed");
     } else if (!Frames(1)) {
       return Fail(call, "the program closed");
     }
@@ -808,7 +817,7 @@ const DriveCommand COMMANDS[] = {
     {"play hover", 0, 0, "play hover", nullptr, RunHover},
     {"play move", 0, 0, "play move", nullptr, RunMoveOnce},
     {"play moves", 1, 1, "play moves N", CheckCount, RunMoves},
-    {"play to-end", 1, 1, "play to-end FRAMES", CheckCount, RunToEnd},
+    {"play to-end", 1, 2, "play to-end FRAMES [PAUSE]", CheckToEnd, RunToEnd},
     {"play rules-alone", 1, 1, "play rules-alone MOVES", CheckCount, RunRulesAlone},
     {"setup fill", 0, 2, "setup fill [U V]", CheckCell, RunFill},
     {"play keys", 1, 1, "play keys N", CheckCount, RunKeyMoves},

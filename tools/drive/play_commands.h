@@ -7,7 +7,8 @@
 //                             placed, level, score (shown plus pending), over,
 //                             mode, instructions, refills, formations,
 //                             next-nest, hand-placements, nest0-placements ..,
-//                             kind, ticks; cursor pointer|holding
+//                             kind, ticks, seeded (1: from the score
+//                             server's seed); cursor pointer|holding
 //   expect game-over TEXT     the game-over text, "|" included
 //   board remember            keeps the game (cells, scores, level, nests,
 //                             hand, queue) in memory
@@ -25,9 +26,11 @@
 //   play hurry                clicks the empty next nest (it fills at once)
 //   play move                 pick and drop
 //   play moves N              N moves
-//   play to-end FRAMES        moves (each on the first cell that fits, so the
-//                             board fills fast) until the game is over; fails
-//                             when it still runs after FRAMES frames
+//   play to-end FRAMES [PAUSE] moves (each on the first cell that fits, so
+//                             the board fills fast) until the game is over,
+//                             PAUSE frames after each (a person's pace, as a
+//                             verifier asks); fails when it still runs after
+//                             FRAMES frames
 //   play keys N               N moves by keys: the nest's number, E for each
 //                             turn, the arrows to the cell, Return
 //   play keys-drop            drops the formation in hand so
