@@ -95,6 +95,12 @@ async function openGame(context, address, options = {}) {
   page.on("console", m => page.logs.push(m.text()));
   page.on("pageerror", e => page.logs.push("pageerror: " + e.message));
   if (options.beforeLoad) await page.evaluateOnNewDocument(options.beforeLoad);
+  if (options.offline) {
+    // The score server's answers refused, as for a native game without one
+    // (a seed it issued would start other games than the game's clock).
+    await page.setRequestInterception(true);
+    page.on("request", r => (new URL(r.url()).pathname.startsWith("/play/") ? r.continue() : r.abort()));
+  }
   // Every present draws the game's texture once: its time is a frame's end.
   await page.evaluateOnNewDocument(() => {
     window.vantorPresents = [];
@@ -481,7 +487,7 @@ async function serverEntries(page, origin, name) {
       const context = await browser.createBrowserContext();
       let drawn = +lines[0][1];
       const page = await openGame(context, `${probePlay}?probe-clock=stepped&probe-hold=${drawn - 1}`,
-                                  {noSettle : true});
+                                  {noSettle : true, offline : true});
       // The page's own buttons and notices are not the game's picture.
       await page.evaluate(() => ["bar", "notice", "touch-help"].forEach(id => { document.getElementById(id).hidden = true; }));
       // The game stands at frame `drawn`; run(n) lets n more frames run.
