@@ -33,7 +33,7 @@ fi
 # The probe's folder, with a damaged replay (cut short) and one of another
 # version (its version byte, the fifth, changed) from a committed fixture.
 mkdir -p "$work/probe/bad"
-cp -p "$web/probe/"* "$work/probe/" 2>/dev/null
+cp -rp "$web/probe/." "$work/probe/"
 fixture=$source/tests/fixtures/replays/relaxed_to_end.rpl
 head -c 200 "$fixture" >"$work/probe/bad/damaged.rpl"
 { head -c 4 "$fixture"; printf '\x7f'; tail -c +6 "$fixture"; } >"$work/probe/bad/other-version.rpl"
