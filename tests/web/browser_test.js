@@ -573,9 +573,11 @@ async function serverEntries(page, origin, name) {
       check(before.length === 0 && entries.length === 1, `the server holds ${entries.length} entries named Hen`);
       const e = entries[0];
       check(e.score === end.s.score, `the server has score ${e.score}, the game ${end.s.score}`);
+      const top = (await probe(page)).top;  // the game's own row: replay bytes, share and verify status
       await click(page, 120, 550);  // back to the table
       return `${end.placements} placements, score ${end.s.score}, level ${end.s.level}; ` +
-             `on the server: ${e.verified ? "verified" : "stored, not verified"}; ` +
+             `on the server: ${e.verified ? "verified" : "stored, not verified"} (the game's row: a replay of ` +
+             `${top[0]} bytes, share status ${top[1]}, verify status ${top[2]}); ` +
              `frame work median ${median(frames.work).toFixed(2)} ms (90% ${percentile(frames.work, 0.9).toFixed(2)}) ` +
              `over ${frames.work.length} frames; frame interval median ${median(frames.gaps).toFixed(1)} ms`;
     });

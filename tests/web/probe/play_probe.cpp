@@ -6,7 +6,7 @@
 //
 // ProbeState() returns one line of JSON, valid until the next call:
 //   {"screen":S,"watching":0|1,"instructions":0|1,"over":0|1,"hand":0|1,
-//    "overText":"...","lang":"de","placed":N,"score":N,"level":N,"nests":[0|1,0|1,0|1],
+//    "overText":"...","lang":"de","top":[replay bytes, share, verify],"placed":N,"score":N,"level":N,"nests":[0|1,0|1,0|1],
 //    "move":null|{"nest":N,"turns":R,"x":X,"y":Y}}
 // nests: which nests hold a formation that fits somewhere. move: the
 // formation in hand, else that of the first such nest, where it fills rows
@@ -16,6 +16,7 @@
 
 #include "engine/app/screen_manager.h"
 #include "game/lang/language.h"
+#include "game/scores/score_table.h"
 #include "game/play/play_screen.h"
 #include "game/play/replay_watch.h"
 #include "game/rules/board_geometry.h"
@@ -125,14 +126,17 @@ extern "C" const char* ProbeState() {
     const ScreenPoint at = CellPoint(u, v, CELL_PICK_OFFSET);
     snprintf(move, sizeof move, "{\"nest\":%d,\"turns\":%d,\"x\":%d,\"y\":%d}", nest, turns, int(at.x), int(at.y));
   }
+  // The high-score table's first entry: its replay's size, share and verify status.
+  const ScoreEntry* top = ScoreEntryAt(0);
   char overText[2 * GAME_OVER_TEXT_CAPACITY];
   AppendJsonText(overText, sizeof overText, g.gameOver ? g.gameOverText : "");
   snprintf(g_state, sizeof g_state,
            "{\"screen\":%d,\"watching\":%d,\"instructions\":%d,\"over\":%d,\"overText\":\"%s\",\"lang\":\"%s\","
-           "\"hand\":%d,"
+           "\"top\":[%u,%d,%d],\"hand\":%d,"
            "\"placed\":%d,\"score\":%d,\"level\":%d,\"nests\":[%d,%d,%d],\"move\":%s}",
            CurrentScreenId(), Watching() ? 1 : 0, InstructionsShowing() ? 1 : 0, g.gameOver ? 1 : 0, overText,
-           LanguageAt(LanguageCurrent()).code,
+           LanguageAt(LanguageCurrent()).code, top ? unsigned(top->attachmentSize) : 0u,
+           top ? int(top->shareStatus) : 0, top ? int(top->verifyStatus) : 0,
            g.hand.present ? 1 : 0, int(g.placedInGame), int(g.score), int(g.level), Movable(g.nest[0]) ? 1 : 0,
            Movable(g.nest[1]) ? 1 : 0, Movable(g.nest[2]) ? 1 : 0, move);
   return g_state;
