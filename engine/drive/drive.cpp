@@ -26,9 +26,14 @@ constexpr int DRIVE_TABLE_LIMIT = 8;       // command tables besides the built-i
 constexpr int32_t FRAMES_LIMIT = 1000000;  // frames one line may ask for
 constexpr int DRAG_STEPS = 8;              // pointer moves (one frame each) between press and release
 constexpr int CLOSE_PUMP_LIMIT = 10000;    // events handled while waiting for the close
+constexpr uint32_t REAL_SLEEP_BELOW_MS = 10;  // sleeps this short are slept for real too (see SteppedClock)
 
 // The clock moves only when the engine sleeps, so a paced frame lasts
-// exactly its frame time and nothing really waits. The first change of
+// exactly its frame time and nothing really waits. A short sleep (under
+// REAL_SLEEP_BELOW_MS: the looks of a wait for a server's reply, never a
+// frame's pacing) is also slept for real, so a server on loopback gets the
+// time to answer that it gets beside the real game, however busy the
+// machine; the clock moves by exactly the same. The first change of
 // folder (to the executable's folder, at start) goes to the game's folder.
 // The wall clock moves with it from noon (UTC) of 2 January 2027, so every
 // run sees the same day, unless a script sets another ("set date").
@@ -36,7 +41,10 @@ class SteppedClock : public OSEnvironment {
  public:
   explicit SteppedClock(const char* gameFolder) : gameFolder_(gameFolder) {}
   uint32_t OsClock() override { return now_; }
-  void OsSleep(uint32_t milliseconds) override { now_ += milliseconds; }
+  void OsSleep(uint32_t milliseconds) override {
+    now_ += milliseconds;
+    if (milliseconds < REAL_SLEEP_BELOW_MS) OSEnvironment::OsSleep(milliseconds);
+  }
   int64_t OsUnixTime() override { return noonOfDay_ + int64_t(now_ - dayFrom_) / 1000; }
   // The wall clock at noon of day from the clock's present time on.
   void SetDay(uint32_t day) {

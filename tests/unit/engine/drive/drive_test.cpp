@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -221,3 +222,36 @@ TEST_F(Drive, AddedCommandsRunInTheirTurn) {
 }
 
 }  // namespace
+
+namespace {
+
+// What the driver's clock does with a sleep: (clock moved, real ms slept).
+std::vector<std::pair<uint32_t, double>> g_sleeps;
+
+bool RunSleeps(DriveCall&) {
+  for (uint32_t ms : {5u, 5000u}) {
+    const uint32_t before = ElapsedMs();
+    const auto start = std::chrono::steady_clock::now();
+    SleepMs(ms);
+    const std::chrono::duration<double, std::milli> real = std::chrono::steady_clock::now() - start;
+    g_sleeps.emplace_back(ElapsedMs() - before, real.count());
+  }
+  return true;
+}
+const DriveCommand SLEEPS[] = {{"sleeps", 0, 0, "sleeps", nullptr, RunSleeps}};
+
+}  // namespace
+
+// A short sleep (a look of a wait for a server's reply) passes for real as
+// well, so a server has the time to answer; a frame's sleep does not. The
+// clock moves by exactly the time asked either way.
+TEST_F(Drive, ShortSleepsAreSleptForRealAndTheClockMovesAlike) {
+  ASSERT_TRUE(DriveAddCommands(SLEEPS, 1));
+  g_sleeps.clear();
+  EXPECT_EQ(Run("sleeps\n"), 0);
+  ASSERT_EQ(g_sleeps.size(), 2u);
+  EXPECT_EQ(g_sleeps[0].first, 5u);
+  EXPECT_GE(g_sleeps[0].second, 5.0);
+  EXPECT_EQ(g_sleeps[1].first, 5000u);
+  EXPECT_LT(g_sleeps[1].second, 5000.0);
+}
