@@ -106,14 +106,25 @@ void OSEnvironment::OsShowError(const char* text) {
 namespace {
 OSEnvironment g_environment;
 OSGeneric* g_installed = &g_environment;
+
+// The engine's clock through whichever object is installed.
+void ReadClockThroughOs() {
+  ClockSetSource({[] { return Os().OsClock(); }, [](uint32_t milliseconds) { Os().OsSleep(milliseconds); }});
+}
+
+// From program load on, not only after a first OsInstall: the platform's
+// sleep is not always the thread's own (in a browser page every sleep must
+// hand the thread back, or nothing the page waits for, such as a network
+// reply, can arrive meanwhile). The clock's source is constant-initialized,
+// so this runs after it whatever the order of the files.
+[[maybe_unused]] const bool g_clockReadsOs = (ReadClockThroughOs(), true);
 }  // namespace
 
 OSGeneric& Os() { return *g_installed; }
 
 void OsInstall(OSGeneric* os) {
   g_installed = os ? os : &g_environment;
-  // The engine's clock reads whichever object is installed.
-  ClockSetSource({[] { return Os().OsClock(); }, [](uint32_t milliseconds) { Os().OsSleep(milliseconds); }});
+  ReadClockThroughOs();
 }
 
 void OsSetWindowTitleFunction(WindowTitleFunction function) { g_windowTitle = function; }

@@ -141,9 +141,10 @@ class OSEnvironment : public OSGeneric {
 
 // The process-wide services object.
 OSGeneric& Os();
-// Replaces the services object (null restores the built-in one); the
-// engine's clock (core/clock.h) reads the installed object from then on. The
-// caller keeps ownership of os and must keep it alive while installed.
+// Replaces the services object (null restores the built-in one). The
+// engine's clock (core/clock.h) reads the installed object, the built-in one
+// from program load on. The caller keeps ownership of os and must keep it
+// alive while installed.
 void OsInstall(OSGeneric* os);
 
 // Sets the window title through the display layer; installed by it.

@@ -36,6 +36,9 @@ const LIFT = 64;           // how far above the finger a touch drag points (play
 const HAND_REACH = 60;     // a finger this near the held formation is on it (play.js)
 const MOVES_LIMIT = 400;   // placements one whole game may take
 const GAME_MS = 300000;    // and the time
+// The high-score row's share and verify status (game/scores/score_submit.h).
+const SHARE = {notSent : 0, accepted : 1, failed : 5};
+const VERIFY = {none : 0, ok : 1};
 const HIGH_SCORE = 510;    // above every score of a new high-score table (300 to 500)
 let failures = 0;
 const figures = {};
@@ -566,14 +569,22 @@ async function serverEntries(page, origin, name) {
       });
       const before = await serverEntries(page, probed, "Hen");
       await click(page, 350, 550);  // Share Scores
-      await sleep(2500);
+      // The game's own row (replay bytes, share and verify status) is marked
+      // once the entry and its replay have had their answers; the page stays
+      // alive meanwhile, so the probe answers during the share's waits. The
+      // bound is both requests' whole reply limits and more.
+      const top = (await waitProbe(page, s => s.top[1] !== SHARE.notSent, "the share is not marked", 40000)).top;
+      await sleep(500);  // the table drawn again with the row's marks
       await screenshot(page, "web-shared.png");
       const entries = await serverEntries(page, probed, "Hen");
       if (trace) console.log(page.logs.join("\n"));
       check(before.length === 0 && entries.length === 1, `the server holds ${entries.length} entries named Hen`);
-      const e = entries[0];
+      const e = entries[0] || {};
       check(e.score === end.s.score, `the server has score ${e.score}, the game ${end.s.score}`);
-      const top = (await probe(page)).top;  // the game's own row: replay bytes, share and verify status
+      check(top[1] === SHARE.accepted && top[2] === VERIFY.ok,
+            `the game's row: share status ${top[1]}, verify status ${top[2]} (want accepted and verified)`);
+      check(top[0] > 0 && e.verified, `the server holds the entry ${e.verified ? "verified" : "not verified"}, ` +
+                                      `the game a replay of ${top[0]} bytes`);
       await click(page, 120, 550);  // back to the table
       return `${end.placements} placements, score ${end.s.score}, level ${end.s.level}; ` +
              `on the server: ${e.verified ? "verified" : "stored, not verified"} (the game's row: a replay of ` +
