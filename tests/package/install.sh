@@ -194,15 +194,22 @@ curl -s --max-time 5 "http://127.0.0.1:$port/" | grep -q 'href="/play/"' || fail
 stop_server
 [ "$(stat -c %U "$state/scores.db" 2>/dev/null)" = "$user" ] || fail "no database of $user in $state"
 
-# Without the browser game's package the server runs as before, /play/ 404.
+# With --no-play, and without the browser game's package, the server runs
+# as before: the scores, no /play/ and no link to it.
+serves_no_game() {
+  local status
+  status=$(head_of /play/ | head -n 1)
+  case "$status" in *" 404"*) ;; *) fail "/play/ $1 answered '$status', not 404" ;; esac
+  curl -s --max-time 5 "http://127.0.0.1:$port/scores.json" | grep -q "Packaged Hen" || fail "$1 the score is not in /scores.json"
+  curl -s --max-time 5 "http://127.0.0.1:$port/" | grep -q 'href="/play/"' && fail "$1 the scores page links /play/"
+  stop_server
+}
+YOLKSHAPER_SCORED_OPTIONS="$YOLKSHAPER_SCORED_OPTIONS --no-play" start_server
+serves_no_game "with --no-play"
 dpkg -r yolkshaper-web >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; fail "dpkg -r yolkshaper-web failed"; }
 [ -e "$play" ] && fail "$play is left after yolkshaper-web's removal"
 start_server
-status=$(head_of /play/ | head -n 1)
-case "$status" in *" 404"*) ;; *) fail "/play/ without yolkshaper-web answered '$status', not 404" ;; esac
-curl -s --max-time 5 "http://127.0.0.1:$port/scores.json" | grep -q "Packaged Hen" ||
-  fail "without yolkshaper-web the score is not in /scores.json"
-stop_server
+serves_no_game "without yolkshaper-web"
 
 # --- purge ------------------------------------------------------------------
 installed=0
