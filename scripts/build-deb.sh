@@ -5,7 +5,9 @@
 # and puts the .deb files with their .buildinfo and .changes into OUT.
 # Packages in OUT built from the same source (the same files, byte for byte,
 # as recorded in OUT/source.sha256) are kept as they are: the test suite's
-# package tests share one build.
+# package tests share one build. The browser game's libraries (SDL2,
+# SDL2_mixer and zlib compiled from Debian's source packages) are kept in
+# OUT/web-deps between builds while their versions stay the same.
 # Usage: build-deb.sh OUT [JOBS]
 set -euo pipefail
 
@@ -49,6 +51,7 @@ mkdir "$tree"
 
 echo "build-deb: building yolkshaper $version (log: $out/build.log)"
 rm -f "$out/source.sha256" "$out"/*.deb "$out"/*.ddeb "$out"/*.buildinfo "$out"/*.changes
+export YS_WEB_DEPS_DIR=${YS_WEB_DEPS_DIR:-$out/web-deps}
 if ! (cd "$tree" && DEB_BUILD_OPTIONS="parallel=$jobs ${DEB_BUILD_OPTIONS:-}" \
         dpkg-buildpackage -b -us -uc) >"$out/build.log" 2>&1; then
   tail -n 40 "$out/build.log" >&2

@@ -4,7 +4,7 @@
 //                     [--workers N] [--max-connections N] [--max-per-address N] [--request-timeout SECONDS]
 //                     [--body-memory MB] [--seeds-per-minute N] [--seeds-per-hour N] [--seed-hours N]
 //                     [--check-threads N] [--check-queue N] [--checks-per-address N] [--checks-per-minute N]
-//                     [--daily-grace-hours N] [--play FOLDER] [--cors-origin ORIGIN]
+//                     [--daily-grace-hours N] [--play FOLDER | --no-play] [--cors-origin ORIGIN]
 //
 // Serves over plain HTTP the game's submissions (GET /sendscores.php), the
 // seeds of games to be verified (GET /seed) and their replays (POST
@@ -12,7 +12,9 @@
 // page (GET /), the same table as JSON (GET /scores.json) and the verified
 // replays (GET /replay/ID.rpl), and the day's game's entries (POST
 // /daily/entry) and tables (GET /daily); other methods on them get 405.
-// With --play, the browser game's files at /play/ (static_files.h); with
+// With --play, the browser game's files at /play/ (static_files.h), and
+// without it the installed game's folder where the build names one
+// (YS_SCORED_PLAY_DEFAULT) and it exists, unless --no-play; with
 // --cors-origin, the CORS header for a page of the game elsewhere. --port 0 picks a free port; the notice line on standard output names
 // the one in use. One log line per request goes to standard error. Stops
 // cleanly on SIGINT and SIGTERM, or by itself after --run-for seconds.
@@ -24,6 +26,7 @@
 #include <netinet/in.h>
 #include <sys/resource.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -59,8 +62,19 @@ struct Options {
   ScoredHttpLimits limits;
   bool connectionsGiven = false;  // --max-connections on the command line
   std::string playFolder;         // --play: the browser game's folder, "" for none
+  bool noPlay = false;            // --no-play: not even the installed one
   std::string corsOrigin;         // --cors-origin: "" for no CORS header
 };
+
+// The installed browser game's folder, served at /play/ when it exists and
+// neither --play nor --no-play is given; "" when the build names none.
+const char* PlayDefault() {
+#ifdef YS_SCORED_PLAY_DEFAULT
+  return YS_SCORED_PLAY_DEFAULT;
+#else
+  return "";
+#endif
+}
 
 void Usage(FILE* out) {
   std::fprintf(out,
@@ -68,7 +82,7 @@ void Usage(FILE* out) {
                "       %*s [--workers N] [--max-connections N] [--max-per-address N] [--request-timeout SECONDS]\n"
                "       %*s [--body-memory MB] [--seeds-per-minute N] [--seeds-per-hour N] [--seed-hours N]\n"
                "       %*s [--check-threads N] [--check-queue N] [--checks-per-address N] [--checks-per-minute N]\n"
-               "       %*s [--daily-grace-hours N] [--play FOLDER] [--cors-origin ORIGIN]\n"
+               "       %*s [--daily-grace-hours N] [--play FOLDER | --no-play] [--cors-origin ORIGIN]\n"
                "  --listen ADDRESS   address to listen on (default 127.0.0.1; 0.0.0.0 for every interface)\n"
                "  --port N           TCP port, 0 picks a free one (default 8080)\n"
                "  --db FILE|URI      SQLite database file, created when missing (default scores.db), or a\n"
@@ -95,7 +109,8 @@ void Usage(FILE* out) {
                "                     (default %d)\n"
                "  --daily-grace-hours N  hours after a UTC day ends that its game's entries are still taken\n"
                "                     (default %d)\n"
-               "  --play FOLDER      serve the browser game from FOLDER at /play/ (the page links it)\n"
+               "  --play FOLDER      serve the browser game from FOLDER at /play/ (the page links it)%s%s%s\n"
+               "  --no-play          serve no browser game at /play/\n"
                "  --cors-origin ORIGIN  answer with Access-Control-Allow-Origin: ORIGIN (\"*\" or\n"
                "                     https://host[:port]), for the browser game hosted on another site\n",
                PROGRAM, int(std::strlen(PROGRAM)), "", int(std::strlen(PROGRAM)), "", int(std::strlen(PROGRAM)), "",
@@ -104,7 +119,9 @@ void Usage(FILE* out) {
                SCORED_PER_ADDRESS_DEFAULT, SCORED_REQUEST_SECONDS_DEFAULT, SCORED_BODY_MEMORY_MB_DEFAULT,
                SCORED_SEEDS_PER_MINUTE_DEFAULT, SCORED_SEEDS_PER_HOUR_DEFAULT, SCORED_SEED_HOURS_DEFAULT,
                CheckPoolDefaultThreads(), SCORED_CHECK_QUEUE_DEFAULT, SCORED_CHECKS_PER_CLIENT_DEFAULT,
-               SCORED_CHECKS_PER_MINUTE_DEFAULT, int(DAILY_GRACE_SECONDS / 3600));
+               SCORED_CHECKS_PER_MINUTE_DEFAULT, int(DAILY_GRACE_SECONDS / 3600),
+               PlayDefault()[0] ? ";\n                     default " : "", PlayDefault(),
+               PlayDefault()[0] ? " where it is installed" : "");
 }
 
 bool ParseLong(const std::string& text, long low, long high, long* out) {
@@ -134,6 +151,14 @@ int ParseOptions(int argc, char** argv, Options* options, bool* help) {
     if (option == "--help" || option == "-h") {
       *help = true;
       return 0;
+    }
+    if (option == "--no-play") {
+      if (hasValue) {
+        std::fprintf(stderr, "%s: --no-play takes no value\n", PROGRAM);
+        return 2;
+      }
+      options->noPlay = true;
+      continue;
     }
     if (option == "--verified-only") {
       if (hasValue) {
@@ -400,6 +425,13 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "%s: cannot listen on %s port %d: %s\n", PROGRAM, options.listen.c_str(), options.port,
                  errno != 0 ? std::strerror(errno) : "address not usable");
     return 1;
+  }
+  if (options.noPlay) {
+    options.playFolder.clear();
+  } else if (options.playFolder.empty() && PlayDefault()[0] != '\0') {
+    // A server without the browser game's package serves none, as before.
+    struct stat info;
+    if (stat(PlayDefault(), &info) == 0 && S_ISDIR(info.st_mode)) options.playFolder = PlayDefault();
   }
   std::unique_ptr<StaticFiles> play;
   if (!options.playFolder.empty()) {

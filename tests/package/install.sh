@@ -4,7 +4,10 @@
 # system user and state folder exist and the service is installed disabled;
 # the installed game reaches its main menu headless through the installed
 # driver; the installed server, run as its own user on loopback, takes a
-# score into its database. Then dpkg --purge removes all three packages and
+# score into its database and serves the installed browser game at /play/
+# (the page, the WebAssembly as application/wasm, the gzip copies with
+# Content-Encoding), and without the browser game's package it serves
+# everything else as before. Then dpkg --purge removes all the packages and
 # nothing of them is left: no file of their lists, no state folder, no
 # settings file, no system user.
 #
@@ -19,7 +22,8 @@ set -u
 build=$(cd "${1:?build folder}" && pwd)
 debs="$build/deb"
 name=package_install
-packages=(yolkshaper yolkshaper-server yolkshaper-tools)
+packages=(yolkshaper yolkshaper-server yolkshaper-tools yolkshaper-web)
+play=/usr/share/yolkshaper-web/play
 user=yolkshaper-scored
 state=/var/lib/yolkshaper-scored
 settings=/etc/default/yolkshaper-scored
@@ -135,16 +139,32 @@ fi
 [ "$YOLKSHAPER_SCORED_DB" = "$state/scores.db" ] || fail "the settings name $YOLKSHAPER_SCORED_DB as the database"
 as_user=()
 command -v setpriv >/dev/null && as_user=(setpriv --reuid="$user" --regid="$user" --clear-groups)
-(cd "$state" && exec "${as_user[@]}" /usr/games/yolkshaper-scored --db "$YOLKSHAPER_SCORED_DB" --port 0 --run-for 120) \
-  >"$work/server.out" 2>"$work/server.err" &
-server_pid=$!
-port=""
-for _ in $(seq 50); do
-  port=$(sed -n 's|.*listening on http://127\.0\.0\.1:\([0-9]*\)/.*|\1|p' "$work/server.out")
-  [ -n "$port" ] && break
-  sleep 0.1
-done
-[ -n "$port" ] || fail "the installed server gave no notice line: $(cat "$work/server.out" "$work/server.err")"
+# start_server: the installed server as the service runs it, on a free
+# loopback port ($port), with the options of its settings file.
+start_server() {
+  # shellcheck disable=SC2086
+  (cd "$state" && exec "${as_user[@]}" /usr/games/yolkshaper-scored --db "$YOLKSHAPER_SCORED_DB" \
+     $YOLKSHAPER_SCORED_OPTIONS --port 0 --run-for 120) >"$work/server.out" 2>"$work/server.err" &
+  server_pid=$!
+  port=""
+  for _ in $(seq 50); do
+    port=$(sed -n 's|.*listening on http://127\.0\.0\.1:\([0-9]*\)/.*|\1|p' "$work/server.out")
+    [ -n "$port" ] && break
+    sleep 0.1
+  done
+  [ -n "$port" ] || fail "the installed server gave no notice line: $(cat "$work/server.out" "$work/server.err")"
+}
+stop_server() {
+  kill -TERM "$server_pid"
+  wait "$server_pid" || fail "the installed server did not stop cleanly: $(cat "$work/server.err")"
+  server_pid=""
+}
+# head_of PATH [CURL OPTIONS...]: the status line and headers of a GET.
+head_of() {
+  local path=$1; shift
+  curl -s --max-time 5 -o /dev/null -D - "$@" "http://127.0.0.1:$port$path" | tr -d '\r'
+}
+start_server
 # An honest entry: id 2718, level 9, score 4730, its check value in the
 # game's unsigned 32-bit arithmetic.
 x=$(( (((2718 / 7) * 131 + 9 * 1031 + 4730 * 17) & 0xFFFFFFFF) % 65521 ))
@@ -152,10 +172,44 @@ query="g=Yolkshaper&s=4730&n=Packaged%20Hen&l=9&t=2147483647&p=Linux&x=$x&i=2718
 reply=$(curl -s --max-time 5 "http://127.0.0.1:$port/sendscores.php?$query")
 [ "${reply:0:4}" = "[OK]" ] || fail "the installed server answered '$reply' to an honest score"
 curl -s --max-time 5 "http://127.0.0.1:$port/scores.json" | grep -q "Packaged Hen" || fail "the score is not in /scores.json"
-kill -TERM "$server_pid"
-wait "$server_pid" || fail "the installed server did not stop cleanly: $(cat "$work/server.err")"
-server_pid=""
+
+# The browser game of yolkshaper-web, served at /play/ with nothing set.
+for f in index.html yolkshaper.js yolkshaper.wasm yolkshaper.data; do
+  [ -f "$play/$f" ] && [ -f "$play/$f.gz" ] || fail "yolkshaper-web ships no $play/$f with its gzip copy"
+done
+curl -s --max-time 5 "http://127.0.0.1:$port/play/" | cmp -s - "$play/index.html" ||
+  fail "/play/ is not the installed page: $(head_of /play/ | head -n 1)"
+wasm=$(head_of /play/yolkshaper.wasm)
+echo "$wasm" | grep -qi '^content-type: application/wasm$' || fail "the wasm is not sent as application/wasm: $wasm"
+echo "$wasm" | grep -qi '^content-encoding:' && fail "the wasm went gzip to a client that asked for none: $wasm"
+curl -s --max-time 5 "http://127.0.0.1:$port/play/yolkshaper.wasm" | cmp -s - "$play/yolkshaper.wasm" ||
+  fail "/play/yolkshaper.wasm is not the installed file"
+for f in yolkshaper.wasm yolkshaper.js; do
+  zipped=$(head_of "/play/$f" -H 'Accept-Encoding: gzip')
+  echo "$zipped" | grep -qi '^content-encoding: gzip$' || fail "/play/$f to a gzip client has no Content-Encoding: gzip: $zipped"
+  curl -s --max-time 5 -H 'Accept-Encoding: gzip' "http://127.0.0.1:$port/play/$f" | cmp -s - "$play/$f.gz" ||
+    fail "/play/$f to a gzip client is not the installed $f.gz"
+done
+curl -s --max-time 5 "http://127.0.0.1:$port/" | grep -q 'href="/play/"' || fail "the scores page does not link the browser game"
+stop_server
 [ "$(stat -c %U "$state/scores.db" 2>/dev/null)" = "$user" ] || fail "no database of $user in $state"
+
+# With --no-play, and without the browser game's package, the server runs
+# as before: the scores, no /play/ and no link to it.
+serves_no_game() {
+  local status
+  status=$(head_of /play/ | head -n 1)
+  case "$status" in *" 404"*) ;; *) fail "/play/ $1 answered '$status', not 404" ;; esac
+  curl -s --max-time 5 "http://127.0.0.1:$port/scores.json" | grep -q "Packaged Hen" || fail "$1 the score is not in /scores.json"
+  curl -s --max-time 5 "http://127.0.0.1:$port/" | grep -q 'href="/play/"' && fail "$1 the scores page links /play/"
+  stop_server
+}
+YOLKSHAPER_SCORED_OPTIONS="$YOLKSHAPER_SCORED_OPTIONS --no-play" start_server
+serves_no_game "with --no-play"
+dpkg -r yolkshaper-web >"$work/remove.log" 2>&1 || { cat "$work/remove.log"; fail "dpkg -r yolkshaper-web failed"; }
+[ -e "$play" ] && fail "$play is left after yolkshaper-web's removal"
+start_server
+serves_no_game "without yolkshaper-web"
 
 # --- purge ------------------------------------------------------------------
 installed=0
@@ -166,10 +220,10 @@ done
 while IFS= read -r f; do
   [ -e "$f" ] || [ -L "$f" ] && fail "$f is left after the purge"
 done <"$work/files"
-for left in "$state" "$settings" /usr/share/games/yolkshaper /usr/share/doc/yolkshaper-server; do
+for left in "$state" "$settings" /usr/share/games/yolkshaper /usr/share/doc/yolkshaper-server /usr/share/yolkshaper-web; do
   [ -e "$left" ] && fail "$left is left after the purge"
 done
 getent passwd "$user" >/dev/null && fail "the user $user is left after the purge"
 getent group "$user" >/dev/null && fail "the group $user is left after the purge"
-echo "$name: installed, played, served, purged"
+echo "$name: installed, played, served (the browser game too), purged"
 exit 0
