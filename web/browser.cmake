@@ -41,6 +41,7 @@ set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR})
 # SDL's emscripten drivers draw into the page's canvas.
 set(VANTOR_BACK_ENDS web sdl)
 set(VANTOR_BACK_END_LIBRARIES_web "")
+set(VANTOR_BACK_END_SHARED_SOURCES_web platform/posix/files_posix.cpp)
 if(YS_WEB_SIMD)
   # SSE2 intrinsics are emscripten's wasm SIMD; the pictures stay the same
   # (tests/web: the native and the browser pictures of the same screens).

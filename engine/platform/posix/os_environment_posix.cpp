@@ -1,5 +1,6 @@
-// The services object on POSIX (Linux): files and folders through open(2),
-// stat(2) and friends, the XDG data home, xdg-open, the program's folder
+// The services object on POSIX (Linux): deleting and syncing files (opening
+// them and the folder calls are in files_posix.cpp, which the browser's back
+// end builds too), the XDG data home, xdg-open, the program's folder
 // from /proc/self/exe, the close signals through sigaction, and the core's
 // monotonic clock.
 #include <errno.h>
@@ -36,41 +37,6 @@ void ReapChildren() {
 
 }  // namespace
 
-FILE* OSEnvironment::OsOpen(const char* name, uint8_t flags) {
-  if (!name) return nullptr;
-  // The same four modes as the generic open, as open(2) flags.
-  int access = O_RDONLY;
-  const char* mode = "rb";
-  if (flags & OS_OPEN_UPDATE) {
-    access = O_RDWR;
-    mode = "r+";
-  } else if (flags & OS_OPEN_APPEND) {
-    access = O_RDWR | O_CREAT | O_APPEND;
-    mode = "a+";
-  } else if (flags & (OS_OPEN_WRITE | OS_OPEN_UNBUFFERED)) {
-    access = O_WRONLY | O_CREAT | O_TRUNC;
-    mode = "wb";
-  }
-  const int fd = open(name, access | O_NONBLOCK | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  struct stat info;
-  const bool reads = access != (O_WRONLY | O_CREAT | O_TRUNC);
-  if (reads && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-    close(fd);
-    errno = EINVAL;
-    return nullptr;
-  }
-  const int status = fcntl(fd, F_GETFL);
-  if (status >= 0) fcntl(fd, F_SETFL, status & ~O_NONBLOCK);
-  FILE* stream = fdopen(fd, mode);
-  if (!stream) {
-    close(fd);
-    return nullptr;
-  }
-  if (flags & OS_OPEN_UNBUFFERED) setvbuf(stream, nullptr, _IONBF, 0);
-  return stream;
-}
-
 bool OSEnvironment::OsDeleteFile(const char* name) { return name && unlink(name) == 0; }
 
 bool OSEnvironment::OsSyncFile(FILE* stream) { return stream && fsync(fileno(stream)) == 0; }
@@ -81,25 +47,6 @@ void OSEnvironment::OsSyncFolder(const char* path) {
   if (folder < 0) return;
   fsync(folder);
   close(folder);
-}
-
-bool OSEnvironment::OsMakeFolder(const char* path) {
-  if (!path || !*path) return false;
-  if (mkdir(path, 0755) == 0) return true;
-  struct stat info;
-  return errno == EEXIST && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool OSEnvironment::OsChangeFolder(const char* path) { return path && chdir(path) == 0; }
-
-bool OSEnvironment::OsIsFolder(const char* path) {
-  struct stat info;
-  return path && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool OSEnvironment::OsCurrentFolder(char* path, size_t capacity) {
-  char here[4096];
-  return getcwd(here, sizeof here) && CopyWhole(path, capacity, here);
 }
 
 bool OSEnvironment::OsProgramFolder(char* path, size_t capacity) {

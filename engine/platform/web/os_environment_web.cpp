@@ -2,7 +2,8 @@
 // the runtime's in-memory file system, the per-user folder on the part of it
 // that the page keeps in IndexedDB (mounted by web_runtime.js before the
 // program starts), sleeps that hand the thread back to the browser, web
-// pages opened in a new tab.
+// pages opened in a new tab. Opening files and the folder calls are the
+// POSIX back end's own (platform/posix/files_posix.cpp), built here too.
 //
 // The page's file system: /game holds the program's data (data/, preloaded
 // from the server), /user is kept in IndexedDB. The saved game's pairing
@@ -11,7 +12,6 @@
 // saved game it pairs.
 #include <emscripten.h>
 #include <errno.h>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -73,38 +73,6 @@ bool InUserRoot(const char* path) {
 
 }  // namespace
 
-FILE* OSEnvironment::OsOpen(const char* name, uint8_t flags) {
-  if (!name) return nullptr;
-  int access = O_RDONLY;
-  const char* mode = "rb";
-  if (flags & OS_OPEN_UPDATE) {
-    access = O_RDWR;
-    mode = "r+";
-  } else if (flags & OS_OPEN_APPEND) {
-    access = O_RDWR | O_CREAT | O_APPEND;
-    mode = "a+";
-  } else if (flags & (OS_OPEN_WRITE | OS_OPEN_UNBUFFERED)) {
-    access = O_WRONLY | O_CREAT | O_TRUNC;
-    mode = "wb";
-  }
-  const int fd = open(name, access | O_CLOEXEC, 0666);
-  if (fd < 0) return nullptr;
-  struct stat info;
-  const bool reads = access != (O_WRONLY | O_CREAT | O_TRUNC);
-  if (reads && (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-    close(fd);
-    errno = EINVAL;
-    return nullptr;
-  }
-  FILE* stream = fdopen(fd, mode);
-  if (!stream) {
-    close(fd);
-    return nullptr;
-  }
-  if (flags & OS_OPEN_UNBUFFERED) setvbuf(stream, nullptr, _IONBF, 0);
-  return stream;
-}
-
 bool OSEnvironment::OsDeleteFile(const char* name) {
   if (!name || unlink(name) != 0) return false;
   if (InUserRoot(name)) WebPersistUserFolder();
@@ -123,25 +91,6 @@ bool OSEnvironment::OsSyncFile(FILE* stream) {
 // written through at once, so a tab closed right after loses nothing.
 void OSEnvironment::OsSyncFolder(const char* path) {
   if (path && InUserRoot(path)) WebPersistUserFolder();
-}
-
-bool OSEnvironment::OsMakeFolder(const char* path) {
-  if (!path || !*path) return false;
-  if (mkdir(path, 0755) == 0) return true;
-  struct stat info;
-  return errno == EEXIST && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool OSEnvironment::OsChangeFolder(const char* path) { return path && chdir(path) == 0; }
-
-bool OSEnvironment::OsIsFolder(const char* path) {
-  struct stat info;
-  return path && stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-bool OSEnvironment::OsCurrentFolder(char* path, size_t capacity) {
-  char here[1024];
-  return getcwd(here, sizeof here) && CopyWhole(path, capacity, here);
 }
 
 bool OSEnvironment::OsProgramFolder(char* path, size_t capacity) { return CopyWhole(path, capacity, PROGRAM_FOLDER); }
