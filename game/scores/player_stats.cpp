@@ -29,6 +29,24 @@ static_assert(kOwnBytesMax + STATS_KEPT_CAPACITY + SEAL_BYTES <= uint32_t(STATS_
 
 uint32_t AddCount(uint32_t a, uint64_t b) { return b > uint64_t(UINT32_MAX - a) ? UINT32_MAX : uint32_t(a + b); }
 uint64_t AddSum(uint64_t a, uint64_t b) { return b > UINT64_MAX - a ? UINT64_MAX : a + b; }
+
+// Adds the figures of from into into: counts and sums stop at their
+// largest, bests keep the larger. A finished game is added as totals of
+// one game, and the totals over all kinds are those of every kind added.
+void AddTotals(StatsTotals& into, const StatsTotals& from) {
+  into.games = AddCount(into.games, from.games);
+  into.ticks = AddSum(into.ticks, from.ticks);
+  into.scoreSum = AddSum(into.scoreSum, from.scoreSum);
+  if (from.bestScore > into.bestScore) into.bestScore = from.bestScore;
+  if (from.bestLevel > into.bestLevel) into.bestLevel = from.bestLevel;
+  into.rows = AddCount(into.rows, from.rows);
+  for (int i = 0; i < STATS_AT_ONCE; ++i) into.atOnce[i] = AddCount(into.atOnce[i], from.atOnce[i]);
+  into.eggsPlaced = AddCount(into.eggsPlaced, from.eggsPlaced);
+  into.eggsCracked = AddCount(into.eggsCracked, from.eggsCracked);
+  into.undos = AddCount(into.undos, from.undos);
+  into.continued = AddCount(into.continued, from.continued);
+  for (int i = 0; i < STATS_LEVELS; ++i) into.levels[i] = AddCount(into.levels[i], from.levels[i]);
+}
 uint32_t TakeBack(uint32_t a, uint32_t b) { return a > b ? a - b : 0; }
 
 bool KnownKind(int kind) { return kind >= 1 && kind <= STATS_KINDS; }
@@ -76,19 +94,19 @@ void PushRecent(StatsRecent& r, const StatsRecentGame& game) {
 void FinishGame(PlayerStats& s, StatsGame& g) {
   EndPlacement(g);
   if (g.open && KnownKind(g.kind) && g.placements > 0) {
-    StatsTotals& t = s.kinds[g.kind - 1];
-    t.games = AddCount(t.games, 1);
-    t.ticks = AddSum(t.ticks, g.ticks);
-    t.scoreSum = AddSum(t.scoreSum, g.score);
-    if (g.score > t.bestScore) t.bestScore = g.score;
-    if (g.level > t.bestLevel) t.bestLevel = g.level;
-    t.rows = AddCount(t.rows, g.rows);
-    for (int i = 0; i < STATS_AT_ONCE; ++i) t.atOnce[i] = AddCount(t.atOnce[i], g.atOnce[i]);
-    t.eggsPlaced = AddCount(t.eggsPlaced, g.eggsPlaced);
-    t.eggsCracked = AddCount(t.eggsCracked, g.eggsCracked);
-    t.undos = AddCount(t.undos, g.undos);
-    if (g.sessions > 1) t.continued = AddCount(t.continued, 1);
-    t.levels[g.level - 1] = AddCount(t.levels[g.level - 1], 1);
+    StatsTotals one = {};
+    one.games = 1;
+    one.ticks = g.ticks;
+    one.scoreSum = one.bestScore = g.score;
+    one.bestLevel = g.level;
+    one.rows = g.rows;
+    for (int i = 0; i < STATS_AT_ONCE; ++i) one.atOnce[i] = g.atOnce[i];
+    one.eggsPlaced = g.eggsPlaced;
+    one.eggsCracked = g.eggsCracked;
+    one.undos = g.undos;
+    one.continued = g.sessions > 1 ? 1 : 0;
+    one.levels[g.level - 1] = 1;
+    AddTotals(s.kinds[g.kind - 1], one);
     const StatsRecentGame last = {g.score, g.kind, g.level};
     PushRecent(s.recent[0], last);
     PushRecent(s.recent[g.kind], last);
@@ -487,20 +505,7 @@ StatsTotals StatsTotalsOf(const PlayerStats& s, int kind) {
   StatsTotals all = {};
   if (KnownKind(kind)) return s.kinds[kind - 1];
   if (kind != STATS_KIND_ALL) return all;
-  for (const StatsTotals& t : s.kinds) {
-    all.games = AddCount(all.games, t.games);
-    all.ticks = AddSum(all.ticks, t.ticks);
-    all.scoreSum = AddSum(all.scoreSum, t.scoreSum);
-    if (t.bestScore > all.bestScore) all.bestScore = t.bestScore;
-    if (t.bestLevel > all.bestLevel) all.bestLevel = t.bestLevel;
-    all.rows = AddCount(all.rows, t.rows);
-    for (int i = 0; i < STATS_AT_ONCE; ++i) all.atOnce[i] = AddCount(all.atOnce[i], t.atOnce[i]);
-    all.eggsPlaced = AddCount(all.eggsPlaced, t.eggsPlaced);
-    all.eggsCracked = AddCount(all.eggsCracked, t.eggsCracked);
-    all.undos = AddCount(all.undos, t.undos);
-    all.continued = AddCount(all.continued, t.continued);
-    for (int i = 0; i < STATS_LEVELS; ++i) all.levels[i] = AddCount(all.levels[i], t.levels[i]);
-  }
+  for (const StatsTotals& t : s.kinds) AddTotals(all, t);
   return all;
 }
 
